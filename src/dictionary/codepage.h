@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+// The model keeps text as Windows-1250 bytes; this is the only place that
+// converts between those bytes and the Unicode that Qt shows and reads.
+namespace codepage {
+
+// Bytes that Windows-1250 leaves undefined come out as U+FFFD.
+QString toUnicode(const std::string &bytes);
+QString toUnicode(const char *bytes, qsizetype size);
+
+// False (and *out untouched) when the text holds a character that
+// Windows-1250 cannot store.
+bool fromUnicode(const QString &text, std::string *out);
+
+// For text that came from a Unicode source the user cannot correct, such as
+// the 16-bit strings of old dictionary files: what cannot be stored becomes '?'.
+std::string fromUnicodeLossy(const QString &text);
+
+// The message shown when typed text cannot be stored.
+QString unsupportedTextMessage();
+
+} // namespace codepage

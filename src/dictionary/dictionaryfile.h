@@ -1,0 +1,48 @@
+#pragma once
+
+#include "wordmap.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QIODevice;
+
+// The .dct format: the string "Dictionary", a signed 32-bit entry count, then
+// per entry the headword, a 32-bit meaning count and the meanings. Strings
+// carry a 1-, 3- or 7-byte length prefix; integers are little-endian.
+namespace dictfile {
+
+struct Result
+{
+    enum Status {
+        Ok,
+        NotDictionary,  // the first string is not "Dictionary": no message
+        Failed,         // file or format error, described in `error`
+        OutOfMemory,    // described in `error`; the program should quit with 666
+    };
+    Status status = Ok;
+    QString error;
+
+    bool ok() const { return status == Ok; }
+};
+
+// Called once per record read, with the headword, in file order.
+using HeadwordSink = std::function<void(const std::string &)>;
+
+// Reads into `words`. An empty map is re-sized for the file; a map that holds
+// entries keeps its buckets and takes the file's entries on top (a merge).
+// Records read before an error stay in the map and have reached the sink.
+Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink = {});
+Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words,
+                      const HeadwordSink &sink = {});
+
+// Writes atomically: a failure leaves any existing file as it was.
+Result SaveDictionary(const QString &path, const WordMap &words);
+// Writes the records to an open device; false on a write error.
+bool WriteDictionary(QIODevice &device, const WordMap &words);
+
+// One string in the file's encoding, length prefix included.
+void AppendString(std::string &out, std::string_view text);
+
+} // namespace dictfile

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "worddata.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The dictionary: a chained hash map from headword to entry. It never
+// re-hashes; the bucket count is chosen up front (1701 for a new dictionary,
+// a prime sized from the entry count for a loaded file). Associations come
+// from blocks of ten and are recycled through a free list. Iteration visits
+// buckets in ascending order, newest association first within a bucket.
+class WordMap
+{
+    struct Assoc;
+
+public:
+    using Position = const Assoc *;
+
+    static constexpr unsigned kInitialBuckets = 17;
+    static constexpr unsigned kDictionaryBuckets = 1701;
+    static constexpr int kBlockSize = 10;
+
+    WordMap() = default;
+    ~WordMap();
+    WordMap(const WordMap &) = delete;
+    WordMap &operator=(const WordMap &) = delete;
+
+    static uint32_t HashKey(std::string_view key);
+    // Smallest prime not below n + n/5 + 500: the bucket count for a file of
+    // n entries.
+    static unsigned BucketCountFor(int n);
+
+    bool Lookup(std::string_view key, CWordData &value) const;
+    // Read-only look without a copy; null when absent.
+    const CWordData *Find(std::string_view key) const;
+    // The stored entry's headword is the key, whatever `value` carries.
+    // Returns the stored entry.
+    const CWordData &SetAt(std::string_view key, const CWordData &value);
+    const CWordData &SetAt(std::string_view key, CWordData &&value);
+    bool RemoveKey(std::string_view key);
+    void RemoveAll();
+    void InitHashTable(unsigned buckets);
+
+    int GetCount() const { return m_nCount; }
+    bool IsEmpty() const { return m_nCount == 0; }
+    unsigned GetHashTableSize() const { return m_nHashTableSize; }
+    bool HasHashTable() const { return m_pHashTable != nullptr; }
+    // Length of the longest chain.
+    int LongestChain() const;
+
+    Position GetStartPosition() const;
+    void GetNextAssoc(Position &pos, std::string &key, CWordData &value) const;
+    // The same step without copies.
+    const CWordData &GetNextAssoc(Position &pos) const;
+
+    template<typename F>
+    void ForEach(F &&f) const
+    {
+        for (Position pos = GetStartPosition(); pos;)
+            f(GetNextAssoc(pos));
+    }
+
+private:
+    struct Assoc
+    {
+        Assoc *pNext;
+        unsigned nHashValue;
+        CWordData value;
+    };
+    struct Block;
+
+    Assoc *GetAssocAt(std::string_view key, unsigned &bucket) const;
+    Assoc *NewAssoc();
+    void FreeAssoc(Assoc *assoc);
+    template<typename V>
+    const CWordData &SetAtImpl(std::string_view key, V &&value);
+
+    Assoc **m_pHashTable = nullptr;
+    unsigned m_nHashTableSize = kInitialBuckets;
+    int m_nCount = 0;
+    Assoc *m_pFreeList = nullptr;
+    Block *m_pBlocks = nullptr;
+};

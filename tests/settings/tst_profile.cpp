@@ -1,0 +1,100 @@
+#include "settings/profile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("plain") << QByteArray("[Vokarel]\r\nLastFile=a.dct\r\n") << QByteArray("a.dct");
+        QTest::newRow("names ignore case") << QByteArray("[vokAREL]\nlastfile=b.dct\n") << QByteArray("b.dct");
+        QTest::newRow("blanks around") << QByteArray("  [ Vokarel ]  \n  LastFile = c d.dct  \n") << QByteArray("c d.dct");
+        QTest::newRow("quoted") << QByteArray("[Vokarel]\nLastFile=\"q.dct\"\n") << QByteArray("q.dct");
+        QTest::newRow("other section") << QByteArray("[Jine]\nLastFile=x.dct\n") << QByteArray("Bezjmena");
+        QTest::newRow("key missing") << QByteArray("[Vokarel]\nJiny=x\n") << QByteArray("Bezjmena");
+        QTest::newRow("empty file") << QByteArray() << QByteArray("Bezjmena");
+        QTest::newRow("empty value") << QByteArray("[Vokarel]\nLastFile=\n") << QByteArray();
+        QTest::newRow("first of two sections") << QByteArray("[Vokarel]\nX=1\n[B]\nLastFile=no\n[Vokarel]\nLastFile=yes\n")
+                                               << QByteArray("yes");
+        QTest::newRow("no final line end") << QByteArray("[Vokarel]\nLastFile=end.dct") << QByteArray("end.dct");
+        QTest::newRow("czech bytes") << QByteArray("[Vokarel]\nLastFile=\x9e" "ena.dct\n") << QByteArray("\x9e" "ena.dct");
+    }
+    void read()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vokarel.ini");
+        writeFile(path, file);
+        QCOMPARE(QByteArray::fromStdString(profile::ReadString(path, "Vokarel", "LastFile", "Bezjmena")), expected);
+    }
+
+    void readMissingFile()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(profile::ReadString(dir.filePath("none.ini"), "Vokarel", "LastFile", "Bezjmena"),
+                 std::string("Bezjmena"));
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new file") << QByteArray() << QByteArray("[Vokarel]\r\nLastFile=n.dct\r\n");
+        QTest::newRow("replace, other lines kept")
+            << QByteArray("; poznamka\r\n[Jine]\r\nA = 1\r\n[vokarel]\r\n  lastfile = old.dct\r\nB=2\r\n")
+            << QByteArray("; poznamka\r\n[Jine]\r\nA = 1\r\n[vokarel]\r\nLastFile=n.dct\r\nB=2\r\n");
+        QTest::newRow("key added to its section")
+            << QByteArray("[Vokarel]\r\nB=2\r\n\r\n[Jine]\r\nA=1\r\n")
+            << QByteArray("[Vokarel]\r\nB=2\r\nLastFile=n.dct\r\n\r\n[Jine]\r\nA=1\r\n");
+        QTest::newRow("section added at the end")
+            << QByteArray("[Jine]\r\nA=1") << QByteArray("[Jine]\r\nA=1\r\n[Vokarel]\r\nLastFile=n.dct\r\n");
+        QTest::newRow("line feeds stay line feeds")
+            << QByteArray("[Vokarel]\nLastFile=o\n") << QByteArray("[Vokarel]\nLastFile=n.dct\n");
+    }
+    void write()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vokarel.ini");
+        if (!before.isEmpty())
+            writeFile(path, before);
+        QVERIFY(profile::WriteString(path, "Vokarel", "LastFile", "n.dct"));
+        QCOMPARE(readFile(path), after);
+        QCOMPARE(profile::ReadString(path, "Vokarel", "LastFile", "x"), std::string("n.dct"));
+    }
+
+    void writeFailsWithoutHarm()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!profile::WriteString(dir.filePath("no/such/dir/vokarel.ini"), "Vokarel", "LastFile", "a"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestProfile)
+#include "tst_profile.moc"
