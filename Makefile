@@ -33,7 +33,7 @@ fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DVOKAREL_FUZZ=ON -DVOKAREL_GUI=OFF \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	cmake --build $(FUZZ_BUILD) --target fuzz-run -- FUZZ_SECONDS=$(FUZZ_SECONDS)
+	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

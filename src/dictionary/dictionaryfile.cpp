@@ -7,6 +7,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <cstring>
 #include <new>
 
@@ -14,7 +16,7 @@ namespace dictfile {
 namespace {
 
 constexpr std::string_view kMarker = "Dictionary";
-constexpr qint64 kBufferSize = 64 * 1024;
+constexpr size_t kBufferSize = 64 * 1024;
 
 QString quoted(const QString &name)
 {
@@ -39,53 +41,59 @@ QString openErrorText(const QString &path, const QFileDevice &file, bool writing
                    : QStringLiteral("Soubor %1 nelze otevřít: %2.").arg(quoted(path), cause);
 }
 
-// Reads the archive through a buffer and knows how many bytes are left, so
-// that no length in a damaged file can ask for more memory than the file holds.
+// Reads the archive from the bytes of the whole file. Every length is checked
+// against what is left, so a damaged file can never ask for more memory than
+// it holds itself.
 class Reader
 {
 public:
-    enum class Error { None, Truncated, ReadFailed, Damaged };
+    enum class Error { None, Truncated, Damaged };
 
-    explicit Reader(QIODevice &device)
-        : m_device(device)
-        , m_buffer(new char[kBufferSize])
+    Reader(const char *data, size_t size)
+        : m_p(data)
+        , m_end(data + size)
     {
-        m_remaining = device.isSequential() ? -1 : device.size() - device.pos();
     }
-    ~Reader() { delete[] m_buffer; }
 
     Error error() const { return m_error; }
-    // Bytes not yet consumed, or -1 when the device cannot tell.
-    qint64 remaining() const { return m_remaining < 0 ? -1 : m_remaining - m_consumed; }
+    size_t remaining() const { return size_t(m_end - m_p); }
 
     bool readInt(int32_t &value)
     {
-        unsigned char b[4];
-        if (!readRaw(reinterpret_cast<char *>(b), 4))
-            return false;
+        if (remaining() < 4)
+            return truncated();
+        const auto *b = reinterpret_cast<const unsigned char *>(m_p);
         value = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16
                                      | uint32_t(b[3]) << 24);
+        m_p += 4;
         return true;
     }
 
-    bool readString(std::string &out)
+    // The text, viewing either the file's bytes or, for a 16-bit string,
+    // its conversion kept in `scratch`.
+    bool readString(std::string_view &out, std::string &scratch)
     {
         bool wide = false;
         uint64_t length = 0;
         if (!readLength(length, wide))
             return false;
-        if (!wide)
-            return readText(out, length);
-        std::string bytes;
-        if (!readText(bytes, length * 2))
-            return false;
-        QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
-        for (uint64_t i = 0; i < length; ++i) {
-            const auto lo = static_cast<unsigned char>(bytes[2 * i]);
-            const auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
-            text[static_cast<qsizetype>(i)] = QChar(char16_t(lo | hi << 8));
+        const uint64_t bytes = wide ? length * 2 : length;
+        if (bytes > remaining())
+            return truncated();
+        const char *text = m_p;
+        m_p += bytes;
+        if (!wide) {
+            out = std::string_view(text, size_t(bytes));
+            return true;
         }
-        out = codepage::fromUnicodeLossy(text);
+        QString unicode(static_cast<qsizetype>(length), Qt::Uninitialized);
+        for (uint64_t i = 0; i < length; ++i) {
+            const auto lo = static_cast<unsigned char>(text[2 * i]);
+            const auto hi = static_cast<unsigned char>(text[2 * i + 1]);
+            unicode[static_cast<qsizetype>(i)] = QChar(char16_t(lo | hi << 8));
+        }
+        scratch = codepage::fromUnicodeLossy(unicode);
+        out = scratch;
         return true;
     }
 
@@ -93,26 +101,33 @@ public:
     // rest of the file can hold means the file is damaged.
     bool plausibleCount(int32_t count, int minBytes) const
     {
-        return count >= 0 && (remaining() < 0 || int64_t(count) * minBytes <= remaining());
+        return count >= 0 && uint64_t(count) * uint64_t(minBytes) <= remaining();
     }
 
     void setDamaged() { m_error = Error::Damaged; }
 
 private:
+    bool truncated()
+    {
+        m_error = Error::Truncated;
+        return false;
+    }
+
     // Length prefix; sets `wide` when the 16-bit string mark comes first.
     bool readLength(uint64_t &length, bool &wide)
     {
-        unsigned char b;
-        if (!readRaw(reinterpret_cast<char *>(&b), 1))
-            return false;
+        if (remaining() < 1)
+            return truncated();
+        const auto b = static_cast<unsigned char>(*m_p++);
         if (b < 0xFF) {
             length = b;
             return true;
         }
-        unsigned char w[2];
-        if (!readRaw(reinterpret_cast<char *>(w), 2))
-            return false;
+        if (remaining() < 2)
+            return truncated();
+        const auto *w = reinterpret_cast<const unsigned char *>(m_p);
         const unsigned word = w[0] | unsigned(w[1]) << 8;
+        m_p += 2;
         if (word == 0xFFFE && !wide) {
             wide = true;
             return readLength(length, wide);
@@ -128,73 +143,8 @@ private:
         return true;
     }
 
-    bool readText(std::string &out, uint64_t length)
-    {
-        if (m_remaining >= 0 && length > uint64_t(remaining())) {
-            // Reading would run into the end of the file anyway; say so without
-            // allocating what the length asks for.
-            m_error = Error::Truncated;
-            return false;
-        }
-        const size_t len = static_cast<size_t>(length);
-        if (m_end - m_pos >= len) {
-            out.assign(m_buffer + m_pos, len);
-            m_pos += len;
-            m_consumed += len;
-            return true;
-        }
-        // Grow with the bytes that really arrive, not with the length claimed.
-        out.clear();
-        size_t left = len;
-        while (left > 0) {
-            if (m_pos == m_end && !fill())
-                return false;
-            const size_t take = std::min(left, m_end - m_pos);
-            out.append(m_buffer + m_pos, take);
-            m_pos += take;
-            m_consumed += take;
-            left -= take;
-        }
-        return true;
-    }
-
-    bool readRaw(char *dst, size_t n)
-    {
-        while (n > 0) {
-            if (m_pos == m_end && !fill())
-                return false;
-            const size_t take = std::min(n, m_end - m_pos);
-            std::memcpy(dst, m_buffer + m_pos, take);
-            m_pos += take;
-            m_consumed += take;
-            dst += take;
-            n -= take;
-        }
-        return true;
-    }
-
-    bool fill()
-    {
-        const qint64 got = m_device.read(m_buffer, kBufferSize);
-        if (got < 0) {
-            m_error = Error::ReadFailed;
-            return false;
-        }
-        if (got == 0) {
-            m_error = Error::Truncated;
-            return false;
-        }
-        m_pos = 0;
-        m_end = static_cast<size_t>(got);
-        return true;
-    }
-
-    QIODevice &m_device;
-    char *m_buffer;
-    size_t m_pos = 0;
-    size_t m_end = 0;
-    qint64 m_remaining = -1;
-    qint64 m_consumed = 0;
+    const char *m_p;
+    const char *m_end;
     Error m_error = Error::None;
 };
 
@@ -205,8 +155,7 @@ Result failure(Result::Status status, const QString &text)
 
 QString damagedText(const QString &name, const Reader &reader, int record, const QString &detail)
 {
-    if (reader.error() == Reader::Error::ReadFailed)
-        return QStringLiteral("Soubor %1 nelze přečíst.").arg(quoted(name));
+    Q_UNUSED(reader);
     QString where = record < 0 ? QStringLiteral("v záhlaví")
                                : QStringLiteral("v záznamu č. %1").arg(record + 1);
     if (!detail.isEmpty())
@@ -221,57 +170,111 @@ QString outOfMemoryText()
 
 } // namespace
 
+namespace {
+
+Result parse(const char *data, size_t size, const QString &name, WordMap &words, const HeadwordSink &sink)
+{
+    Reader reader(data, size);
+    std::string scratch;
+    std::string_view text;
+    if (!reader.readString(text, scratch))
+        return failure(Result::Failed, damagedText(name, reader, -1, {}));
+    if (text != kMarker)
+        return failure(Result::NotDictionary, {});
+    int32_t count = 0;
+    if (!reader.readInt(count))
+        return failure(Result::Failed, damagedText(name, reader, -1, {}));
+    if (count < 0) {
+        return failure(Result::Failed, QStringLiteral("Soubor %1 je poškozený: záporný počet hesel (%2).")
+                                           .arg(quoted(name))
+                                           .arg(count));
+    }
+    if (words.IsEmpty()) {
+        // A record takes at least 5 bytes: a count larger than the file can
+        // hold must not size the table.
+        const auto sizing = static_cast<int32_t>(std::min<uint64_t>(uint64_t(count), reader.remaining() / 5));
+        words.InitHashTable(WordMap::BucketCountFor(sizing));
+    }
+    // Records wait a few steps between parsing and insertion, so that their
+    // buckets and chains are fetched from memory while later records parse.
+    constexpr size_t kAhead = 16;
+    struct Pending
+    {
+        CWordData entry;
+        uint32_t hash = 0;
+    };
+    std::array<Pending, kAhead> pending;
+    size_t first = 0;
+    size_t waiting = 0;
+    auto insertOldest = [&]() {
+        Pending &p = pending[first];
+        const CWordData &stored = words.SetAt(p.entry.GetHeadword(), p.hash, std::move(p.entry));
+        if (sink)
+            sink(stored.GetHeadword());
+        first = (first + 1) % kAhead;
+        --waiting;
+    };
+    // Everything read completely before an error is kept.
+    auto fail = [&](const QString &text) {
+        while (waiting)
+            insertOldest();
+        return failure(Result::Failed, text);
+    };
+
+    std::vector<std::string_view> meanings;
+    std::deque<std::string> wideMeanings;  // stable: views point into it
+    for (int32_t i = 0; i < count; ++i) {
+        std::string_view headword;
+        std::string headScratch;
+        int32_t meaningCount = 0;
+        if (!reader.readString(headword, headScratch) || !reader.readInt(meaningCount))
+            return fail(damagedText(name, reader, i, {}));
+        if (!reader.plausibleCount(meaningCount, 1)) {
+            reader.setDamaged();
+            return fail(damagedText(name, reader, i,
+                                    QStringLiteral("nesmyslný počet významů (%1)").arg(meaningCount)));
+        }
+        meanings.clear();
+        wideMeanings.clear();
+        size_t packed = 0;
+        for (int32_t m = 0; m < meaningCount; ++m) {
+            std::string_view meaning;
+            if (!reader.readString(meaning, scratch))
+                return fail(damagedText(name, reader, i, {}));
+            if (meaning.data() == scratch.data()) {
+                // Converted 16-bit text lives in the scratch string: keep it.
+                wideMeanings.push_back(scratch);
+                meaning = wideMeanings.back();
+            }
+            meanings.push_back(meaning);
+            packed += CWordData::PackedSize(meaning.size());
+        }
+        if (waiting == kAhead)
+            insertOldest();
+        Pending &slot = pending[(first + waiting) % kAhead];
+        slot.entry = CWordData();
+        slot.entry.SetHeadword(std::string(headword));
+        slot.entry.ReserveMeaningBytes(packed);
+        for (std::string_view m : meanings)
+            slot.entry.AppendMeaning(m);
+        slot.hash = WordMap::HashKey(headword);
+        words.PrefetchBucket(slot.hash);
+        ++waiting;
+        if (waiting > kAhead / 2)
+            words.PrefetchChain(pending[(first + waiting - kAhead / 2) % kAhead].hash);
+    }
+    while (waiting)
+        insertOldest();
+    return {};
+}
+
+} // namespace
+
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const HeadwordSink &sink)
 {
     try {
-        Reader reader(device);
-        std::string marker;
-        if (!reader.readString(marker))
-            return failure(Result::Failed, damagedText(name, reader, -1, {}));
-        if (marker != kMarker)
-            return failure(Result::NotDictionary, {});
-        int32_t count = 0;
-        if (!reader.readInt(count))
-            return failure(Result::Failed, damagedText(name, reader, -1, {}));
-        if (count < 0) {
-            return failure(Result::Failed,
-                           QStringLiteral("Soubor %1 je poškozený: záporný počet hesel (%2).")
-                               .arg(quoted(name))
-                               .arg(count));
-        }
-        if (words.IsEmpty()) {
-            // A count larger than the file can hold must not size the table.
-            int32_t sizing = count;
-            if (reader.remaining() >= 0)
-                sizing = static_cast<int32_t>(std::min<int64_t>(count, reader.remaining() / 5));
-            words.InitHashTable(WordMap::BucketCountFor(sizing));
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            std::string headword;
-            int32_t meanings = 0;
-            if (!reader.readString(headword) || !reader.readInt(meanings))
-                return failure(Result::Failed, damagedText(name, reader, i, {}));
-            if (!reader.plausibleCount(meanings, 1)) {
-                reader.setDamaged();
-                return failure(Result::Failed,
-                               damagedText(name, reader, i,
-                                           QStringLiteral("nesmyslný počet významů (%1)").arg(meanings)));
-            }
-            CWordData::StringArray list;
-            list.reserve(static_cast<size_t>(meanings));
-            for (int32_t m = 0; m < meanings; ++m) {
-                list.emplace_back();
-                if (!reader.readString(list.back()))
-                    return failure(Result::Failed, damagedText(name, reader, i, {}));
-            }
-            CWordData entry;
-            entry.SetHeadword(std::move(headword));
-            entry.SetMeanings(std::move(list));
-            const CWordData &stored = words.SetAt(entry.GetHeadword(), std::move(entry));
-            if (sink)
-                sink(stored.GetHeadword());
-        }
-        return {};
+        const QByteArray data = device.readAll();
+        return parse(data.constData(), size_t(data.size()), name, words, sink);
     } catch (const std::bad_alloc &) {
         return failure(Result::OutOfMemory, outOfMemoryText());
     }
@@ -327,11 +330,9 @@ bool WriteDictionary(QIODevice &device, const WordMap &words)
     for (WordMap::Position pos = words.GetStartPosition(); pos;) {
         const CWordData &entry = words.GetNextAssoc(pos);
         AppendString(buffer, entry.GetHeadword());
-        const int n = entry.GetMeaningCount();
-        putInt(n);
-        for (int m = 0; m < n; ++m)
-            AppendString(buffer, entry.Meaning(m));
-        if (buffer.size() >= size_t(kBufferSize) && !flush())
+        putInt(entry.GetMeaningCount());
+        entry.ForEachMeaning([&buffer](std::string_view m) { AppendString(buffer, m); });
+        if (buffer.size() >= kBufferSize && !flush())
             return false;
     }
     return flush();

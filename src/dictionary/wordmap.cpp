@@ -50,22 +50,48 @@ void WordMap::InitHashTable(unsigned buckets)
 {
     if (buckets == 0)
         buckets = 1;
-    delete[] m_pHashTable;
-    m_pHashTable = nullptr;
-    m_pHashTable = new Assoc *[buckets]();
+    Assoc **table = new Assoc *[buckets]();
+    if (m_pHashTable) {
+        // Relink oldest first within each old chain would need a reversal;
+        // iteration order among moved entries is not kept, their data is.
+        for (unsigned b = 0; b < m_nHashTableSize; ++b) {
+            for (Assoc *a = m_pHashTable[b]; a;) {
+                Assoc *next = a->pNext;
+                Assoc *&head = table[a->nHashValue % buckets];
+                a->pNext = head;
+                head = a;
+                a = next;
+            }
+        }
+        delete[] m_pHashTable;
+    }
+    m_pHashTable = table;
     m_nHashTableSize = buckets;
 }
 
-WordMap::Assoc *WordMap::GetAssocAt(std::string_view key, unsigned &bucket) const
+WordMap::Assoc *WordMap::GetAssocAt(std::string_view key, uint32_t hash) const
 {
-    bucket = HashKey(key) % m_nHashTableSize;
     if (!m_pHashTable)
         return nullptr;
-    for (Assoc *a = m_pHashTable[bucket]; a; a = a->pNext) {
-        if (a->value.GetHeadword() == key)
+    for (Assoc *a = m_pHashTable[hash % m_nHashTableSize]; a; a = a->pNext) {
+        if (a->nHashValue == hash && a->value.GetHeadword() == key)
             return a;
     }
     return nullptr;
+}
+
+void WordMap::PrefetchBucket(uint32_t hash) const
+{
+    if (m_pHashTable)
+        __builtin_prefetch(&m_pHashTable[hash % m_nHashTableSize]);
+}
+
+void WordMap::PrefetchChain(uint32_t hash) const
+{
+    if (m_pHashTable) {
+        if (const Assoc *a = m_pHashTable[hash % m_nHashTableSize])
+            __builtin_prefetch(a);
+    }
 }
 
 bool WordMap::Lookup(std::string_view key, CWordData &value) const
@@ -79,8 +105,7 @@ bool WordMap::Lookup(std::string_view key, CWordData &value) const
 
 const CWordData *WordMap::Find(std::string_view key) const
 {
-    unsigned bucket;
-    Assoc *a = GetAssocAt(key, bucket);
+    Assoc *a = GetAssocAt(key, HashKey(key));
     return a ? &a->value : nullptr;
 }
 
@@ -95,6 +120,7 @@ WordMap::Assoc *WordMap::NewAssoc()
         // Thread backwards so that the block's first association is taken first.
         auto *slots = reinterpret_cast<Assoc *>(block->storage);
         for (int i = kBlockSize - 1; i >= 0; --i) {
+            slots[i].bInUse = false;
             slots[i].pNext = m_pFreeList;
             m_pFreeList = &slots[i];
         }
@@ -107,6 +133,7 @@ WordMap::Assoc *WordMap::NewAssoc()
 void WordMap::FreeAssoc(Assoc *assoc)
 {
     assoc->value.~CWordData();
+    assoc->bInUse = false;
     assoc->pNext = m_pFreeList;
     m_pFreeList = assoc;
     if (--m_nCount == 0)
@@ -114,15 +141,14 @@ void WordMap::FreeAssoc(Assoc *assoc)
 }
 
 template<typename V>
-const CWordData &WordMap::SetAtImpl(std::string_view key, V &&value)
+const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&value)
 {
-    unsigned bucket;
     // Decided before `value` may be moved from, since `key` may view its headword.
     const bool keyDiffers = value.GetHeadword() != key;
     std::string ownKey;
     if (keyDiffers)
         ownKey.assign(key);
-    if (Assoc *a = GetAssocAt(key, bucket)) {
+    if (Assoc *a = GetAssocAt(key, hash)) {
         a->value = std::forward<V>(value);
         if (keyDiffers)
             a->value.SetHeadword(std::move(ownKey));
@@ -141,7 +167,9 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, V &&value)
     }
     if (keyDiffers)
         a->value.SetHeadword(std::move(ownKey));
-    a->nHashValue = bucket;
+    const unsigned bucket = hash % m_nHashTableSize;
+    a->nHashValue = hash;
+    a->bInUse = true;
     a->pNext = m_pHashTable[bucket];
     m_pHashTable[bucket] = a;
     ++m_nCount;
@@ -150,12 +178,17 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, V &&value)
 
 const CWordData &WordMap::SetAt(std::string_view key, const CWordData &value)
 {
-    return SetAtImpl(key, value);
+    return SetAtImpl(key, HashKey(key), value);
 }
 
 const CWordData &WordMap::SetAt(std::string_view key, CWordData &&value)
 {
-    return SetAtImpl(key, std::move(value));
+    return SetAtImpl(key, HashKey(key), std::move(value));
+}
+
+const CWordData &WordMap::SetAt(std::string_view key, uint32_t hash, CWordData &&value)
+{
+    return SetAtImpl(key, hash, std::move(value));
 }
 
 bool WordMap::RemoveKey(std::string_view key)
@@ -175,18 +208,17 @@ bool WordMap::RemoveKey(std::string_view key)
 
 void WordMap::RemoveAll()
 {
-    if (m_pHashTable) {
-        for (unsigned b = 0; b < m_nHashTableSize; ++b) {
-            for (Assoc *a = m_pHashTable[b]; a; a = a->pNext)
-                a->value.~CWordData();
-        }
-        delete[] m_pHashTable;
-        m_pHashTable = nullptr;
-    }
+    delete[] m_pHashTable;
+    m_pHashTable = nullptr;
     m_nCount = 0;
     m_pFreeList = nullptr;
     while (m_pBlocks) {
         Block *next = m_pBlocks->pNext;
+        auto *slots = reinterpret_cast<Assoc *>(m_pBlocks->storage);
+        for (int i = 0; i < kBlockSize; ++i) {
+            if (slots[i].bInUse)
+                slots[i].value.~CWordData();
+        }
         std::free(m_pBlocks);
         m_pBlocks = next;
     }
@@ -222,7 +254,7 @@ const CWordData &WordMap::GetNextAssoc(Position &pos) const
     const Assoc *a = pos;
     const Assoc *next = a->pNext;
     if (!next) {
-        for (unsigned b = a->nHashValue + 1; b < m_nHashTableSize; ++b) {
+        for (unsigned b = a->nHashValue % m_nHashTableSize + 1; b < m_nHashTableSize; ++b) {
             if (m_pHashTable[b]) {
                 next = m_pHashTable[b];
                 break;

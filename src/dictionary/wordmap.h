@@ -39,8 +39,15 @@ public:
     // Returns the stored entry.
     const CWordData &SetAt(std::string_view key, const CWordData &value);
     const CWordData &SetAt(std::string_view key, CWordData &&value);
+    // For bulk loads: the same with the key's HashKey already known, and a
+    // hint to fetch the bucket ahead of that insertion.
+    const CWordData &SetAt(std::string_view key, uint32_t hash, CWordData &&value);
+    void PrefetchBucket(uint32_t hash) const;
+    // Once the bucket is at hand: fetch the head of its chain.
+    void PrefetchChain(uint32_t hash) const;
     bool RemoveKey(std::string_view key);
     void RemoveAll();
+    // Entries already present are moved into the new buckets.
     void InitHashTable(unsigned buckets);
 
     int GetCount() const { return m_nCount; }
@@ -63,19 +70,22 @@ public:
     }
 
 private:
+    // The full hash is kept (the bucket is hash % bucket count), so that a
+    // chain walk compares text only where the hashes agree.
     struct Assoc
     {
         Assoc *pNext;
-        unsigned nHashValue;
+        uint32_t nHashValue;
+        bool bInUse;  // lets RemoveAll sweep the blocks in memory order
         CWordData value;
     };
     struct Block;
 
-    Assoc *GetAssocAt(std::string_view key, unsigned &bucket) const;
+    Assoc *GetAssocAt(std::string_view key, uint32_t hash) const;
     Assoc *NewAssoc();
     void FreeAssoc(Assoc *assoc);
     template<typename V>
-    const CWordData &SetAtImpl(std::string_view key, V &&value);
+    const CWordData &SetAtImpl(std::string_view key, uint32_t hash, V &&value);
 
     Assoc **m_pHashTable = nullptr;
     unsigned m_nHashTableSize = kInitialBuckets;

@@ -86,8 +86,9 @@ int cmdExport(const QString &path)
     for (qsizetype i : order) {
         const CWordData &e = *entries[size_t(i)];
         QStringList fields{heads[i]};
-        for (int m = 0; m < e.GetMeaningCount(); ++m)
-            fields.push_back(codepage::toUnicode(e.Meaning(m)));
+        e.ForEachMeaning([&fields](std::string_view m) {
+            fields.push_back(codepage::toUnicode(m.data(), qsizetype(m.size())));
+        });
         out += tsv::joinLine(fields);
         out += QLatin1Char('\n');
         if (out.size() > 1 << 16) {

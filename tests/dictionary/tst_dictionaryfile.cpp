@@ -68,10 +68,9 @@ QByteArray saveBytes(const WordMap &words)
 std::vector<std::string> meaningsOf(const WordMap &words, const std::string &head)
 {
     std::vector<std::string> out;
-    if (const CWordData *e = words.Find(head)) {
-        for (int i = 0; i < e->GetMeaningCount(); ++i)
-            out.push_back(e->Meaning(i));
-    }
+    int count = 0;
+    if (const CWordData *e = words.Find(head))
+        e->GetMeanings(out, count);
     return out;
 }
 

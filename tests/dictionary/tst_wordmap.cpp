@@ -199,12 +199,12 @@ private slots:
         QVERIFY(got.empty());
         QCOMPARE(count, 0);
 
-        // Elements behind the count travel along but are not meanings.
+        // Elements behind the count are not meanings.
         const CWordData e("pes", {"dog", "hound", "old"}, 2);
         CWordData copy = e;
         copy.GetMeanings(got, count);
         QCOMPARE(count, 2);
-        QCOMPARE(got.size(), size_t(3));
+        QCOMPARE(got, (CWordData::StringArray{"dog", "hound"}));
         QCOMPARE(walk(copy), (std::vector<std::string>{"dog", "hound"}));
         QVERIFY(copy == e);
     }
