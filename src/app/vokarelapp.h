@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+class CMainFrame;
+
+// The application: creates the one main window and turns memory exhaustion
+// anywhere in an event handler into the program's quit with code 666.
+class CVokarelApp : public QApplication
+{
+    Q_OBJECT
+
+public:
+    CVokarelApp(int &argc, char **argv);
+    ~CVokarelApp() override;
+
+    bool InitInstance();
+    CMainFrame *mainFrame() const { return m_frame.get(); }
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    std::unique_ptr<CMainFrame> m_frame;
+};

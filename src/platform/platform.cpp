@@ -1,0 +1,236 @@
+#include "platform.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <deque>
+
+namespace platform {
+namespace {
+
+struct ScriptState
+{
+    bool enabled = false;
+    std::deque<int> answers;
+    std::deque<std::optional<QString>> fileNames;
+    std::deque<std::function<void(QDialog &)>> dialogs;
+    QList<ShownMessage> messages;
+    QList<FileDialogKind> fileDialogs;
+    int dialogsRun = 0;
+    std::optional<int> quitCode;
+};
+
+ScriptState &state()
+{
+    static ScriptState s;
+    return s;
+}
+
+int cancelAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::YesNoCancel: return IDCANCEL;
+    case Buttons::YesNo: return IDNO;
+    case Buttons::Ok: break;
+    }
+    return IDOK;
+}
+
+QString withDefaultExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".dct") : path;
+}
+
+} // namespace
+
+QString applicationTitle()
+{
+    return QStringLiteral("Vokarel");
+}
+
+QString questionCaption()
+{
+    return QStringLiteral("Potvrzeni");
+}
+
+int MessageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon)
+{
+    const QString title = caption.isEmpty() ? applicationTitle() : caption;
+    ScriptState &s = state();
+    if (s.enabled) {
+        s.messages.push_back(ShownMessage{text, title, buttons, icon});
+        if (s.answers.empty())
+            return cancelAnswer(buttons);
+        const int answer = s.answers.front();
+        s.answers.pop_front();
+        return answer;
+    }
+
+    QMessageBox box(icon == Icon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon, title, text);
+    QPushButton *escape = nullptr;
+    auto add = [&box](const QString &label, QMessageBox::ButtonRole role, int id) {
+        QPushButton *b = box.addButton(label, role);
+        b->setProperty("answer", id);
+        return b;
+    };
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setDefaultButton(add(QStringLiteral("OK"), QMessageBox::AcceptRole, IDOK));
+        break;
+    case Buttons::YesNo:
+        box.setDefaultButton(add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES));
+        escape = add(QStringLiteral("&Ne"), QMessageBox::NoRole, IDNO);
+        break;
+    case Buttons::YesNoCancel:
+        box.setDefaultButton(add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES));
+        add(QStringLiteral("&Ne"), QMessageBox::NoRole, IDNO);
+        escape = add(QStringLiteral("Storno"), QMessageBox::RejectRole, IDCANCEL);
+        break;
+    }
+    if (escape)
+        box.setEscapeButton(escape);
+    box.exec();
+    if (QAbstractButton *clicked = box.clickedButton())
+        return clicked->property("answer").toInt();
+    return cancelAnswer(buttons);
+}
+
+int AfxMessageBox(const QString &text)
+{
+    return MessageBox(text, QString(), Buttons::Ok, Icon::Exclamation);
+}
+
+std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
+{
+    ScriptState &s = state();
+    if (s.enabled) {
+        s.fileDialogs.push_back(kind);
+        if (s.fileNames.empty())
+            return std::nullopt;
+        std::optional<QString> path = s.fileNames.front();
+        s.fileNames.pop_front();
+        if (path)
+            return withDefaultExtension(*path);
+        return std::nullopt;
+    }
+
+    QFileDialog dialog(nullptr, kind == FileDialogKind::Open ? QStringLiteral("Otevřít")
+                                                              : QStringLiteral("Uložit jako"));
+    dialog.setNameFilters({QStringLiteral("Vokarely (*.dct)"), QStringLiteral("Vsechny Soubory (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("dct"));
+    // The open dialog takes a typed name that does not exist yet, and saving
+    // over a file does not ask: the commands decide what to do with it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDirectory(QDir::currentPath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return withDefaultExtension(dialog.selectedFiles().constFirst());
+}
+
+int RunModal(QDialog &dialog)
+{
+    ScriptState &s = state();
+    if (!s.enabled)
+        return dialog.exec();
+    ++s.dialogsRun;
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    if (!s.dialogs.empty()) {
+        auto script = std::move(s.dialogs.front());
+        s.dialogs.pop_front();
+        script(dialog);
+    }
+    if (dialog.isVisible())
+        dialog.reject();
+    return dialog.result();
+}
+
+void PostQuitMessage(int code)
+{
+    ScriptState &s = state();
+    if (s.enabled) {
+        s.quitCode = code;
+        return;
+    }
+    QCoreApplication::exit(code);
+}
+
+void Script::enable()
+{
+    reset();
+    state().enabled = true;
+}
+
+void Script::reset()
+{
+    const bool was = state().enabled;
+    state() = ScriptState{};
+    state().enabled = was;
+}
+
+bool Script::enabled()
+{
+    return state().enabled;
+}
+
+void Script::queueAnswer(int answer)
+{
+    state().answers.push_back(answer);
+}
+
+void Script::queueFileName(std::optional<QString> path)
+{
+    state().fileNames.push_back(std::move(path));
+}
+
+void Script::queueDialog(std::function<void(QDialog &)> script)
+{
+    state().dialogs.push_back(std::move(script));
+}
+
+const QList<ShownMessage> &Script::messages()
+{
+    return state().messages;
+}
+
+QStringList Script::messageTexts()
+{
+    QStringList texts;
+    for (const ShownMessage &m : state().messages)
+        texts.push_back(m.text);
+    return texts;
+}
+
+int Script::fileDialogsShown()
+{
+    return int(state().fileDialogs.size());
+}
+
+QList<FileDialogKind> Script::fileDialogKinds()
+{
+    return state().fileDialogs;
+}
+
+int Script::dialogsRun()
+{
+    return state().dialogsRun;
+}
+
+std::optional<int> Script::quitCode()
+{
+    return state().quitCode;
+}
+
+int Script::unusedAnswers()
+{
+    const ScriptState &s = state();
+    return int(s.answers.size() + s.fileNames.size() + s.dialogs.size());
+}
+
+} // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+// The window services the commands rely on: message boxes, file dialogs,
+// modal dialogs and the quit request. Everything goes through here so that a
+// test can script each answer (see platform::Script) and no window waits for
+// a person.
+namespace platform {
+
+enum Answer { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Icon { None, Exclamation };
+
+QString applicationTitle();           // "Vokarel": the caption when none is given
+QString questionCaption();            // "Potvrzeni"
+
+// Shows a message box and returns the button chosen (Esc and the close box
+// give IDCANCEL where there is a Cancel button, else IDNO or IDOK).
+int MessageBox(const QString &text, const QString &caption = QString(), Buttons buttons = Buttons::Ok,
+               Icon icon = Icon::None);
+// An OK box with the exclamation icon and the application title.
+int AfxMessageBox(const QString &text);
+
+enum class FileDialogKind { Open, Save };
+// The dictionary file dialog: "*.dct" files first, then all files. Returns the
+// chosen path, with ".dct" added to a name without extension, or nothing when
+// the dialog was cancelled.
+std::optional<QString> GetDictionaryFileName(FileDialogKind kind);
+
+// Runs a dialog modally and returns what it ended with (QDialog::Accepted = 1
+// for OK, 0 for Cancel).
+int RunModal(QDialog &dialog);
+
+// Ends the event loop at its next turn with `code` (0 after a normal close,
+// 666 after memory ran out). The caller's handler still runs to its end.
+void PostQuitMessage(int code);
+
+// The scripting side, for tests. While enabled, nothing is shown: message
+// boxes and file dialogs take the next queued answer, modal dialogs run the
+// next queued script while shown without a loop of their own, and a quit
+// request is recorded instead of ending anything.
+struct ShownMessage
+{
+    QString text;
+    QString caption;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+};
+
+class Script
+{
+public:
+    static void enable();
+    static void reset();
+    static bool enabled();
+
+    static void queueAnswer(int answer);
+    // An empty optional stands for a cancelled file dialog.
+    static void queueFileName(std::optional<QString> path);
+    // The function receives the dialog, already initialised and shown; it
+    // fills controls and presses buttons. A dialog still open after it is
+    // cancelled.
+    static void queueDialog(std::function<void(QDialog &)> script);
+
+    static const QList<ShownMessage> &messages();
+    static QStringList messageTexts();
+    static int fileDialogsShown();
+    static QList<FileDialogKind> fileDialogKinds();
+    static int dialogsRun();
+    static std::optional<int> quitCode();
+    // Answers, file names or dialog scripts queued but never used.
+    static int unusedAnswers();
+};
+
+} // namespace platform
+
+#include <QRect>
+
+namespace platform {
+// Dialog templates are laid out in dialog units of an 8-point dialog font:
+// a horizontal unit is a quarter of its average character width (6 pixels),
+// a vertical one an eighth of its height (13 pixels).
+inline QRect DialogRect(int x, int y, int w, int h)
+{
+    return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
+}
+} // namespace platform

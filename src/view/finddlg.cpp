@@ -1,0 +1,43 @@
+#include "finddlg.h"
+
+#include "dictionary/codepage.h"
+#include "platform/platform.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+using platform::DialogRect;
+
+CFindDlg::CFindDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("       Zadejte heslo:"));
+    setFixedSize(DialogRect(0, 0, 146, 23).size());
+
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("editFind"));
+    m_edit->setGeometry(DialogRect(7, 4, 77, 12));
+    m_edit->setMaxLength(kMaxChars);
+
+    auto *find = new QPushButton(QStringLiteral("Najít"), this);
+    find->setObjectName(QStringLiteral("findButton"));
+    find->setGeometry(DialogRect(91, 4, 50, 12));
+    find->setDefault(true);
+    connect(find, &QPushButton::clicked, this, &CFindDlg::accept);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void CFindDlg::accept()
+{
+    std::string bytes;
+    if (!codepage::fromUnicode(m_edit->text(), &bytes)) {
+        platform::MessageBox(codepage::unsupportedTextMessage());
+        return;
+    }
+    m_strFindText = std::move(bytes);
+    QDialog::accept();
+}

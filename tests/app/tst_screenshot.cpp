@@ -1,0 +1,48 @@
+// Renders the main window with a small dictionary to PNG files, so that the
+// pane can be looked at as a user sees it.
+#include "app/mainframe.h"
+#include "platform/sortedlistbox.h"
+#include "testutil.h"
+#include "view/dictview.h"
+
+#include <QApplication>
+
+using namespace testutil;
+
+class TestScreenshot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void renderMainWindow()
+    {
+        WorkDir dir;
+        QVERIFY(writeDictionary("ukazka.dct",
+                                {{"kočka", "cat", "pussy-cat"},
+                                 {"pes", "dog", "hound"},
+                                 {"chata", "cottage", "hut", "cabin"},
+                                 {"hrad", "castle"},
+                                 {"čaj", "tea"},
+                                 {"slovo", "word", "term", "expression", "vocable", "saying", "remark", "statement",
+                                  "utterance", "promise", "say", "speech", "voice"}}));
+        QVERIFY(writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ukazka.dct\r\n"));
+        platform::Script::enable();
+
+        CMainFrame frame;
+        frame.OnCreate();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CDictView *view = frame.view();
+        view->FindHeadword(cp("slovo"));
+        QCoreApplication::processEvents();
+
+        const QString folder = QStringLiteral(SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+        QVERIFY(frame.grab().save(folder + "/mainwindow.png"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Vokarel - ukazka.dct"));
+        platform::Script::reset();
+    }
+};
+
+QTEST_MAIN(TestScreenshot)
+#include "tst_screenshot.moc"

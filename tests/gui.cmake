@@ -1,0 +1,3 @@
+# Window tests: headless, every answer scripted through the platform seam.
+vokarel_test(tst_screenshot SOURCES app/tst_screenshot.cpp LIBS vokarel_gui)
+target_compile_definitions(tst_screenshot PRIVATE SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -1,0 +1,81 @@
+#pragma once
+
+// Shared fixtures for the window tests: each test runs in a temporary folder
+// of its own (the program addresses its files by bare names), with every
+// answer, file choice and dialog scripted.
+
+#include "dictionary/codepage.h"
+#include "dictionary/dictionaryfile.h"
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace testutil {
+
+inline std::string cp(const QString &text)
+{
+    std::string bytes;
+    codepage::fromUnicode(text, &bytes);
+    return bytes;
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Writes a dictionary of (headword, meanings...) rows, given in Unicode.
+inline bool writeDictionary(const QString &path, const QList<QStringList> &rows)
+{
+    WordMap words;
+    words.InitHashTable(WordMap::BucketCountFor(int(rows.size())));
+    for (const QStringList &row : rows) {
+        CWordData::StringArray meanings;
+        for (qsizetype i = 1; i < row.size(); ++i)
+            meanings.push_back(cp(row[i]));
+        const std::string head = cp(row[0]);
+        words.SetAt(head, CWordData(head, meanings, int(meanings.size())));
+    }
+    return dictfile::SaveDictionary(path, words).ok();
+}
+
+inline QStringList meaningsOf(const WordMap &words, const QString &headword)
+{
+    QStringList out;
+    if (const CWordData *e = words.Find(cp(headword))) {
+        e->ForEachMeaning([&out](std::string_view m) { out.push_back(codepage::toUnicode(m.data(), qsizetype(m.size()))); });
+    }
+    return out;
+}
+
+// A temporary working folder made current for the life of the object.
+class WorkDir
+{
+public:
+    WorkDir()
+        : m_old(QDir::currentPath())
+    {
+        QDir::setCurrent(m_dir.path());
+    }
+    ~WorkDir() { QDir::setCurrent(m_old); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_old;
+};
+
+} // namespace testutil
