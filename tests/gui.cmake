@@ -1,3 +1,4 @@
 # Window tests: headless, every answer scripted through the platform seam.
 vokarel_test(tst_screenshot SOURCES app/tst_screenshot.cpp LIBS vokarel_gui)
 target_compile_definitions(tst_screenshot PRIVATE SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+vokarel_test(tst_dictview SOURCES view/tst_dictview.cpp LIBS vokarel_gui)

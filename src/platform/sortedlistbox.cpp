@@ -123,7 +123,8 @@ SortedListBox::SortedListBox(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::Box);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // The current row changes before the selection does: follow the selection.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_programmatic)
             emit selectionChangedByUser();
     });

@@ -1,0 +1,520 @@
+// The dictionary view and its headword commands, headless, with every answer
+// and dialog scripted.
+#include "platform/sortedlistbox.h"
+#include "testutil.h"
+#include "view/dictview.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace testutil;
+using platform::Script;
+
+namespace {
+
+// Fills the headword dialog and presses OK.
+std::function<void(QDialog &)> fillWordDialog(const QString &word, const QString &meanings)
+{
+    return [word, meanings](QDialog &d) {
+        d.findChild<QLineEdit *>("editWord")->setText(word);
+        d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText(meanings);
+        QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+    };
+}
+
+const QList<QStringList> kAnimals = {{"pes", "dog", "hound"}, {"Kočka", "cat"}, {"kůň", "horse"},
+                                     {"chobotnice", "octopus"}, {"hroch", "hippo"}};
+
+} // namespace
+
+class TestDictView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> m_dir;
+    std::unique_ptr<CDictView> m_view;
+
+    // A view started in the work folder, as the program starts it.
+    CDictView &start(const QList<QStringList> &rows = kAnimals)
+    {
+        if (!rows.isEmpty()) {
+            writeDictionary("zvirata.dct", rows);
+            writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=zvirata.dct\r\n");
+        }
+        m_view = std::make_unique<CDictView>();
+        m_view->resize(550, 300);
+        m_view->OnCreate();
+        m_view->show();
+        (void)QTest::qWaitForWindowExposed(m_view.get());
+        m_view->m_wndList->doItemsLayout();
+        return *m_view;
+    }
+
+    int lineOf(const QString &text) const { return m_view->m_wndList->displayTexts().indexOf(text); }
+
+    void clickLine(int row)
+    {
+        SortedListBox *list = m_view->m_wndList;
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<WorkDir>();
+        Script::enable();
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        QCOMPARE(Script::unusedAnswers(), 0);
+        Script::reset();
+        m_dir.reset();
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<bool>("modified");
+        const QByteArray named = "[Vokarel]\r\nLastFile=a.dct\r\n";
+        const QByteArray pes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
+                                                   "03646F67" "05686F756E64");
+        QByteArray damaged = pes;
+        damaged[11] = 2;
+        damaged += "\x05kock";
+        QTest::newRow("no ini") << QByteArray() << pes << "Vokarel - Bezjmena" << 0 << 0 << false;
+        QTest::newRow("no key") << QByteArray("[Vokarel]\r\n") << pes << "Vokarel - Bezjmena" << 0 << 0 << false;
+        QTest::newRow("untitled") << QByteArray("[Vokarel]\r\nLastFile=Bezjmena\r\n") << pes << "Vokarel - Bezjmena"
+                                  << 0 << 0 << false;
+        QTest::newRow("named") << named << pes << "Vokarel - a.dct" << 1 << 0 << false;
+        QTest::newRow("missing file") << named << QByteArray() << "Vokarel - Bezjmena" << 0 << 1 << false;
+        QTest::newRow("damaged file") << named << damaged << "Vokarel - Bezjmena*" << 1 << 1 << true;
+        QTest::newRow("not a dictionary") << named << QByteArray("\x04Text\0\0\0\0", 9) << "Vokarel - Bezjmena" << 0
+                                          << 0 << false;
+    }
+    void startUp()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, caption);
+        QFETCH(int, lines);
+        QFETCH(int, messages);
+        QFETCH(bool, modified);
+        if (!ini.isEmpty())
+            writeFile("vokarel.ini", ini);
+        if (!file.isEmpty())
+            writeFile("a.dct", file);
+        CDictView &v = start({});
+        QCOMPARE(v.windowTitle(), caption);
+        QCOMPARE(v.m_wndList->GetCount(), lines);
+        QCOMPARE(Script::messages().size(), messages);
+        if (messages)
+            QVERIFY(Script::messages().constFirst().text.contains("a.dct"));
+        QCOMPARE(v.m_bModified, modified);
+        QCOMPARE(v.m_bHasFileName, caption == "Vokarel - a.dct");
+        QCOMPARE(v.m_words.GetHashTableSize(), lines ? 503u : 1701u);
+    }
+
+    void listOrder()
+    {
+        CDictView &v = start({{"žena", "woman"}, {"chata", "hut"}, {"Pes", "Dog"}, {"hrad", "castle"},
+                              {"čaj", "tea"}, {"pes", "dog"}, {"cukr", "sugar"}, {"ahoj", "hi"}});
+        QCOMPARE(v.m_wndList->displayTexts(),
+                 (QStringList{"ahoj", "cukr", "čaj", "hrad", "chata", "pes", "Pes", "žena"}));
+        // Each of the two case forms shows its own entry.
+        clickLine(5);
+        QCOMPARE(v.m_curWord.GetHeadword(), std::string("pes"));
+        clickLine(6);
+        QCOMPARE(v.m_curWord.GetHeadword(), std::string("Pes"));
+        QCOMPARE(meaningsOf(v.m_words, "Pes"), QStringList{"Dog"});
+    }
+
+    void selectionDrawsTheEntry()
+    {
+        CDictView &v = start();
+        QVERIFY(v.m_bPaneEmpty);
+        clickLine(lineOf("pes"));
+        QVERIFY(!v.m_bPaneEmpty);
+        QCOMPARE(v.m_curWord.GetHeadword(), std::string("pes"));
+        QCOMPARE(v.m_nContentHeight, v.HeadingHeight() + 2 * v.LineStep());
+        clickLine(lineOf("hroch"));
+        QCOMPARE(v.m_prevWord.GetHeadword(), std::string("pes"));
+        QCOMPARE(v.m_curWord.GetHeadword(), std::string("hroch"));
+        QVERIFY(Script::messages().isEmpty());
+    }
+
+    void listAndDictionaryDisagree()
+    {
+        CDictView &v = start();
+        v.m_wndList->AddString("ghost");
+        clickLine(lineOf("ghost"));
+        QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
+        QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Vokarel"));
+        // An empty entry is drawn: one empty line's height.
+        QVERIFY(!v.m_bPaneEmpty);
+        QCOMPARE(v.m_curWord.GetHeadword(), std::string());
+        QCOMPARE(v.m_nContentHeight, v.HeadingHeight() + v.LineStep());
+    }
+
+    void scrollRangeFollowsTheEntry()
+    {
+        CDictView &v = start({});
+        QStringList many{"mnoho"};
+        for (int i = 1; i <= 40; ++i)
+            many << QString("význam %1").arg(i);
+        QStringList many2 = many;
+        CWordData::StringArray meanings;
+        for (int i = 1; i < many.size(); ++i)
+            meanings.push_back(cp(many[i]));
+        const CWordData tall("mnoho", meanings, int(meanings.size()));
+        const CWordData shortEntry("pes", {"dog"}, 1);
+
+        v.DrawWord(tall);
+        const int content = v.HeadingHeight() + 40 * v.LineStep();
+        QCOMPARE(v.m_nContentHeight, content);
+        QVERIFY(v.m_nClientHeight < content);
+        CDictView::ScrollInfo s = v.GetScrollInfo();
+        QCOMPARE(s.max, content - 1);
+        QCOMPARE(s.page, v.m_nClientHeight);
+        QCOMPARE(s.pos, 0);
+
+        v.OnVScroll(CDictView::SB_PAGEDOWN, 0);
+        QCOMPARE(v.m_nScrollPos, v.m_nClientHeight);
+        // Drawing a short entry removes the bar and returns to the top.
+        v.DrawWord(shortEntry);
+        s = v.GetScrollInfo();
+        QCOMPARE(s.max, 0);
+        QCOMPARE(s.page, 0);
+        QCOMPARE(v.m_nScrollPos, 0);
+        QCOMPARE(v.m_nPageHeight, 0);
+
+        // A tall entry drawn while scrolled keeps the position within range.
+        v.DrawWord(tall);
+        v.OnVScroll(CDictView::SB_THUMBTRACK, 100);
+        QCOMPARE(v.m_nScrollPos, 100);
+        v.DrawWord(tall);
+        QCOMPARE(v.m_nScrollPos, 100);
+        // A resize always returns to the top.
+        v.resize(560, 320);
+        QCOMPARE(v.m_nScrollPos, 0);
+        QCOMPARE(v.m_nClientHeight, 320);
+        QCOMPARE(v.GetScrollInfo().page, 320);
+        QCOMPARE(v.m_wndList->geometry(), QRect(0, 0, 195, 320));
+    }
+
+    void scrollCodes_data()
+    {
+        QTest::addColumn<int>("startPos");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("thumb");
+        QTest::addColumn<QString>("expected");  // "end" = content height - page
+        QTest::newRow("line down") << 0 << int(CDictView::SB_LINEDOWN) << 0 << "10";
+        QTest::newRow("line up at top") << 0 << int(CDictView::SB_LINEUP) << 0 << "0";
+        QTest::newRow("line up stops at 0") << 5 << int(CDictView::SB_LINEUP) << 0 << "0";
+        QTest::newRow("page down") << 0 << int(CDictView::SB_PAGEDOWN) << 0 << "page";
+        QTest::newRow("page up stops at 0") << 30 << int(CDictView::SB_PAGEUP) << 0 << "0";
+        QTest::newRow("thumb track") << 0 << int(CDictView::SB_THUMBTRACK) << 77 << "77";
+        QTest::newRow("thumb past the end") << 0 << int(CDictView::SB_THUMBTRACK) << 100000 << "end";
+        QTest::newRow("line down stops at end") << -1 << int(CDictView::SB_LINEDOWN) << 0 << "end";
+        QTest::newRow("thumb position ignored") << 20 << int(CDictView::SB_THUMBPOSITION) << 70 << "20";
+        QTest::newRow("top ignored") << 20 << int(CDictView::SB_TOP) << 0 << "20";
+        QTest::newRow("bottom ignored") << 20 << int(CDictView::SB_BOTTOM) << 0 << "20";
+        QTest::newRow("end scroll ignored") << 20 << int(CDictView::SB_ENDSCROLL) << 0 << "20";
+    }
+    void scrollCodes()
+    {
+        QFETCH(int, startPos);
+        QFETCH(int, code);
+        QFETCH(int, thumb);
+        QFETCH(QString, expected);
+        CDictView &v = start({});
+        CWordData::StringArray meanings(80, "m");
+        v.DrawWord(CWordData("x", meanings, 80));
+        const int end = v.m_nContentHeight - v.m_nPageHeight;
+        QVERIFY(end > 20);
+        v.OnVScroll(CDictView::SB_THUMBTRACK, startPos < 0 ? end - 3 : startPos);
+        v.OnVScroll(code, thumb);
+        const int want = expected == "end" ? end : expected == "page" ? v.m_nPageHeight : expected.toInt();
+        QCOMPARE(v.m_nScrollPos, want);
+        QCOMPARE(v.GetScrollInfo().pos, want);
+    }
+
+    void newWord()
+    {
+        CDictView &v = start();
+        clickLine(lineOf("pes"));
+        const int selected = v.m_wndList->GetCurSel();
+        Script::queueDialog(fillWordDialog("kočka", "cat\n\npussy-cat"));
+        v.OnNewWord();
+        QCOMPARE(meaningsOf(v.m_words, "kočka"), (QStringList{"cat", "pussy-cat"}));
+        QVERIFY(v.m_wndList->displayTexts().contains("kočka"));
+        QCOMPARE(v.m_wndList->GetCount(), 6);
+        // Selection and pane stay; the caption shows the change.
+        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("pes"));
+        QVERIFY(selected >= 0);
+        QCOMPARE(v.m_curWord.GetHeadword(), std::string("pes"));
+        QVERIFY(v.m_bModified);
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
+    }
+
+    void newWordDialogRefusals()
+    {
+        CDictView &v = start();
+        bool stayedOpen[3] = {};
+        Script::queueDialog([&](QDialog &d) {
+            auto *word = d.findChild<QLineEdit *>("editWord");
+            auto *meanings = d.findChild<QPlainTextEdit *>("editMeanings");
+            auto *ok = d.findChild<QPushButton *>("okButton");
+            QCOMPARE(d.windowTitle(), QStringLiteral("Nove heslo"));
+            QVERIFY(ok->hasFocus() || !d.isActiveWindow());
+            meanings->setPlainText("cat");
+            QTest::mouseClick(ok, Qt::LeftButton);  // no headword
+            stayedOpen[0] = d.isVisible();
+            word->setText("kocour");
+            meanings->setPlainText("\n\n");
+            QTest::mouseClick(ok, Qt::LeftButton);  // no meaning
+            stayedOpen[1] = d.isVisible();
+            meanings->setPlainText("кот");
+            QTest::mouseClick(ok, Qt::LeftButton);  // not storable
+            stayedOpen[2] = d.isVisible();
+            QTest::mouseClick(d.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+        });
+        v.OnNewWord();
+        QVERIFY(stayedOpen[0] && stayedOpen[1] && stayedOpen[2]);
+        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit."});
+        QCOMPARE(v.m_words.GetCount(), 5);
+        QVERIFY(!v.m_bModified);
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));
+    }
+
+    void longLinesAreCut()
+    {
+        CDictView &v = start();
+        Script::queueDialog(fillWordDialog(QString(300, 'h'), QString(300, 'm') + "\n  "));
+        v.OnNewWord();
+        const QString head(255, 'h');
+        QCOMPARE(meaningsOf(v.m_words, head), (QStringList{QString(255, 'm'), "  "}));
+    }
+
+    void newWordThatExists_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes replaces") << int(platform::IDYES);
+        QTest::newRow("no keeps") << int(platform::IDNO);
+    }
+    void newWordThatExists()
+    {
+        QFETCH(int, answer);
+        CDictView &v = start();
+        Script::queueDialog(fillWordDialog("pes", "cur"));
+        Script::queueAnswer(answer);
+        v.OnNewWord();
+        QCOMPARE(Script::messages().size(), 1);
+        QCOMPARE(Script::messages().constFirst().text,
+                 QStringLiteral("Heslo pes uz ve vokarelu je. Chcete nahradit jeho vyznamy?"));
+        QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
+        QCOMPARE(v.m_wndList->displayTexts().count("pes"), 1);
+        const bool yes = answer == platform::IDYES;
+        QCOMPARE(meaningsOf(v.m_words, "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
+        QCOMPARE(v.m_bModified, yes);
+    }
+
+    void editWord()
+    {
+        CDictView &v = start();
+        Script::queueDialog([](QDialog &) {});
+        v.OnEditWord();  // nothing selected: no dialog
+        QCOMPARE(Script::dialogsRun(), 0);
+        Script::reset();
+
+        clickLine(lineOf("pes"));
+        QString shown;
+        Script::queueDialog([&shown](QDialog &d) {
+            shown = d.findChild<QPlainTextEdit *>("editMeanings")->toPlainText();
+            QCOMPARE(d.findChild<QLineEdit *>("editWord")->text(), QStringLiteral("pes"));
+            d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText("dog\nmutt");
+            QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        v.OnEditWord();
+        QCOMPARE(shown, QStringLiteral("dog\nhound"));
+        QCOMPARE(meaningsOf(v.m_words, "pes"), (QStringList{"dog", "mutt"}));
+        QCOMPARE(meaningsOf(codepage::toUnicode(v.m_curWord.GetHeadword()).isEmpty() ? v.m_words : v.m_words, "pes"),
+                 (QStringList{"dog", "mutt"}));
+        int n = 0;
+        CWordData::StringArray drawn;
+        v.m_curWord.GetMeanings(drawn, n);
+        QCOMPARE(drawn, (CWordData::StringArray{"dog", "mutt"}));
+        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("pes"));
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
+
+        // Cancel changes nothing, not even the flag.
+        v.m_bModified = false;
+        Script::queueDialog([](QDialog &d) { d.reject(); });
+        v.OnEditWord();
+        QVERIFY(!v.m_bModified);
+    }
+
+    void editRenames()
+    {
+        CDictView &v = start();
+        clickLine(lineOf("pes"));
+        Script::queueDialog(fillWordDialog("psisko", "doggy"));
+        v.OnEditWord();
+        QVERIFY(!v.m_words.Find("pes"));
+        QCOMPARE(meaningsOf(v.m_words, "psisko"), QStringList{"doggy"});
+        QVERIFY(!v.m_wndList->displayTexts().contains("pes"));
+        QCOMPARE(v.m_wndList->displayTexts().count("psisko"), 1);
+        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("psisko"));
+        QCOMPARE(v.m_curWord.GetHeadword(), std::string("psisko"));
+        QCOMPARE(v.m_words.GetCount(), 5);
+    }
+
+    void editRenamesOntoAnother_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(platform::IDYES);
+        QTest::newRow("no") << int(platform::IDNO);
+    }
+    void editRenamesOntoAnother()
+    {
+        QFETCH(int, answer);
+        CDictView &v = start();
+        clickLine(lineOf("pes"));
+        Script::queueDialog(fillWordDialog("hroch", "big"));
+        Script::queueAnswer(answer);
+        v.OnEditWord();
+        QCOMPARE(Script::messageTexts(),
+                 QStringList{"Heslo hroch uz ve vokarelu je. Chcete nahradit jeho vyznamy?"});
+        if (answer == platform::IDYES) {
+            QVERIFY(!v.m_words.Find("pes"));
+            QCOMPARE(meaningsOf(v.m_words, "hroch"), QStringList{"big"});
+            QCOMPARE(v.m_wndList->displayTexts(), (QStringList{"hroch", "chobotnice", "Kočka", "kůň"}));
+            QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("hroch"));
+        } else {
+            QCOMPARE(meaningsOf(v.m_words, "pes"), (QStringList{"dog", "hound"}));
+            QCOMPARE(meaningsOf(v.m_words, "hroch"), QStringList{"hippo"});
+            QCOMPARE(v.m_wndList->GetCount(), 5);
+            QVERIFY(!v.m_bModified);
+        }
+    }
+
+    void deleteWord_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(platform::IDYES);
+        QTest::newRow("no") << int(platform::IDNO);
+    }
+    void deleteWord()
+    {
+        QFETCH(int, answer);
+        CDictView &v = start();
+        v.OnDeleteWord();  // nothing selected: no question
+        QVERIFY(Script::messages().isEmpty());
+
+        clickLine(lineOf("Kočka"));
+        Script::queueAnswer(answer);
+        v.OnDeleteWord();
+        QCOMPARE(Script::messages().size(), 1);
+        QCOMPARE(Script::messages().constFirst().text, QStringLiteral("Chcete smazat heslo:Kočka?"));
+        QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
+        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
+        if (answer == platform::IDYES) {
+            QVERIFY(!v.m_words.Find(cp("Kočka")));
+            QCOMPARE(v.m_wndList->GetCount(), 4);
+            QCOMPARE(v.m_wndList->GetCurSel(), -1);
+            QVERIFY(v.m_bPaneEmpty);
+            QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
+        } else {
+            QCOMPARE(v.m_wndList->GetCount(), 5);
+            QVERIFY(!v.m_bPaneEmpty);
+            QVERIFY(!v.m_bModified);
+        }
+    }
+
+    void findWordDialog_data()
+    {
+        QTest::addColumn<QString>("typed");  // empty: the dialog is cancelled
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("prefix any case") << "ko" << "Kočka";
+        QTest::newRow("first of several") << "h" << "hroch";
+        QTest::newRow("czech ch") << "CH" << "chobotnice";
+        QTest::newRow("cancelled: empty text selects the first line") << "" << "hroch";
+    }
+    void findWordDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        CDictView &v = start();
+        Script::queueDialog([typed](QDialog &d) {
+            auto *edit = d.findChild<QLineEdit *>("editFind");
+            QCOMPARE(edit->maxLength(), 70);
+            QCOMPARE(d.windowTitle(), QStringLiteral("       Zadejte heslo:"));
+            if (typed.isEmpty()) {
+                edit->setText("ignored");
+                d.reject();
+            } else {
+                edit->setText(typed);
+                QTest::mouseClick(d.findChild<QPushButton *>("findButton"), Qt::LeftButton);
+            }
+        });
+        v.OnFindWord();
+        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), selected);
+        QCOMPARE(codepage::toUnicode(v.m_curWord.GetHeadword()), selected);
+        QCOMPARE(v.m_findHistory, std::deque<std::string>{cp(typed)});
+        QVERIFY(!v.m_bModified);
+    }
+
+    void findWithoutMatch()
+    {
+        CDictView &v = start();
+        clickLine(lineOf("pes"));
+        QSignalSpy changed(&v, &CDictView::findHistoryChanged);
+        QVERIFY(!v.FindHeadword("xyz"));
+        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("pes"));
+        QCOMPARE(v.m_curWord.GetHeadword(), std::string("pes"));
+        QCOMPARE(v.m_findHistory, std::deque<std::string>{"xyz"});
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(Script::messages().isEmpty());
+    }
+
+    void findHistory()
+    {
+        CDictView &v = start();
+        QSignalSpy changed(&v, &CDictView::findHistoryChanged);
+        v.FindHeadword("pes");
+        v.FindHeadword("pes");
+        v.FindHeadword("Pes");
+        QCOMPARE(v.m_findHistory, (std::deque<std::string>{"pes", "Pes"}));
+        QCOMPARE(changed.count(), 2);
+        for (int i = 0; i < 49; ++i)
+            v.FindHeadword("t" + std::to_string(i));
+        QCOMPARE(int(v.m_findHistory.size()), 50);
+        QCOMPARE(v.m_findHistory.front(), std::string("Pes"));
+        QCOMPARE(v.m_findHistory.back(), std::string("t48"));
+        // An entry already there stays where it is.
+        v.FindHeadword("t3");
+        QCOMPARE(v.m_findHistory.back(), std::string("t48"));
+        QCOMPARE(changed.count(), 51);
+    }
+
+    void findAfterDisagreementEmptiesThePane()
+    {
+        CDictView &v = start();
+        clickLine(lineOf("pes"));
+        v.m_wndList->AddString("aaa");
+        QVERIFY(v.FindHeadword("aa"));
+        QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
+        QVERIFY(v.m_bPaneEmpty);
+    }
+};
+
+QTEST_MAIN(TestDictView)
+#include "tst_dictview.moc"
