@@ -2,3 +2,4 @@
 vokarel_test(tst_screenshot SOURCES app/tst_screenshot.cpp LIBS vokarel_gui)
 target_compile_definitions(tst_screenshot PRIVATE SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 vokarel_test(tst_dictview SOURCES view/tst_dictview.cpp LIBS vokarel_gui)
+vokarel_test(tst_filecommands SOURCES view/tst_filecommands.cpp LIBS vokarel_gui)

@@ -1,0 +1,365 @@
+// The file commands, the save prompt and the guarded close, headless.
+#include "platform/sortedlistbox.h"
+#include "testutil.h"
+#include "view/dictview.h"
+
+using namespace testutil;
+using platform::Script;
+
+namespace {
+
+const QList<QStringList> kFruit = {{"jablko", "apple"}, {"hruška", "pear"}, {"švestka", "plum"}};
+const QList<QStringList> kMore = {{"hruška", "pear tree"}, {"třešeň", "cherry"}};
+
+QString prompt(const QString &name)
+{
+    return "Vokarel: " + name + " byl zmenen.Chcete ho ulozit?";
+}
+
+} // namespace
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> m_dir;
+    std::unique_ptr<CDictView> m_view;
+
+    // A view that opened ovoce.dct at start-up.
+    CDictView &start(bool named = true)
+    {
+        writeDictionary("ovoce.dct", kFruit);
+        writeDictionary("dalsi.dct", kMore);
+        if (named)
+            writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ovoce.dct\r\n");
+        m_view = std::make_unique<CDictView>();
+        m_view->resize(550, 300);
+        m_view->OnCreate();
+        return *m_view;
+    }
+
+    // Marks the dictionary changed the way a headword command does.
+    void change(CDictView &v)
+    {
+        v.m_words.SetAt("nove", CWordData("nove", {"new"}, 1));
+        v.m_wndList->AddString("nove");
+        v.m_bModified = true;
+        v.setWindowTitle(v.Caption());
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<WorkDir>();
+        Script::enable();
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        QCOMPARE(Script::unusedAnswers(), 0);
+        Script::reset();
+        m_dir.reset();
+    }
+
+    void newDictionary_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("clean: no question") << false << 0 << true << false;
+        QTest::newRow("cancel") << true << int(platform::IDCANCEL) << false << false;
+        QTest::newRow("no") << true << int(platform::IDNO) << true << false;
+        QTest::newRow("yes") << true << int(platform::IDYES) << true << true;
+    }
+    void newDictionary()
+    {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, emptied);
+        QFETCH(bool, saved);
+        CDictView &v = start();
+        v.DrawWord(CWordData("jablko", {"apple"}, 1));
+        if (modified)
+            change(v);
+        if (answer)
+            Script::queueAnswer(answer);
+        const QByteArray before = readFile("ovoce.dct");
+        v.OnNewDictionary();
+        QCOMPARE(Script::messageTexts(), modified ? QStringList{prompt("ovoce.dct")} : QStringList());
+        if (modified) {
+            QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
+            QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNoCancel);
+        }
+        QCOMPARE(v.m_wndList->GetCount() == 0, emptied);
+        QCOMPARE(v.m_words.IsEmpty(), emptied);
+        if (emptied) {
+            QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - Bezjmena"));
+            QVERIFY(!v.m_bHasFileName);
+            QVERIFY(!v.m_bModified);
+            QVERIFY(v.m_bPaneEmpty);
+            QCOMPARE(v.m_words.GetHashTableSize(), 1701u);
+        } else {
+            QCOMPARE(v.m_wndList->GetCount(), 4);
+            QCOMPARE(v.m_strFileName, QStringLiteral("ovoce.dct"));
+            QVERIFY(v.m_bModified);
+        }
+        QCOMPARE(readFile("ovoce.dct") != before, saved);
+        if (saved) {
+            WordMap back;
+            QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+            QCOMPARE(back.GetCount(), 4);
+        }
+    }
+
+    void newThenSaveAsksForAName()
+    {
+        CDictView &v = start();
+        v.OnNewDictionary();
+        change(v);
+        Script::queueFileName(QString("novy"));
+        QVERIFY(v.OnSaveDictionary());
+        QCOMPARE(Script::fileDialogKinds(), QList<platform::FileDialogKind>{platform::FileDialogKind::Save});
+        QCOMPARE(v.m_strFileName, QStringLiteral("novy.dct"));
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - novy.dct"));
+        QVERIFY(QFile::exists("novy.dct"));
+        QVERIFY(v.m_bHasFileName);
+        QVERIFY(!v.m_bModified);
+    }
+
+    // Yes to the prompt, but no save happened: the command stops, so the
+    // changes survive.
+    void promptYesWithoutSaveStops_data()
+    {
+        QTest::addColumn<bool>("dialogCancelled");
+        QTest::newRow("file dialog cancelled") << true;
+        QTest::newRow("save failed") << false;
+    }
+    void promptYesWithoutSaveStops()
+    {
+        QFETCH(bool, dialogCancelled);
+        CDictView &v = start(false);
+        change(v);
+        Script::queueAnswer(platform::IDYES);
+        if (dialogCancelled) {
+            Script::queueFileName(std::nullopt);
+        } else {
+            QDir().mkdir("slozka.dct");
+            Script::queueFileName(QString("slozka.dct"));
+        }
+        v.OnNewDictionary();
+        QCOMPARE(v.m_wndList->GetCount(), 1);
+        QVERIFY(v.m_bModified);
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - Bezjmena*"));
+        if (!dialogCancelled) {
+            QCOMPARE(Script::messages().size(), 3);
+            QVERIFY(Script::messages()[1].text.contains("slozka.dct"));
+            QCOMPARE(Script::messages()[2].text, QStringLiteral("Chyba pri ukladani dat"));
+            QCOMPARE(Script::messages()[2].caption, QStringLiteral("Vokarel"));
+        }
+        // And the close is refused the same way.
+        Script::reset();
+        Script::queueAnswer(platform::IDYES);
+        Script::queueFileName(std::nullopt);
+        QVERIFY(!v.ConfirmClose());
+    }
+
+    void open()
+    {
+        CDictView &v = start();
+        Script::queueFileName(std::nullopt);
+        v.OnOpenDictionary();
+        QCOMPARE(v.m_wndList->GetCount(), 3);
+        QCOMPARE(v.m_strFileName, QStringLiteral("ovoce.dct"));
+
+        v.DrawWord(CWordData("jablko", {"apple"}, 1));
+        Script::queueFileName(m_dir->file("dalsi.dct"));
+        v.OnOpenDictionary();
+        QCOMPARE(v.m_wndList->displayTexts(), (QStringList{"hruška", "třešeň"}));
+        QCOMPARE(v.m_strFileName, QStringLiteral("dalsi.dct"));  // bare: it lies in the current folder
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
+        QVERIFY(v.m_bHasFileName);
+        QVERIFY(!v.m_bModified);
+        QVERIFY(v.m_bPaneEmpty);
+        QCOMPARE(v.m_words.GetHashTableSize(), WordMap::BucketCountFor(2));
+        QVERIFY(Script::messages().isEmpty());
+    }
+
+    void openOutsideTheFolderKeepsTheFullPath()
+    {
+        CDictView &v = start();
+        QTemporaryDir other;
+        const QString path = other.filePath("jinde.dct");
+        writeDictionary(path, kMore);
+        Script::queueFileName(path);
+        v.OnOpenDictionary();
+        QCOMPARE(v.m_strFileName, path);
+        QVERIFY(v.ConfirmClose());
+        QCOMPARE(QString::fromStdString(profile_read()), path);
+    }
+    static std::string profile_read();
+
+    void failedOpen_data()
+    {
+        QTest::addColumn<QByteArray>("contents");  // empty: the file does not exist
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("lines");
+        QByteArray damaged = QByteArray::fromHex("0A44696374696F6E617279" "02000000" "03706573" "01000000"
+                                                 "03646F67" "056B6F");
+        QTest::newRow("missing") << QByteArray() << QStringList{"*neexistuje*", "Chyba pri nacitani dat"} << 0;
+        QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9)
+                                          << QStringList{"Chyba pri nacitani dat"} << 0;
+        QTest::newRow("damaged") << damaged << QStringList{"*poškozený*", "Chyba pri nacitani dat"} << 1;
+    }
+    void failedOpen()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QStringList, messages);
+        QFETCH(int, lines);
+        CDictView &v = start();
+        if (!contents.isEmpty())
+            writeFile("x.dct", contents);
+        Script::queueFileName(QString("x.dct"));
+        v.OnOpenDictionary();
+        const QStringList shown = Script::messageTexts();
+        QCOMPARE(shown.size(), messages.size());
+        for (int i = 0; i < messages.size(); ++i) {
+            if (messages[i].startsWith('*'))
+                QVERIFY2(shown[i].contains(messages[i].mid(1).chopped(1)) && shown[i].contains("x.dct"),
+                         qPrintable(shown[i]));
+            else
+                QCOMPARE(shown[i], messages[i]);
+        }
+        // The old dictionary is gone; what was read stays, untitled, so that
+        // the damaged file is never overwritten with part of itself.
+        QCOMPARE(v.m_wndList->GetCount(), lines);
+        QCOMPARE(v.m_strFileName, QStringLiteral("Bezjmena"));
+        QVERIFY(!v.m_bHasFileName);
+        QCOMPARE(v.m_bModified, lines > 0);
+        QCOMPARE(v.windowTitle(), lines ? QStringLiteral("Vokarel - Bezjmena*") : QStringLiteral("Vokarel - Bezjmena"));
+        const QByteArray before = readFile("x.dct");
+        if (lines) {
+            Script::queueFileName(std::nullopt);
+            QVERIFY(!v.OnSaveDictionary());
+            QCOMPARE(Script::fileDialogsShown(), 2);
+            QCOMPARE(readFile("x.dct"), before);
+        }
+    }
+
+    void merge()
+    {
+        CDictView &v = start();
+        Script::queueFileName(QString("dalsi.dct"));
+        v.OnMergeDictionary();
+        QCOMPARE(meaningsOf(v.m_words, "hruška"), QStringList{"pear tree"});
+        QCOMPARE(meaningsOf(v.m_words, "jablko"), QStringList{"apple"});
+        // One line per headword, also for the one both files have.
+        QCOMPARE(v.m_wndList->displayTexts(), (QStringList{"hruška", "jablko", "švestka", "třešeň"}));
+        QCOMPARE(v.m_words.GetHashTableSize(), WordMap::BucketCountFor(3));
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
+        QVERIFY(v.m_bHasFileName);
+
+        // Saving writes every entry, and the count matches the records.
+        QVERIFY(v.OnSaveDictionary());
+        WordMap back;
+        QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+        QCOMPARE(back.GetCount(), 4);
+
+        Script::queueFileName(QString("chybi.dct"));
+        v.OnMergeDictionary();
+        QCOMPARE(Script::messages().size(), 2);
+        QCOMPARE(Script::messages()[1].text, QStringLiteral("Chyba pri nacitani dat"));
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
+    }
+
+    void saveWritesBackWithoutDialog()
+    {
+        CDictView &v = start();
+        change(v);
+        QVERIFY(v.OnSaveDictionary());
+        QCOMPARE(Script::fileDialogsShown(), 0);
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct"));
+        WordMap back;
+        QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+        QVERIFY(back.Find("nove"));
+    }
+
+    void failedSaveKeepsTheState()
+    {
+        CDictView &v = start();
+        change(v);
+        QFile::remove("ovoce.dct");
+        QDir().mkdir("ovoce.dct");
+        QVERIFY(!v.OnSaveDictionary());
+        QCOMPARE(Script::messages().size(), 2);
+        QVERIFY(Script::messages()[0].text.contains("ovoce.dct"));
+        QCOMPARE(Script::messages()[1].text, QStringLiteral("Chyba pri ukladani dat"));
+        QVERIFY(v.m_bModified);
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
+
+        Script::reset();
+        Script::queueFileName(QString("ovoce.dct"));
+        QVERIFY(!v.OnSaveDictionaryAs());
+        QVERIFY(v.m_bModified);
+        QCOMPARE(Script::messages().size(), 2);
+    }
+
+    void saveAsReplacesAnExistingFile()
+    {
+        CDictView &v = start();
+        Script::queueFileName(QString("dalsi"));
+        QVERIFY(v.OnSaveDictionaryAs());
+        QCOMPARE(v.m_strFileName, QStringLiteral("dalsi.dct"));
+        QCOMPARE(readFile("dalsi.dct"), readFile("ovoce.dct"));
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
+        Script::queueFileName(std::nullopt);
+        QVERIFY(!v.OnSaveDictionaryAs());
+        QCOMPARE(v.m_strFileName, QStringLiteral("dalsi.dct"));
+    }
+
+    void close_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("ini");
+        const QByteArray old = "[Vokarel]\r\nLastFile=stary.dct\r\n";
+        const QByteArray written = "[Vokarel]\r\nLastFile=ovoce.dct\r\n";
+        QTest::newRow("named, clean") << true << false << 0 << true << written;
+        QTest::newRow("named, cancel") << true << true << int(platform::IDCANCEL) << false << old;
+        QTest::newRow("named, no") << true << true << int(platform::IDNO) << true << written;
+        QTest::newRow("named, yes") << true << true << int(platform::IDYES) << true << written;
+        QTest::newRow("untitled, clean") << false << false << 0 << true << old;
+        QTest::newRow("untitled, no") << false << true << int(platform::IDNO) << true << old;
+    }
+    void close()
+    {
+        QFETCH(bool, named);
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, ini);
+        CDictView &v = start(named);
+        // The ini now names an older file; only a named dictionary replaces it.
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=stary.dct\r\n");
+        if (modified)
+            change(v);
+        if (answer)
+            Script::queueAnswer(answer);
+        QCOMPARE(v.ConfirmClose(), closes);
+        QCOMPARE(readFile("vokarel.ini"), ini);
+        if (modified)
+            QCOMPARE(Script::messageTexts(), QStringList{prompt(named ? "ovoce.dct" : "Bezjmena")});
+    }
+};
+
+std::string TestFileCommands::profile_read()
+{
+    const QByteArray ini = readFile("vokarel.ini");
+    const qsizetype at = ini.indexOf("LastFile=");
+    return at < 0 ? std::string() : ini.mid(at + 9).trimmed().toStdString();
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"
