@@ -2,6 +2,7 @@
 
 #include "mainframe.h"
 #include "platform/platform.h"
+#include "platform/unixsignals.h"
 
 #include <new>
 
@@ -20,6 +21,7 @@ bool CVokarelApp::InitInstance()
     m_frame = std::make_unique<CMainFrame>();
     m_frame->OnCreate();
     m_frame->show();
+    CloseOnTerminationSignals(m_frame.get());
     return true;
 }
 

@@ -1,0 +1,242 @@
+// The main window: size, menu, accelerators, toolbar, status bar, the find
+// box cycle, the About box and the guarded close, headless.
+#include "app/mainframe.h"
+#include "platform/sortedlistbox.h"
+#include "testutil.h"
+#include "view/dictview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+using namespace testutil;
+using platform::Script;
+
+class TestMainFrame : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> m_dir;
+    std::unique_ptr<CMainFrame> m_frame;
+
+    CMainFrame &start()
+    {
+        writeDictionary("zvirata.dct", {{"pes", "dog"}, {"Kočka", "cat"}, {"kůň", "horse"}, {"koza", "goat"}});
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=zvirata.dct\r\n");
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->OnCreate();
+        m_frame->show();
+        (void)QTest::qWaitForWindowExposed(m_frame.get());
+        return *m_frame;
+    }
+
+    QAction *action(const char *name) const { return m_frame->findChild<QAction *>(name); }
+    CFindCombo *combo() const { return m_frame->toolBar()->m_wndCombo; }
+    QStringList comboItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < combo()->count(); ++i)
+            items << combo()->itemText(i);
+        return items;
+    }
+    void typeAndEnter(const QString &text)
+    {
+        // Typed as a whole: QTest types only ASCII keys.
+        combo()->lineEdit()->setText(text);
+        QTest::keyClick(combo()->lineEdit(), Qt::Key_Return);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<WorkDir>();
+        Script::enable();
+    }
+    void cleanup()
+    {
+        m_frame.reset();
+        QCOMPARE(Script::unusedAnswers(), 0);
+        Script::reset();
+        m_dir.reset();
+    }
+
+    void sizeAndCaption()
+    {
+        CMainFrame &f = start();
+        QCOMPARE(f.size(), QSize(550, 403));
+        QCOMPARE(f.minimumSize(), QSize(550, 403));
+        f.resize(300, 200);
+        QCOMPARE(f.size(), QSize(550, 403));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));
+        QVERIFY(!f.windowIcon().isNull());
+    }
+
+    void menu()
+    {
+        CMainFrame &f = start();
+        QStringList seen;
+        for (QAction *top : f.menuBar()->actions()) {
+            seen << top->text();
+            for (QAction *item : top->menu()->actions()) {
+                if (item->isSeparator())
+                    seen << "-";
+                else
+                    seen << "  " + item->text() + (item->shortcut().isEmpty() ? QString() : "\t" + item->shortcut().toString());
+            }
+        }
+        QCOMPARE(seen, (QStringList{"&Vokarel",
+                                    "  &Nový vokarel\tCtrl+N",
+                                    "  &Otevřít vokarel\tCtrl+O",
+                                    "  &Připojit další vokarel\tCtrl+P",
+                                    "  &Uložit vokarel\tCtrl+S",
+                                    "  Uložit vokarel &Jako",
+                                    "-",
+                                    "  &Konec\tAlt+F4",
+                                    "&Hesla",
+                                    "  &Nové heslo\tF3",
+                                    "  &Edituj heslo\tF4",
+                                    "  &Smaž heslo\tF8",
+                                    "-",
+                                    "  Naj&di heslo\tF7",
+                                    "  &Zařad heslo\tF5",
+                                    "Uč&ení",
+                                    "  &Témata\tAlt+T",
+                                    "  Učení\tAlt+U",
+                                    "  &Zkoušení\tAlt+Z",
+                                    "&Nápověda",
+                                    "  &O Programu..."}));
+    }
+
+    void toolBarAndPrompts()
+    {
+        CMainFrame &f = start();
+        QToolBar *bar = f.toolBar();
+        QCOMPARE(bar->actions().size(), 13);
+        QCOMPARE(bar->widgetForAction(bar->actions().first()), combo());
+        QCOMPARE(combo()->width(), 190);
+        QCOMPARE(combo()->lineEdit()->maxLength(), 70);
+        QStringList tips;
+        for (QAction *a : bar->actions().mid(1))
+            tips << (a->isSeparator() ? QStringLiteral("-") : a->toolTip());
+        QCOMPARE(tips, (QStringList{"Nový vokarel", "Otevřít vokarel", "Připojit vokarel", "Uložit vokarel", "-",
+                                    "Nové heslo", "Edituj heslo", "Smaž heslo", "Najdi heslo", "Zařaď heslo", "-",
+                                    "O programu"}));
+        for (QAction *a : bar->actions().mid(1))
+            QVERIFY(a->isSeparator() || !a->icon().isNull());
+
+        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Vokarel 0.9"));
+        QCOMPARE(action("actionOpenDictionary")->statusTip(), QStringLiteral("Otevře nový vokarel"));
+        QStatusTipEvent hover(action("actionOpenDictionary")->statusTip());
+        QApplication::sendEvent(&f, &hover);
+        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Otevře nový vokarel"));
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(&f, &leave);
+        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Vokarel 0.9"));
+    }
+
+    void acceleratorsReachTheView_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<int>("fileDialogs");
+        QTest::newRow("F3 new headword") << int(Qt::Key_F3) << 0 << 1 << 0;
+        QTest::newRow("F7 find") << int(Qt::Key_F7) << 0 << 1 << 0;
+        QTest::newRow("Ctrl+O open") << int(Qt::Key_O) << int(Qt::ControlModifier) << 0 << 1;
+        QTest::newRow("Ctrl+P merge") << int(Qt::Key_P) << int(Qt::ControlModifier) << 0 << 1;
+    }
+    void acceleratorsReachTheView()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, dialogs);
+        QFETCH(int, fileDialogs);
+        CMainFrame &f = start();
+        f.activateWindow();
+        QTest::keyClick(&f, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(Script::dialogsRun(), dialogs);
+        QCOMPARE(Script::fileDialogsShown(), fileDialogs);
+    }
+
+    void findBoxCycle()
+    {
+        CMainFrame &f = start();
+        CDictView *v = f.view();
+        typeAndEnter("ko");
+        QCOMPARE(v->m_wndList->GetDisplayText(v->m_wndList->GetCurSel()), QStringLiteral("Kočka"));
+        QCOMPARE(codepage::toUnicode(v->m_curWord.GetHeadword()), QStringLiteral("Kočka"));
+        QCOMPARE(comboItems(), QStringList{"ko"});
+        // The typed text stays in the box, selected, so typing replaces it.
+        QCOMPARE(combo()->currentText(), QStringLiteral("ko"));
+        QCOMPARE(combo()->lineEdit()->selectedText(), QStringLiteral("ko"));
+
+        typeAndEnter("xyz");  // no line begins so: selection stays, history grows
+        QCOMPARE(v->m_wndList->GetDisplayText(v->m_wndList->GetCurSel()), QStringLiteral("Kočka"));
+        typeAndEnter("ko");
+        typeAndEnter("KO");
+        typeAndEnter("čaj");
+        QCOMPARE(comboItems(), (QStringList{"čaj", "ko", "KO", "xyz"}));
+
+        // Choosing a line finds at once and leaves the history alone.
+        combo()->setCurrentIndex(comboItems().indexOf("xyz"));
+        combo()->setCurrentIndex(-1);
+        combo()->setCurrentIndex(comboItems().indexOf("ko"));
+        QCOMPARE(v->m_wndList->GetDisplayText(v->m_wndList->GetCurSel()), QStringLiteral("Kočka"));
+        QCOMPARE(int(v->m_findHistory.size()), 4);
+
+        for (int i = 0; i < 47; ++i)
+            typeAndEnter(QString("h%1").arg(i, 2, 10, QChar('0')));
+        QCOMPARE(combo()->count(), 50);
+        QVERIFY(!comboItems().contains("ko"));  // the oldest went
+        QVERIFY(comboItems().contains("h46"));
+
+        // Text the code page cannot hold is refused with a message.
+        typeAndEnter("кот");
+        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit."});
+    }
+
+    void emptyFindEntersTheHistoryOnce()
+    {
+        CMainFrame &f = start();
+        typeAndEnter("");
+        typeAndEnter("");
+        QCOMPARE(f.view()->m_findHistory, std::deque<std::string>{""});
+        QCOMPARE(f.view()->m_wndList->GetCurSel(), 0);
+    }
+
+    void aboutBox()
+    {
+        start();
+        QString caption, text;
+        Script::queueDialog([&](QDialog &d) {
+            caption = d.windowTitle();
+            text = d.findChild<QLabel *>("aboutText")->text();
+            d.accept();
+        });
+        action("actionAbout")->trigger();
+        QCOMPARE(caption, QStringLiteral("About vokarel"));
+        QCOMPARE(text, QStringLiteral("Vokarel verze 0.9"));
+    }
+
+    void closeAsksFirst()
+    {
+        CMainFrame &f = start();
+        f.view()->m_bModified = true;
+        Script::queueAnswer(platform::IDCANCEL);
+        QVERIFY(!f.close());
+        QVERIFY(f.isVisible());
+        QCOMPARE(Script::messageTexts(), QStringList{"Vokarel: zvirata.dct byl zmenen.Chcete ho ulozit?"});
+        Script::queueAnswer(platform::IDNO);
+        action("actionExit")->trigger();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=zvirata.dct\r\n"));
+    }
+};
+
+QTEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"
