@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "temata.txt": topics as lines of Windows-1250 text. A line that starts with
+// "[" is a header; its name is the line without its first and last byte. The
+// lines after a header, up to the next one, are that topic's words (an empty
+// line is an empty word). Lines before the first header belong to no topic.
+// Lines end in CR LF when written; CR LF or LF when read.
+namespace topics {
+
+// The file names, in the current folder.
+QString TopicFileName();    // "temata.txt"
+QString ScratchFileName();  // "wrk.txt"
+
+// The topics editor's copy of the file: names and words in file order.
+// Names may repeat; a lookup by name finds the first.
+class TopicList
+{
+public:
+    int GetCount() const { return int(m_astrTopics.size()); }
+    const std::string &Name(int t) const { return m_astrTopics[size_t(t)]; }
+    const std::vector<std::string> &Words(int t) const { return m_aTopicWords[size_t(t)]; }
+    void SetName(int t, std::string name) { m_astrTopics[size_t(t)] = std::move(name); }
+    void SetWords(int t, std::vector<std::string> words) { m_aTopicWords[size_t(t)] = std::move(words); }
+
+    // Index of the first topic with this name, or GetCount() when there is none.
+    int Find(std::string_view name) const;
+    // Appends a topic without words and returns its index.
+    int AddTopic(std::string name);
+    void RemoveTopicAt(int t);
+    void Clear();
+
+private:
+    std::vector<std::string> m_astrTopics;
+    std::vector<std::vector<std::string>> m_aTopicWords;
+};
+
+enum class LoadOutcome { Loaded, NoFile, Empty, BadStructure };
+
+// The whole file into `list`; any outcome but Loaded leaves it empty.
+LoadOutcome LoadTopicFile(TopicList &list, const QString &path = TopicFileName());
+// Replaces the file atomically; false when it cannot be written (the old file
+// then stays as it was).
+bool SaveTopicFile(const TopicList &list, const QString &path = TopicFileName());
+// Every header's name in file order, repeats included; empty when the file
+// cannot be read.
+std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
+// The words of every topic with this name, in file order; nothing when the
+// file cannot be read.
+std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name,
+                                                       const QString &path = TopicFileName());
+// Puts `word` first under every header that reads exactly "[name]", by
+// writing the scratch file and renaming it over the topic file. False when
+// nothing was changed.
+bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = TopicFileName(),
+                    const QString &scratch = ScratchFileName());
+
+// The lines of a topic file's text, as its readers take them.
+std::vector<std::string> SplitLines(std::string_view text);
+bool IsHeader(std::string_view line);
+std::string HeaderName(std::string_view line);
+
+} // namespace topics

@@ -1,0 +1,211 @@
+#include "testutil.h"
+#include "topics/topicfile.h"
+
+using namespace testutil;
+using namespace topics;
+
+namespace {
+
+// "A:w1,w2|B:" for the list, in Unicode.
+QString dump(const TopicList &list)
+{
+    QStringList topicsText;
+    for (int t = 0; t < list.GetCount(); ++t) {
+        QStringList words;
+        for (const std::string &w : list.Words(t))
+            words << codepage::toUnicode(w);
+        topicsText << codepage::toUnicode(list.Name(t)) + ":" + words.join(',');
+    }
+    return topicsText.join('|');
+}
+
+QByteArray bytes(const QString &text)
+{
+    return QByteArray::fromStdString(cp(text));
+}
+
+QStringList unicode(const std::vector<std::string> &list)
+{
+    QStringList out;
+    for (const std::string &s : list)
+        out << codepage::toUnicode(s);
+    return out;
+}
+
+} // namespace
+
+class TestTopicFile : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> m_dir;
+
+private slots:
+    void init() { m_dir = std::make_unique<WorkDir>(); }
+    void cleanup() { m_dir.reset(); }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("file");  // "-" for no file
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("topics");
+        QTest::addColumn<QString>("names");  // ReadTopicNames, joined with '|'
+        const int loaded = int(LoadOutcome::Loaded);
+        QTest::newRow("crlf") << bytes("[Zvířata]\r\npes\r\nkočka\r\n") << loaded << "Zvířata:pes,kočka" << "Zvířata";
+        QTest::newRow("lf, no final line end") << QByteArray("[A]\nslovo") << loaded << "A:slovo" << "A";
+        QTest::newRow("no closing bracket") << bytes("[Jídlo\r\nchléb\r\n") << loaded << "Jídl:chléb" << "Jídl";
+        QTest::newRow("empty name") << QByteArray("[]\r\n[\r\n") << loaded << ":|:" << "|";
+        QTest::newRow("empty word") << QByteArray("[A]\r\n\r\n[B]\r\n") << loaded << "A:|B:" << "A|B";
+        QTest::newRow("duplicate topics") << QByteArray("[A]\r\nx\r\n[A]\r\ny\r\n") << loaded << "A:x|A:y" << "A|A";
+        QTest::newRow("lone CR stays in the line") << QByteArray("[A]\r\nx\ry\r\n") << loaded << "A:x\ry" << "A";
+        QTest::newRow("long line read whole") << QByteArray("[A]\r\n" + QByteArray(130, 'w') + "\r\n") << loaded
+                                              << "A:" + QString(130, 'w') << "A";
+        QTest::newRow("header with text after the bracket") << QByteArray("[A] x\r\n") << loaded << "A] :" << "A] ";
+        QTest::newRow("first line empty") << QByteArray("\r\n[A]\r\n") << int(LoadOutcome::BadStructure) << ""
+                                          << "A";
+        QTest::newRow("first line a word") << QByteArray("pes\n[A]\nx\n") << int(LoadOutcome::BadStructure) << ""
+                                           << "A";
+        QTest::newRow("empty file") << QByteArray("") << int(LoadOutcome::Empty) << "" << "";
+        QTest::newRow("no file") << QByteArray("-") << int(LoadOutcome::NoFile) << "" << "";
+    }
+    void load()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, outcome);
+        QFETCH(QString, topics);
+        QFETCH(QString, names);
+        if (file != "-")
+            QVERIFY(writeFile("temata.txt", file));
+        TopicList list;
+        list.AddTopic("stale");
+        QCOMPARE(int(LoadTopicFile(list)), outcome);
+        QCOMPARE(dump(list), topics);
+        QCOMPARE(unicode(ReadTopicNames()).join('|'), names);
+    }
+
+    void saveWritesBackByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("one topic") << bytes("[Zvířata]\r\npes\r\nkočka\r\n");
+        QTest::newRow("several, empty word, no words") << QByteArray("[A]\r\n\r\nx\r\n[B]\r\n[C]\r\ny\r\n");
+        QTest::newRow("long words") << QByteArray("[A]\r\n" + QByteArray(500, 'a') + "\r\n");
+    }
+    void saveWritesBackByteForByte()
+    {
+        QFETCH(QByteArray, file);
+        QVERIFY(writeFile("temata.txt", file));
+        TopicList list;
+        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        QVERIFY(SaveTopicFile(list));
+        QCOMPARE(readFile("temata.txt"), file);
+    }
+
+    void saveForms()
+    {
+        TopicList list;
+        QVERIFY(SaveTopicFile(list));
+        QCOMPARE(readFile("temata.txt"), QByteArray());
+        list.AddTopic("A");
+        list.SetWords(0, {"x", "", "y"});
+        list.AddTopic("B");
+        QVERIFY(SaveTopicFile(list));
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\n\r\ny\r\n[B]\r\n"));
+        // Each reader gives back what was written.
+        TopicList back;
+        QCOMPARE(LoadTopicFile(back), LoadOutcome::Loaded);
+        QCOMPARE(dump(back), QStringLiteral("A:x,,y|B:"));
+        QCOMPARE(unicode(ReadTopicNames()), (QStringList{"A", "B"}));
+        QCOMPARE(unicode(*ReadTopicWords("A")), (QStringList{"x", "", "y"}));
+        QCOMPARE(unicode(*ReadTopicWords("B")), QStringList());
+    }
+
+    void failedSaveKeepsTheFile()
+    {
+        TopicList list;
+        list.AddTopic("A");
+        QVERIFY(QDir().mkdir("temata.txt"));
+        QVERIFY(!SaveTopicFile(list));
+        QVERIFY(QFileInfo("temata.txt").isDir());
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void topicListLookupAndRemoval()
+    {
+        TopicList list;
+        list.AddTopic("A");
+        list.AddTopic("B");
+        list.AddTopic("A");
+        list.SetWords(1, {"b"});
+        list.SetWords(2, {"second a"});
+        QCOMPARE(list.Find("A"), 0);
+        QCOMPARE(list.Find("B"), 1);
+        QCOMPARE(list.Find("a"), 3);  // case matters; not found is the count
+        list.RemoveTopicAt(0);
+        QCOMPARE(dump(list), QStringLiteral("B:b|A:second a"));
+        QCOMPARE(list.Find("A"), 1);
+        list.RemoveTopicAt(5);
+        QCOMPARE(list.GetCount(), 2);
+    }
+
+    void readTopicWords()
+    {
+        QVERIFY(!ReadTopicWords("A").has_value());
+        QVERIFY(writeFile("temata.txt", "volne\r\n[A]\r\na1\r\n\r\n[B]\r\nb\r\n[A]\r\na2\r\n"));
+        QCOMPARE(unicode(*ReadTopicWords("A")), (QStringList{"a1", "", "a2"}));
+        QCOMPARE(unicode(*ReadTopicWords("B")), QStringList{"b"});
+        QCOMPARE(unicode(*ReadTopicWords("a")), QStringList());
+    }
+
+    void addWordToTopic_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("first word of the topic") << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n") << QByteArray("A")
+                                                 << QByteArray("[A]\r\nx\r\na\r\n[B]\r\nb\r\n");
+        QTest::newRow("under every duplicate") << QByteArray("[A]\r\n[B]\r\n[A]\r\n") << QByteArray("A")
+                                               << QByteArray("[A]\r\nx\r\n[B]\r\n[A]\r\nx\r\n");
+        QTest::newRow("no such header: copied, line ends made CR LF")
+            << QByteArray("[A]\na\n[B]\nb") << QByteArray("C") << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n");
+        QTest::newRow("header without bracket does not match") << QByteArray("[A\r\n") << QByteArray("A")
+                                                               << QByteArray("[A\r\n");
+        QTest::newRow("header with text after it does not match") << QByteArray("[A] \r\n") << QByteArray("A")
+                                                                  << QByteArray("[A] \r\n");
+        QTest::newRow("long lines stay whole") << QByteArray("[A]\r\n" + QByteArray(300, 'z') + "\r\n")
+                                               << QByteArray("A")
+                                               << QByteArray("[A]\r\nx\r\n" + QByteArray(300, 'z') + "\r\n");
+    }
+    void addWordToTopic()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, after);
+        QVERIFY(writeFile("temata.txt", before));
+        AddWordToTopic(name.toStdString(), "x");
+        QCOMPARE(readFile("temata.txt"), after);
+        QVERIFY(!QFile::exists("wrk.txt"));
+    }
+
+    void addWordTwiceAddsItTwice()
+    {
+        QVERIFY(writeFile("temata.txt", "[A]\r\n"));
+        QVERIFY(AddWordToTopic("A", "x"));
+        QVERIFY(AddWordToTopic("A", "x"));
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\nx\r\n"));
+    }
+
+    void addWordWithoutFilesChangesNothing()
+    {
+        QVERIFY(!AddWordToTopic("A", "x"));
+        QVERIFY(!QFile::exists("temata.txt"));
+        QVERIFY(!QFile::exists("wrk.txt"));
+        // A scratch file that cannot be written leaves the topic file alone.
+        QVERIFY(writeFile("temata.txt", "[A]\r\n"));
+        QVERIFY(QDir().mkdir("wrk.txt"));
+        QVERIFY(!AddWordToTopic("A", "x"));
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\n"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTopicFile)
+#include "tst_topicfile.moc"
