@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/sortedlistbox.h"
 #include "settings/profile.h"
+#include "topics/topicsdlg.h"
 #include "worddlg.h"
 
 #include <QDir>
@@ -583,8 +584,18 @@ bool CDictView::ConfirmClose()
 
 void CDictView::OnTopics()
 {
+    CTopicsDlg dlg;
+    platform::RunModal(dlg);
 }
 
 void CDictView::OnAssignTopic()
 {
+    const int index = m_wndList->GetCurSel();
+    if (index < 0)
+        return;
+    const std::string headword = m_wndList->GetText(index);
+    CAssignTopicDlg dlg;
+    dlg.m_strTitle = QStringLiteral("Zaradit heslo '") + toDisplay(headword) + QStringLiteral("' pod tema:");
+    dlg.m_strWord = headword;
+    platform::RunModal(dlg);
 }

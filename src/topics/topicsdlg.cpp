@@ -1,0 +1,367 @@
+#include "topicsdlg.h"
+
+#include "dictionary/codepage.h"
+#include "dictionary/collation.h"
+#include "platform/platform.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using platform::DialogRect;
+
+namespace {
+
+// Lets the dialog vet a new topic name before the list takes it.
+class LabelDelegate : public QStyledItemDelegate
+{
+public:
+    LabelDelegate(CTopicsDlg *dialog, QListWidget *list)
+        : QStyledItemDelegate(list)
+        , m_dialog(dialog)
+        , m_list(list)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_dialog->OnBeginLabelEdit(m_list->item(index.row()));
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor->setObjectName(QStringLiteral("labelEditor"));
+        return editor;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (!edit)
+            return;
+        // Taken first: the dialog's own change to the item refills the editor.
+        const QString text = edit->text();
+        if (m_dialog->OnEndLabelEdit(m_list->item(index.row()), text))
+            model->setData(index, text);
+    }
+
+private:
+    CTopicsDlg *m_dialog;
+    QListWidget *m_list;
+};
+
+const char kNameRole[] = "name";
+
+} // namespace
+
+CTopicsDlg::CTopicsDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Tematicke okruhy hesel"));
+    setFixedSize(DialogRect(0, 0, 236, 122).size());
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setGeometry(DialogRect(173, 7, 50, 14));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CTopicsDlg::accept);
+
+    auto *cancel = new QPushButton(QStringLiteral("Storno"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setGeometry(DialogRect(173, 23, 50, 14));
+    connect(cancel, &QPushButton::clicked, this, &CTopicsDlg::reject);
+
+    m_wndTopicList = new QListWidget(this);
+    m_wndTopicList->setObjectName(QStringLiteral("topicList"));
+    m_wndTopicList->setGeometry(DialogRect(7, 7, 156, 50));
+    m_wndTopicList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_wndTopicList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    m_wndTopicList->setItemDelegate(new LabelDelegate(this, m_wndTopicList));
+    connect(m_wndTopicList, &QListWidget::itemSelectionChanged, this, &CTopicsDlg::OnItemChanged);
+
+    m_wndWords = new QPlainTextEdit(this);
+    m_wndWords->setObjectName(QStringLiteral("wordBox"));
+    m_wndWords->setGeometry(DialogRect(7, 63, 156, 52));
+    m_wndWords->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_wndWords->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_wndWords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_wndWords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_wndWords->setTabChangesFocus(true);
+    // Typed text the code page cannot hold is taken back at once, so that
+    // nothing is lost later when the box is stored.
+    connect(m_wndWords, &QPlainTextEdit::textChanged, this, [this] {
+        std::string bytes;
+        if (m_bUndoing || codepage::fromUnicode(m_wndWords->toPlainText(), &bytes))
+            return;
+        m_bUndoing = true;
+        m_wndWords->undo();
+        m_bUndoing = false;
+        platform::MessageBox(codepage::unsupportedTextMessage());
+    });
+
+    auto *add = new QPushButton(QStringLiteral("Přidat téma"), this);
+    add->setObjectName(QStringLiteral("addTopic"));
+    add->setGeometry(DialogRect(173, 49, 50, 14));
+    connect(add, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
+
+    auto *remove = new QPushButton(QStringLiteral("Odebrat tema"), this);
+    remove->setObjectName(QStringLiteral("removeTopic"));
+    remove->setGeometry(DialogRect(173, 65, 50, 14));
+    connect(remove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
+}
+
+void CTopicsDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+}
+
+std::string CTopicsDlg::ItemName(const QListWidgetItem *item) const
+{
+    // The exact bytes of the name; the text shown may not hold them all.
+    return item->data(Qt::UserRole).toByteArray().toStdString();
+}
+
+QListWidgetItem *CTopicsDlg::InsertItem(const std::string &name)
+{
+    auto *item = new QListWidgetItem(codepage::toUnicode(name));
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_wndTopicList->insertItem(0, item);
+    return item;
+}
+
+void CTopicsDlg::SelectItem(int row)
+{
+    // Raises OnItemChanged before it returns.
+    m_wndTopicList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    m_wndTopicList->setFocus();
+    if (QListWidgetItem *item = m_wndTopicList->item(row))
+        m_wndTopicList->scrollToItem(item);
+}
+
+void CTopicsDlg::SetBoxWritable(bool writable)
+{
+    m_wndWords->setReadOnly(!writable);
+}
+
+void CTopicsDlg::OnInitDialog()
+{
+    SetBoxWritable(false);
+    m_outcome = topics::LoadTopicFile(m_topics);
+    switch (m_outcome) {
+    case topics::LoadOutcome::NoFile: platform::MessageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
+    case topics::LoadOutcome::BadStructure:
+        platform::MessageBox(QStringLiteral("Chyba ve strukture souboru temata.txt"));
+        return;
+    case topics::LoadOutcome::Empty: return;
+    case topics::LoadOutcome::Loaded: break;
+    }
+    for (int t = 0; t < m_topics.GetCount(); ++t)
+        InsertItem(m_topics.Name(t));
+    SetBoxWritable(true);
+    m_wndWords->clear();
+    SelectItem(0);
+    m_strCurTopic = ItemName(m_wndTopicList->item(0));
+    ShowTopicWords(*m_strCurTopic);
+}
+
+void CTopicsDlg::StoreWordBox()
+{
+    if (!m_strCurTopic)
+        return;
+    const int t = m_topics.Find(*m_strCurTopic);
+    if (t >= m_topics.GetCount())
+        return;
+    // Lines as the box shows them: a wrapped line counts as several.
+    std::vector<std::string> words;
+    QTextDocument *doc = m_wndWords->document();
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (layout)
+            layout->ensureBlockLayout(block);
+        const QTextLayout *lines = block.layout();
+        const int count = lines ? lines->lineCount() : 0;
+        if (count == 0) {
+            if (!block.text().isEmpty())
+                words.push_back(codepage::fromUnicodeLossy(block.text().left(kMaxWordLine)));
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const QString text = block.text().mid(line.textStart(), line.textLength()).left(kMaxWordLine);
+            if (!text.isEmpty())
+                words.push_back(codepage::fromUnicodeLossy(text));
+        }
+    }
+    m_topics.SetWords(t, std::move(words));
+}
+
+void CTopicsDlg::ShowTopicWords(const std::string &name)
+{
+    const int t = m_topics.Find(name);
+    if (t >= m_topics.GetCount())
+        return;
+    QStringList lines;
+    for (const std::string &w : m_topics.Words(t))
+        lines << codepage::toUnicode(w);
+    m_wndWords->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void CTopicsDlg::OnItemChanged()
+{
+    const QList<QListWidgetItem *> selected = m_wndTopicList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    StoreWordBox();
+    SetBoxWritable(true);
+    m_wndWords->clear();
+    m_strCurTopic = ItemName(selected.constFirst());
+    ShowTopicWords(*m_strCurTopic);
+}
+
+void CTopicsDlg::OnBeginLabelEdit(QListWidgetItem *item)
+{
+    m_strEditedTopic = ItemName(item);
+}
+
+bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
+{
+    std::string name;
+    if (!codepage::fromUnicode(text, &name)) {
+        platform::MessageBox(codepage::unsupportedTextMessage());
+        return false;
+    }
+    const int i = m_topics.Find(m_strEditedTopic);
+    const int k = m_topics.Find(name);
+    if (k < m_topics.GetCount()) {
+        platform::MessageBox(QStringLiteral("Zadane tema jiz existuje.Zvolte prosim jiny nazev."));
+        return false;
+    }
+    if (i >= m_topics.GetCount())
+        return false;
+    m_topics.SetName(i, name);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+    // The words in the box stay with their topic under its new name.
+    if (m_strCurTopic == m_strEditedTopic)
+        m_strCurTopic = name;
+    return true;
+}
+
+void CTopicsDlg::OnAddTopic()
+{
+    const int count = m_topics.GetCount() + 1;
+    std::string name;
+    codepage::fromUnicode(QStringLiteral("Nové Téma %1").arg(count), &name);
+    m_topics.AddTopic(name);
+    InsertItem(name);
+    SelectItem(0);
+    m_wndTopicList->editItem(m_wndTopicList->item(0));
+}
+
+void CTopicsDlg::OnRemoveTopic()
+{
+    const QList<QListWidgetItem *> selected = m_wndTopicList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QListWidgetItem *item = selected.constFirst();
+    const int n = m_wndTopicList->row(item);
+    m_topics.RemoveTopicAt(m_topics.Find(ItemName(item)));
+    // What the box held goes with the topic: nothing is current until the
+    // next one is shown.
+    m_strCurTopic.reset();
+    {
+        const QSignalBlocker block(m_wndTopicList);
+        delete m_wndTopicList->takeItem(n);
+    }
+    const int p = n > 0 ? n - 1 : 0;
+    SetBoxWritable(true);
+    m_wndWords->clear();
+    if (QListWidgetItem *next = m_wndTopicList->item(p)) {
+        m_strCurTopic = ItemName(next);
+        ShowTopicWords(*m_strCurTopic);
+        SelectItem(p);
+    }
+    if (m_wndTopicList->count() == 0)
+        SetBoxWritable(false);
+}
+
+void CTopicsDlg::accept()
+{
+    // A file that was refused at opening is never overwritten.
+    if (m_outcome == topics::LoadOutcome::BadStructure) {
+        QDialog::accept();
+        return;
+    }
+    StoreWordBox();
+    if (!topics::SaveTopicFile(m_topics)) {
+        platform::MessageBox(QStringLiteral("Nemuzu ulozit soubor s tematy."));
+        return;
+    }
+    QDialog::accept();
+}
+
+// --- Assign a headword to a topic ---------------------------------------------
+
+CAssignTopicDlg::CAssignTopicDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Zařad heslo"));
+    setFixedSize(DialogRect(0, 0, 186, 44).size());
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setGeometry(DialogRect(129, 0, 50, 14));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CAssignTopicDlg::accept);
+
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setGeometry(DialogRect(129, 18, 50, 14));
+    connect(cancel, &QPushButton::clicked, this, &CAssignTopicDlg::reject);
+
+    m_wndTopics = new QComboBox(this);
+    m_wndTopics->setObjectName(QStringLiteral("topicCombo"));
+    m_wndTopics->setGeometry(DialogRect(7, 13, 105, 14));
+
+    auto *label = new QLabel(QStringLiteral("Téma:"), this);
+    label->setGeometry(DialogRect(7, 3, 21, 8));
+}
+
+void CAssignTopicDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_bInitialised)
+        return;
+    m_bInitialised = true;
+    setWindowTitle(m_strTitle);
+    const std::vector<std::string> names = topics::ReadTopicNames();
+    QStringList shown;
+    for (const std::string &n : names)
+        shown << codepage::toUnicode(n);
+    // Sorted as a Czech reader expects; each line keeps the exact bytes.
+    std::vector<int> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&shown](int a, int b) { return collation::compare(shown[a], shown[b]) < 0; });
+    for (int i : order)
+        m_wndTopics->addItem(shown[i], QByteArray::fromStdString(names[size_t(i)]));
+    m_wndTopics->setCurrentIndex(-1);
+}
+
+void CAssignTopicDlg::accept()
+{
+    const int index = m_wndTopics->currentIndex();
+    if (index >= 0)
+        topics::AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord);
+    QDialog::accept();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "topicfile.h"
+
+#include <QDialog>
+
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+
+// The topics editor: creates, renames and removes topics and takes the words
+// of each. Works on a copy of the topic file that OK writes back.
+class CTopicsDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CTopicsDlg(QWidget *parent = nullptr);
+
+    // The longest word line taken from the box.
+    static constexpr int kMaxWordLine = 127;
+
+    topics::TopicList m_topics;
+    std::optional<std::string> m_strCurTopic;  // no value: no topic is current
+    std::string m_strEditedTopic;
+
+    // In-place renaming; false when the new name is refused.
+    void OnBeginLabelEdit(QListWidgetItem *item);
+    bool OnEndLabelEdit(QListWidgetItem *item, const QString &text);
+
+public slots:
+    void accept() override;  // OnOK
+    void OnAddTopic();
+    void OnRemoveTopic();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void OnInitDialog();
+    void OnItemChanged();
+    void StoreWordBox();
+    void ShowTopicWords(const std::string &name);
+    std::string ItemName(const QListWidgetItem *item) const;
+    QListWidgetItem *InsertItem(const std::string &name);
+    void SelectItem(int row);
+    void SetBoxWritable(bool writable);
+
+    QListWidget *m_wndTopicList;
+    QPlainTextEdit *m_wndWords;
+    topics::LoadOutcome m_outcome = topics::LoadOutcome::NoFile;
+    bool m_bInitialised = false;
+    bool m_bUndoing = false;
+};
+
+// Files one headword under a topic chosen from a list.
+class CAssignTopicDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CAssignTopicDlg(QWidget *parent = nullptr);
+
+    QString m_strTitle;
+    std::string m_strWord;
+
+public slots:
+    void accept() override;  // OnOK
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    class QComboBox *m_wndTopics;
+    bool m_bInitialised = false;
+};

@@ -1,0 +1,360 @@
+// The topics editor and the filing of a headword under a topic, headless.
+#include "platform/sortedlistbox.h"
+#include "testutil.h"
+#include "topics/topicsdlg.h"
+#include "view/dictview.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace testutil;
+using platform::Script;
+
+namespace {
+
+QByteArray bytes(const QString &text)
+{
+    return QByteArray::fromStdString(cp(text));
+}
+
+} // namespace
+
+class TestTopicsDlg : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> m_dir;
+    std::unique_ptr<CTopicsDlg> m_dlg;
+
+    CTopicsDlg &open(const QByteArray &file = QByteArray("-"))
+    {
+        if (file != "-")
+            writeFile("temata.txt", file);
+        m_dlg = std::make_unique<CTopicsDlg>();
+        m_dlg->show();
+        return *m_dlg;
+    }
+    QListWidget *list() const { return m_dlg->findChild<QListWidget *>("topicList"); }
+    QPlainTextEdit *box() const { return m_dlg->findChild<QPlainTextEdit *>("wordBox"); }
+    QStringList items() const
+    {
+        QStringList out;
+        for (int i = 0; i < list()->count(); ++i)
+            out << list()->item(i)->text();
+        return out;
+    }
+    QString selected() const
+    {
+        const auto s = list()->selectedItems();
+        return s.isEmpty() ? QString() : s.first()->text();
+    }
+    void select(const QString &text) { list()->setCurrentRow(items().indexOf(text)); }
+    void click(const char *button) { QTest::mouseClick(m_dlg->findChild<QPushButton *>(button), Qt::LeftButton); }
+    // Types a new label into the open in-place editor and presses Enter.
+    void typeLabel(const QString &text)
+    {
+        auto *editor = list()->findChild<QLineEdit *>("labelEditor");
+        QVERIFY(editor);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The list commits an edit on its next turn.
+        QTRY_VERIFY(!list()->findChild<QLineEdit *>("labelEditor") || !list()->findChild<QLineEdit *>("labelEditor")->isVisible());
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<WorkDir>();
+        Script::enable();
+    }
+    void cleanup()
+    {
+        m_dlg.reset();
+        QCOMPARE(Script::unusedAnswers(), 0);
+        Script::reset();
+        m_dir.reset();
+    }
+
+    void orderAndSelectionAfterLoad()
+    {
+        CTopicsDlg &d = open("[A]\r\na1\r\na2\r\n[B]\r\n[C]\r\nc1\r\n\r\nc2\r\n");
+        QCOMPARE(d.windowTitle(), QStringLiteral("Tematicke okruhy hesel"));
+        QCOMPARE(items(), (QStringList{"C", "B", "A"}));
+        QCOMPARE(selected(), QStringLiteral("C"));
+        QCOMPARE(box()->toPlainText(), QStringLiteral("c1\n\nc2"));
+        QVERIFY(!box()->isReadOnly());
+        QVERIFY(Script::messages().isEmpty());
+    }
+
+    void outcomesWithoutTopics_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("no file") << QByteArray("-") << QStringList{"Nemuzu nacist soubor s tematy."};
+        QTest::newRow("refused") << QByteArray("slovo\r\n[A]\r\n") << QStringList{"Chyba ve strukture souboru temata.txt"};
+        QTest::newRow("empty") << QByteArray("") << QStringList();
+    }
+    void outcomesWithoutTopics()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, messages);
+        open(file);
+        QCOMPARE(Script::messageTexts(), messages);
+        QCOMPARE(list()->count(), 0);
+        QVERIFY(box()->isReadOnly());
+    }
+
+    void refusedFileIsNeverOverwritten()
+    {
+        const QByteArray file = "slovo\r\n[A]\r\n";
+        CTopicsDlg &d = open(file);
+        click("addTopic");
+        typeLabel("Nové");
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(readFile("temata.txt"), file);
+    }
+
+    void addWithoutFileCreatesIt()
+    {
+        CTopicsDlg &d = open();
+        click("addTopic");
+        QCOMPARE(items(), QStringList{"Nové Téma 1"});
+        if (auto *editor = list()->findChild<QLineEdit *>("labelEditor"))
+            QTest::keyClick(editor, Qt::Key_Escape);
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), bytes("[Nové Téma 1]\r\n"));
+    }
+
+    void addNamesByCount()
+    {
+        open("[A]\r\n[B]\r\n[C]\r\nc\r\n");
+        click("addTopic");
+        QCOMPARE(items(), (QStringList{"Nové Téma 4", "C", "B", "A"}));
+        QCOMPARE(selected(), QStringLiteral("Nové Téma 4"));
+        QCOMPARE(box()->toPlainText(), QString());
+        QVERIFY(!box()->isReadOnly());
+        QVERIFY(list()->findChild<QLineEdit *>("labelEditor"));
+        typeLabel("D");
+        QCOMPARE(items().first(), QStringLiteral("D"));
+        // After a removal the count is lower, so the name comes again.
+        select("B");
+        click("removeTopic");
+        click("addTopic");
+        QCOMPARE(items().first(), QStringLiteral("Nové Téma 4"));
+        QCOMPARE(d_topicNames(), (QStringList{"A", "C", "D", "Nové Téma 4"}));
+    }
+    QStringList d_topicNames() const
+    {
+        QStringList out;
+        for (int t = 0; t < m_dlg->m_topics.GetCount(); ++t)
+            out << codepage::toUnicode(m_dlg->m_topics.Name(t));
+        return out;
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("onto another topic") << "B" << false;
+        QTest::newRow("unchanged") << "A" << false;
+        QTest::newRow("fresh name") << "Zvířata" << true;
+        QTest::newRow("empty name") << "" << true;
+    }
+    void rename()
+    {
+        QFETCH(QString, newName);
+        QFETCH(bool, accepted);
+        CTopicsDlg &d = open("[A]\r\na\r\n[B]\r\nb\r\n");
+        select("A");
+        list()->editItem(list()->item(items().indexOf("A")));
+        typeLabel(newName);
+        if (accepted) {
+            QVERIFY(Script::messages().isEmpty());
+            QCOMPARE(items(), (QStringList{"B", newName}));
+        } else {
+            QCOMPARE(Script::messageTexts(), QStringList{"Zadane tema jiz existuje.Zvolte prosim jiny nazev."});
+            QCOMPARE(items(), (QStringList{"B", "A"}));
+        }
+        // The words typed now stay with the renamed topic.
+        box()->setPlainText("nove");
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        const QString name = accepted ? newName : QStringLiteral("A");
+        QCOMPARE(readFile("temata.txt"), bytes("[" + name + "]\r\nnove\r\n[B]\r\nb\r\n"));
+    }
+
+    void wordsWithEmptyLines()
+    {
+        open("[A]\r\n[B]\r\n");
+        select("A");
+        box()->setPlainText("pes\n\nkočka\n");
+        select("B");
+        select("A");
+        QCOMPARE(box()->toPlainText(), QStringLiteral("pes\nkočka"));
+    }
+
+    void wrappedWordIsStoredAsTwo()
+    {
+        CTopicsDlg &d = open("[A]\r\n");
+        const QString longWord(200, 'w');
+        box()->setPlainText(longWord);
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        const QList<QByteArray> lines = readFile("temata.txt").split('\n');
+        QVERIFY2(lines.size() > 3, readFile("temata.txt").constData());  // header, two or more pieces, end
+        QByteArray joined;
+        for (const QByteArray &l : lines.mid(1))
+            joined += l.trimmed();
+        QCOMPARE(joined, longWord.toLatin1());
+    }
+
+    void textTheCodePageCannotHoldIsTakenBack()
+    {
+        open("[A]\r\nstare\r\n");
+        box()->moveCursor(QTextCursor::End);
+        box()->insertPlainText("кот");
+        QCOMPARE(box()->toPlainText(), QStringLiteral("stare"));
+        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit."});
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("selectedAfter");
+        QTest::addColumn<QString>("boxAfter");
+        // The list shows C, B, A.
+        QTest::newRow("second item: the first is selected") << "B" << "C" << "c";
+        QTest::newRow("first item: the new first is selected") << "C" << "B" << "b";
+        QTest::newRow("last item") << "A" << "B" << "b";
+    }
+    void remove()
+    {
+        QFETCH(QString, removed);
+        QFETCH(QString, selectedAfter);
+        QFETCH(QString, boxAfter);
+        open("[A]\r\na\r\n[B]\r\nb\r\n[C]\r\nc\r\n");
+        select(removed);
+        click("removeTopic");
+        QVERIFY(!items().contains(removed));
+        QCOMPARE(selected(), selectedAfter);
+        QCOMPARE(box()->toPlainText(), boxAfter);
+        QVERIFY(Script::messages().isEmpty());
+    }
+
+    void removeEverythingThenOk()
+    {
+        CTopicsDlg &d = open("[A]\r\na\r\n[B]\r\n");
+        click("removeTopic");
+        click("removeTopic");
+        QCOMPARE(list()->count(), 0);
+        QVERIFY(box()->isReadOnly());
+        QCOMPARE(box()->toPlainText(), QString());
+        click("removeTopic");  // nothing selected: nothing happens
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), QByteArray());
+    }
+
+    void stornoLeavesTheFile()
+    {
+        const QByteArray file = bytes("[Zvířata]\r\npes\r\n[Barvy]\r\nmodrá\r\n");
+        CTopicsDlg &d = open(file);
+        click("addTopic");
+        typeLabel("Nové");
+        box()->setPlainText("x\ny");
+        select("Barvy");
+        click("removeTopic");
+        click("cancelButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), file);
+    }
+
+    void fileThatCannotBeWritten()
+    {
+        QVERIFY(QDir().mkdir("temata.txt"));
+        CTopicsDlg &d = open();
+        Script::reset();
+        click("addTopic");
+        typeLabel("A");
+        click("okButton");
+        QCOMPARE(Script::messageTexts(), QStringList{"Nemuzu ulozit soubor s tematy."});
+        QVERIFY(d.isVisible());
+        QVERIFY(QDir().rmdir("temata.txt"));
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\n"));
+    }
+
+    void theViewOpensTheEditor()
+    {
+        writeFile("temata.txt", "[A]\r\n");
+        CDictView view;
+        QStringList seen;
+        Script::queueDialog([&seen](QDialog &d) {
+            for (QListWidget *l : d.findChildren<QListWidget *>())
+                for (int i = 0; i < l->count(); ++i)
+                    seen << l->item(i)->text();
+            d.reject();
+        });
+        view.OnTopics();
+        QCOMPARE(seen, QStringList{"A"});
+    }
+
+    // --- Filing a headword ---------------------------------------------------
+
+    void assign_data()
+    {
+        QTest::addColumn<QString>("chosen");  // empty: nothing chosen
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray before = bytes("[Zvířata]\r\npes\r\n[Barvy]\r\nčervená\r\n[jídlo]\r\n[Barvy]\r\n");
+        QTest::newRow("chosen, ok") << "Barvy" << true
+                                    << bytes("[Zvířata]\r\npes\r\n[Barvy]\r\nmodrá\r\nčervená\r\n[jídlo]\r\n[Barvy]\r\nmodrá\r\n");
+        QTest::newRow("chosen, cancel") << "Barvy" << false << before;
+        QTest::newRow("nothing chosen, ok") << "" << true << before;
+    }
+    void assign()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, after);
+        writeFile("temata.txt", bytes("[Zvířata]\r\npes\r\n[Barvy]\r\nčervená\r\n[jídlo]\r\n[Barvy]\r\n"));
+        writeDictionary("barvy.dct", {{"modrá", "blue"}, {"pes", "dog"}});
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=barvy.dct\r\n");
+        CDictView view;
+        view.OnCreate();
+        view.OnAssignTopic();  // no headword selected: nothing opens
+        QCOMPARE(Script::dialogsRun(), 0);
+
+        view.m_wndList->SetCurSel(0);
+        QString caption;
+        QStringList offered;
+        int initial = 0;
+        Script::queueDialog([&](QDialog &d) {
+            caption = d.windowTitle();
+            auto *combo = d.findChild<QComboBox *>("topicCombo");
+            for (int i = 0; i < combo->count(); ++i)
+                offered << combo->itemText(i);
+            initial = combo->currentIndex();
+            if (!chosen.isEmpty())
+                combo->setCurrentIndex(offered.indexOf(chosen));
+            QTest::mouseClick(d.findChild<QPushButton *>(ok ? "okButton" : "cancelButton"), Qt::LeftButton);
+        });
+        view.OnAssignTopic();
+        QCOMPARE(caption, QStringLiteral("Zaradit heslo 'modrá' pod tema:"));
+        QCOMPARE(offered, (QStringList{"Barvy", "Barvy", "jídlo", "Zvířata"}));
+        QCOMPARE(initial, -1);
+        QCOMPARE(readFile("temata.txt"), after);
+        QVERIFY(!QFile::exists("wrk.txt"));
+    }
+};
+
+QTEST_MAIN(TestTopicsDlg)
+#include "tst_topicsdlg.moc"
