@@ -22,9 +22,9 @@ std::optional<std::string> readAll(const QString &path)
     return data.toStdString();
 }
 
-void appendLine(QByteArray &out, std::string_view line)
+void appendLine(std::string &out, std::string_view line)
 {
-    out.append(line.data(), qsizetype(line.size()));
+    out.append(line);
     out.append(kEol);
 }
 
@@ -99,13 +99,10 @@ std::string HeaderName(std::string_view line)
     return line.size() < 2 ? std::string() : std::string(line.substr(1, line.size() - 2));
 }
 
-LoadOutcome LoadTopicFile(TopicList &list, const QString &path)
+LoadOutcome ParseTopics(std::string_view text, TopicList &list)
 {
     list.Clear();
-    const std::optional<std::string> text = readAll(path);
-    if (!text)
-        return LoadOutcome::NoFile;
-    const std::vector<std::string> lines = SplitLines(*text);
+    const std::vector<std::string> lines = SplitLines(text);
     if (lines.empty())
         return LoadOutcome::Empty;
     if (!IsHeader(lines.front()))
@@ -126,14 +123,64 @@ LoadOutcome LoadTopicFile(TopicList &list, const QString &path)
     return LoadOutcome::Loaded;
 }
 
-bool SaveTopicFile(const TopicList &list, const QString &path)
+std::string FormatTopics(const TopicList &list)
 {
-    QByteArray out;
+    std::string out;
     for (int t = 0; t < list.GetCount(); ++t) {
         appendLine(out, "[" + list.Name(t) + "]");
         for (const std::string &w : list.Words(t))
             appendLine(out, w);
     }
+    return out;
+}
+
+std::vector<std::string> TopicNamesIn(std::string_view text)
+{
+    std::vector<std::string> names;
+    for (const std::string &line : SplitLines(text)) {
+        if (IsHeader(line))
+            names.push_back(HeaderName(line));
+    }
+    return names;
+}
+
+std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view name)
+{
+    std::vector<std::string> words;
+    bool inside = false;
+    for (const std::string &line : SplitLines(text)) {
+        if (IsHeader(line))
+            inside = HeaderName(line) == name;
+        else if (inside)
+            words.push_back(line);
+    }
+    return words;
+}
+
+std::string InsertWord(std::string_view text, std::string_view name, std::string_view word)
+{
+    const std::string header = "[" + std::string(name) + "]";
+    std::string out;
+    for (const std::string &line : SplitLines(text)) {
+        appendLine(out, line);
+        if (line == header)
+            appendLine(out, word);
+    }
+    return out;
+}
+
+LoadOutcome LoadTopicFile(TopicList &list, const QString &path)
+{
+    list.Clear();
+    const std::optional<std::string> text = readAll(path);
+    if (!text)
+        return LoadOutcome::NoFile;
+    return ParseTopics(*text, list);
+}
+
+bool SaveTopicFile(const TopicList &list, const QString &path)
+{
+    const QByteArray out = QByteArray::fromStdString(FormatTopics(list));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -146,15 +193,8 @@ bool SaveTopicFile(const TopicList &list, const QString &path)
 
 std::vector<std::string> ReadTopicNames(const QString &path)
 {
-    std::vector<std::string> names;
     const std::optional<std::string> text = readAll(path);
-    if (!text)
-        return names;
-    for (const std::string &line : SplitLines(*text)) {
-        if (IsHeader(line))
-            names.push_back(HeaderName(line));
-    }
-    return names;
+    return text ? TopicNamesIn(*text) : std::vector<std::string>();
 }
 
 std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path)
@@ -162,15 +202,7 @@ std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, co
     const std::optional<std::string> text = readAll(path);
     if (!text)
         return std::nullopt;
-    std::vector<std::string> words;
-    bool inside = false;
-    for (const std::string &line : SplitLines(*text)) {
-        if (IsHeader(line))
-            inside = HeaderName(line) == name;
-        else if (inside)
-            words.push_back(line);
-    }
-    return words;
+    return TopicWordsIn(*text, name);
 }
 
 bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path, const QString &scratch)
@@ -178,13 +210,7 @@ bool AddWordToTopic(std::string_view name, std::string_view word, const QString 
     const std::optional<std::string> text = readAll(path);
     if (!text)
         return false;
-    const std::string header = "[" + std::string(name) + "]";
-    QByteArray out;
-    for (const std::string &line : SplitLines(*text)) {
-        appendLine(out, line);
-        if (line == header)
-            appendLine(out, word);
-    }
+    const QByteArray out = QByteArray::fromStdString(InsertWord(*text, name, word));
     QFile wrk(scratch);
     if (!wrk.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

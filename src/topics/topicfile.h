@@ -61,6 +61,13 @@ std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name,
 bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = TopicFileName(),
                     const QString &scratch = ScratchFileName());
 
+// The same on the text of a file, for callers that hold it in memory.
+LoadOutcome ParseTopics(std::string_view text, TopicList &list);
+std::string FormatTopics(const TopicList &list);
+std::vector<std::string> TopicNamesIn(std::string_view text);
+std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view name);
+std::string InsertWord(std::string_view text, std::string_view name, std::string_view word);
+
 // The lines of a topic file's text, as its readers take them.
 std::vector<std::string> SplitLines(std::string_view text);
 bool IsHeader(std::string_view line);
