@@ -20,7 +20,7 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 run: build
-	$(BUILD)/src/vokarel-tool --help
+	$(BUILD)/vokarel-start "$(DIR)"
 
 install: build
 	cmake --install $(BUILD)

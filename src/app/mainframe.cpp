@@ -28,8 +28,11 @@ QIcon standardIcon(QStyle::StandardPixmap which)
 
 QIcon applicationIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("accessories-dictionary"),
-                            standardIcon(QStyle::SP_FileDialogContentsView));
+    // The installed icon, else the theme's dictionary icon it was taken from.
+    QIcon icon = QIcon::fromTheme(QStringLiteral("vokarel"));
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("accessories-dictionary"));
+    return icon.isNull() ? standardIcon(QStyle::SP_FileDialogContentsView) : icon;
 }
 
 } // namespace

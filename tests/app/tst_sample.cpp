@@ -1,0 +1,37 @@
+// The sample folder that a first start gets: a dictionary, topics whose every
+// word is in it, and settings that name it.
+#include "testutil.h"
+#include "topics/topicfile.h"
+
+using namespace testutil;
+
+class TestSample : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sampleIsConsistent()
+    {
+        const QString dir = QStringLiteral(SAMPLE_DIR);
+        WordMap words;
+        QVERIFY(dictfile::LoadDictionary(dir + "/ukazka.dct", words).ok());
+        QVERIFY(words.GetCount() >= 300);
+        QVERIFY(words.Find(cp("kočka")));
+
+        const QString topicFile = dir + "/temata.txt";
+        topics::TopicList list;
+        QCOMPARE(topics::LoadTopicFile(list, topicFile), topics::LoadOutcome::Loaded);
+        QVERIFY(list.GetCount() >= 5);
+        QCOMPARE(list.Find(cp("Zvířata")), 0);
+        for (int t = 0; t < list.GetCount(); ++t) {
+            QVERIFY(!list.Words(t).empty());
+            for (const std::string &w : list.Words(t))
+                QVERIFY2(words.Find(w), qPrintable(codepage::toUnicode(w)));
+        }
+        QVERIFY(readFile(topicFile).contains("\r\n"));
+        QCOMPARE(readFile(dir + "/vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=ukazka.dct\r\n"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSample)
+#include "tst_sample.moc"
