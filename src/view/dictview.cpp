@@ -531,32 +531,21 @@ void CDictView::OnMergeDictionary()
 
 bool CDictView::OnSaveDictionary()
 {
-    QString name = m_strFileName;
-    if (!m_bHasFileName) {
-        const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Save);
-        if (!path)
-            return false;
-        name = NameForPath(*path);
-    }
-    if (!SaveDictionary(name)) {
-        // A failed save is not a save: name and flags stay as they were.
-        platform::MessageBox(QStringLiteral("Chyba pri ukladani dat"));
-        return false;
-    }
-    m_bModified = false;
-    m_bHasFileName = true;
-    m_strFileName = name;
-    SetCaption();
-    return true;
+    if (m_bHasFileName)
+        return SaveUnder(m_strFileName);
+    return OnSaveDictionaryAs();
 }
 
 bool CDictView::OnSaveDictionaryAs()
 {
     const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Save);
-    if (!path)
-        return false;
-    const QString name = NameForPath(*path);
+    return path && SaveUnder(NameForPath(*path));
+}
+
+bool CDictView::SaveUnder(const QString &name)
+{
     if (!SaveDictionary(name)) {
+        // A failed save is not a save: name and flags stay as they were.
         platform::MessageBox(QStringLiteral("Chyba pri ukladani dat"));
         return false;
     }

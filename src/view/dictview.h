@@ -118,6 +118,8 @@ protected:
 private:
     void OnSelChange();
     bool PromptSaveChanges();
+    // Saves to `name` and, only when that worked, makes it the dictionary's name.
+    bool SaveUnder(const QString &name);
     void SetCaption();
     void SetScrollInfo(int max, int page, int pos);
     void OnScrollAction(int action);
