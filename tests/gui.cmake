@@ -9,3 +9,4 @@ target_compile_definitions(tst_program PRIVATE VOKAREL_EXE="$<TARGET_FILE:vokare
                                                VOKAREL_START="${CMAKE_BINARY_DIR}/vokarel-start")
 add_dependencies(tst_program vokarel sample)
 vokarel_test(tst_topicsdlg SOURCES topics/tst_topicsdlg.cpp LIBS vokarel_gui)
+vokarel_test(tst_app SOURCES app/tst_app.cpp LIBS vokarel_gui)
