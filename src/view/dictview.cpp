@@ -61,6 +61,8 @@ CDictView::CDictView(QWidget *parent)
     m_wndList->setObjectName(QStringLiteral("wordList"));
     m_wndList->setGeometry(0, 0, kListWidth, 310);
     connect(m_wndList, &SortedListBox::selectionChangedByUser, this, &CDictView::OnSelChange);
+    // Focus given to the view lands in the list, so the arrow keys browse it.
+    setFocusProxy(m_wndList);
 
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_scrollBar->setObjectName(QStringLiteral("paneScrollBar"));
