@@ -101,16 +101,15 @@ CAboutDlg::CAboutDlg(QWidget *parent)
 {
     using platform::DialogRect;
     setWindowTitle(QStringLiteral("About vokarel"));
-    setFixedSize(DialogRect(0, 0, 235, 55).size());
+    setFixedSize(DialogRect(this, 0, 0, 235, 55).size());
     auto *icon = new QLabel(this);
     icon->setPixmap(applicationIcon().pixmap(32, 32));
-    icon->setGeometry(DialogRect(11, 17, 20, 20));
-    auto *text = new QLabel(QStringLiteral("Vokarel verze 0.9"), this);
+    icon->setGeometry(DialogRect(this, 11, 17, 20, 20));
+    QLabel *text = platform::AddLabel(this, QStringLiteral("Vokarel verze 0.9"), 40, 10, 119, 8);
     text->setObjectName(QStringLiteral("aboutText"));
-    text->setGeometry(DialogRect(40, 10, 119, 8));
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(DialogRect(178, 7, 50, 14));
+    ok->setGeometry(DialogRect(this, 178, 7, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -231,6 +234,25 @@ int Script::unusedAnswers()
 {
     const ScriptState &s = state();
     return int(s.answers.size() + s.fileNames.size() + s.dialogs.size());
+}
+
+QRect DialogRect(const QWidget *dialog, int x, int y, int w, int h)
+{
+    const QFontMetrics fm(dialog->font());
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int baseX = (fm.horizontalAdvance(alphabet) / 26 + 1) / 2;
+    const int baseY = fm.height();
+    return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
+}
+
+QLabel *AddLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h)
+{
+    auto *label = new QLabel(text, dialog);
+    QRect r = DialogRect(dialog, x, y, w, h);
+    r.setWidth(std::max(r.width(), label->sizeHint().width()));
+    r.setHeight(std::max(r.height(), label->sizeHint().height()));
+    label->setGeometry(r);
+    return label;
 }
 
 } // namespace platform

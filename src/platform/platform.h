@@ -6,6 +6,7 @@
 #include <optional>
 
 class QDialog;
+class QLabel;
 class QWidget;
 
 // The window services the commands rely on: message boxes, file dialogs,
@@ -84,11 +85,10 @@ public:
 #include <QRect>
 
 namespace platform {
-// Dialog templates are laid out in dialog units of an 8-point dialog font:
-// a horizontal unit is a quarter of its average character width (6 pixels),
-// a vertical one an eighth of its height (13 pixels).
-inline QRect DialogRect(int x, int y, int w, int h)
-{
-    return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
-}
+// Dialog templates are laid out in dialog units: a horizontal unit is a
+// quarter of the dialog font's average character width, a vertical one an
+// eighth of its height, so a layout grows with the font it is shown in.
+QRect DialogRect(const QWidget *dialog, int x, int y, int w, int h);
+// A static text at a template position, widened where the font needs more room.
+QLabel *AddLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h);
 } // namespace platform

@@ -6,7 +6,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextDocumentLayout>
@@ -63,22 +62,22 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Tematicke okruhy hesel"));
-    setFixedSize(DialogRect(0, 0, 236, 122).size());
+    setFixedSize(DialogRect(this, 0, 0, 236, 122).size());
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(DialogRect(173, 7, 50, 14));
+    ok->setGeometry(DialogRect(this, 173, 7, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CTopicsDlg::accept);
 
     auto *cancel = new QPushButton(QStringLiteral("Storno"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setGeometry(DialogRect(173, 23, 50, 14));
+    cancel->setGeometry(DialogRect(this, 173, 23, 50, 14));
     connect(cancel, &QPushButton::clicked, this, &CTopicsDlg::reject);
 
     m_wndTopicList = new QListWidget(this);
     m_wndTopicList->setObjectName(QStringLiteral("topicList"));
-    m_wndTopicList->setGeometry(DialogRect(7, 7, 156, 50));
+    m_wndTopicList->setGeometry(DialogRect(this, 7, 7, 156, 50));
     m_wndTopicList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_wndTopicList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     m_wndTopicList->setItemDelegate(new LabelDelegate(this, m_wndTopicList));
@@ -86,7 +85,7 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
 
     m_wndWords = new QPlainTextEdit(this);
     m_wndWords->setObjectName(QStringLiteral("wordBox"));
-    m_wndWords->setGeometry(DialogRect(7, 63, 156, 52));
+    m_wndWords->setGeometry(DialogRect(this, 7, 63, 156, 52));
     m_wndWords->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_wndWords->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_wndWords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -106,12 +105,12 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
 
     auto *add = new QPushButton(QStringLiteral("Přidat téma"), this);
     add->setObjectName(QStringLiteral("addTopic"));
-    add->setGeometry(DialogRect(173, 49, 50, 14));
+    add->setGeometry(DialogRect(this, 173, 49, 50, 14));
     connect(add, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
 
     auto *remove = new QPushButton(QStringLiteral("Odebrat tema"), this);
     remove->setObjectName(QStringLiteral("removeTopic"));
-    remove->setGeometry(DialogRect(173, 65, 50, 14));
+    remove->setGeometry(DialogRect(this, 173, 65, 50, 14));
     connect(remove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
 }
 
@@ -315,25 +314,24 @@ CAssignTopicDlg::CAssignTopicDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zařad heslo"));
-    setFixedSize(DialogRect(0, 0, 186, 44).size());
+    setFixedSize(DialogRect(this, 0, 0, 186, 44).size());
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(DialogRect(129, 0, 50, 14));
+    ok->setGeometry(DialogRect(this, 129, 0, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CAssignTopicDlg::accept);
 
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setGeometry(DialogRect(129, 18, 50, 14));
+    cancel->setGeometry(DialogRect(this, 129, 18, 50, 14));
     connect(cancel, &QPushButton::clicked, this, &CAssignTopicDlg::reject);
 
     m_wndTopics = new QComboBox(this);
     m_wndTopics->setObjectName(QStringLiteral("topicCombo"));
-    m_wndTopics->setGeometry(DialogRect(7, 13, 105, 14));
+    m_wndTopics->setGeometry(DialogRect(this, 7, 13, 105, 14));
 
-    auto *label = new QLabel(QStringLiteral("Téma:"), this);
-    label->setGeometry(DialogRect(7, 3, 21, 8));
+    platform::AddLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);
 }
 
 void CAssignTopicDlg::showEvent(QShowEvent *event)

@@ -14,16 +14,16 @@ CFindDlg::CFindDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("       Zadejte heslo:"));
-    setFixedSize(DialogRect(0, 0, 146, 23).size());
+    setFixedSize(DialogRect(this, 0, 0, 146, 23).size());
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("editFind"));
-    m_edit->setGeometry(DialogRect(7, 4, 77, 12));
+    m_edit->setGeometry(DialogRect(this, 7, 4, 77, 12));
     m_edit->setMaxLength(kMaxChars);
 
     auto *find = new QPushButton(QStringLiteral("Najít"), this);
     find->setObjectName(QStringLiteral("findButton"));
-    find->setGeometry(DialogRect(91, 4, 50, 12));
+    find->setGeometry(DialogRect(this, 91, 4, 50, 12));
     find->setDefault(true);
     connect(find, &QPushButton::clicked, this, &CFindDlg::accept);
 

@@ -3,7 +3,6 @@
 #include "dictionary/codepage.h"
 #include "platform/platform.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,34 +14,32 @@ CWordDlg::CWordDlg(QWidget *parent)
     , m_astrEntryMeanings(10)
 {
     setWindowTitle(QStringLiteral("Nove heslo"));
-    setFixedSize(DialogRect(0, 0, 183, 148).size());
+    setFixedSize(DialogRect(this, 0, 0, 183, 148).size());
 
     // Created in tab order: OK first, so it has the focus when the dialog opens.
     m_btnOk = new QPushButton(QStringLiteral("OK"), this);
     m_btnOk->setObjectName(QStringLiteral("okButton"));
-    m_btnOk->setGeometry(DialogRect(120, 16, 50, 14));
+    m_btnOk->setGeometry(DialogRect(this, 120, 16, 50, 14));
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &CWordDlg::accept);
 
     auto *cancel = new QPushButton(QStringLiteral("Zrusit"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setGeometry(DialogRect(119, 37, 50, 14));
+    cancel->setGeometry(DialogRect(this, 119, 37, 50, 14));
     connect(cancel, &QPushButton::clicked, this, &CWordDlg::reject);
 
     m_editWord = new QLineEdit(this);
     m_editWord->setObjectName(QStringLiteral("editWord"));
-    m_editWord->setGeometry(DialogRect(7, 16, 102, 14));
+    m_editWord->setGeometry(DialogRect(this, 7, 16, 102, 14));
 
     m_editMeanings = new QPlainTextEdit(this);
     m_editMeanings->setObjectName(QStringLiteral("editMeanings"));
-    m_editMeanings->setGeometry(DialogRect(7, 50, 102, 84));
+    m_editMeanings->setGeometry(DialogRect(this, 7, 50, 102, 84));
     m_editMeanings->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editMeanings->setTabChangesFocus(true);
 
-    auto *wordLabel = new QLabel(QStringLiteral("Heslo :"), this);
-    wordLabel->setGeometry(DialogRect(8, 6, 23, 8));
-    auto *meaningsLabel = new QLabel(QStringLiteral("Vyznamy:"), this);
-    meaningsLabel->setGeometry(DialogRect(7, 38, 31, 8));
+    platform::AddLabel(this, QStringLiteral("Heslo :"), 8, 6, 23, 8);
+    platform::AddLabel(this, QStringLiteral("Vyznamy:"), 7, 38, 31, 8);
 }
 
 void CWordDlg::showEvent(QShowEvent *event)

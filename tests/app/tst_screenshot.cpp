@@ -5,6 +5,10 @@
 #include "testutil.h"
 #include "view/dictview.h"
 
+#include "topics/topicsdlg.h"
+#include "view/finddlg.h"
+#include "view/worddlg.h"
+
 #include <QApplication>
 
 using namespace testutil;
@@ -40,6 +44,36 @@ private slots:
         QDir().mkpath(folder);
         QVERIFY(frame.grab().save(folder + "/mainwindow.png"));
         QCOMPARE(frame.windowTitle(), QStringLiteral("Vokarel - ukazka.dct"));
+        platform::Script::reset();
+    }
+
+    void renderDialogs()
+    {
+        WorkDir dir;
+        QVERIFY(writeFile("temata.txt", QByteArray::fromStdString(cp("[Zvířata]\r\npes\r\nkočka\r\n[Barvy]\r\nmodrá\r\n"))));
+        platform::Script::enable();
+        const QString folder = QStringLiteral(SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+
+        CWordDlg word;
+        word.m_strEntryWord = cp("kočka");
+        word.m_astrEntryMeanings = {"cat", "pussy-cat"};
+        word.m_nEntryMeanings = 2;
+        word.show();
+        QVERIFY(word.grab().save(folder + "/worddlg.png"));
+
+        CFindDlg find;
+        find.show();
+        QVERIFY(find.grab().save(folder + "/finddlg.png"));
+
+        CTopicsDlg topicsDlg;
+        topicsDlg.show();
+        QVERIFY(topicsDlg.grab().save(folder + "/topicsdlg.png"));
+
+        CAssignTopicDlg assign;
+        assign.m_strTitle = QStringLiteral("Zaradit heslo 'pes' pod tema:");
+        assign.show();
+        QVERIFY(assign.grab().save(folder + "/assigntopicdlg.png"));
         platform::Script::reset();
     }
 };
