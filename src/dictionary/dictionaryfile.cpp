@@ -327,15 +327,17 @@ bool WriteDictionary(QIODevice &device, const WordMap &words)
     };
     AppendString(buffer, kMarker);
     putInt(words.GetCount());
-    for (WordMap::Position pos = words.GetStartPosition(); pos;) {
-        const CWordData &entry = words.GetNextAssoc(pos);
+    bool ok = true;
+    words.ForEach([&](const CWordData &entry) {
+        if (!ok)
+            return;
         AppendString(buffer, entry.GetHeadword());
         putInt(entry.GetMeaningCount());
         entry.ForEachMeaning([&buffer](std::string_view m) { AppendString(buffer, m); });
-        if (buffer.size() >= kBufferSize && !flush())
-            return false;
-    }
-    return flush();
+        if (buffer.size() >= kBufferSize)
+            ok = flush();
+    });
+    return ok && flush();
 }
 
 Result SaveDictionary(const QString &path, const WordMap &words)

@@ -51,6 +51,8 @@ public:
     static size_t PackedSize(size_t length);
 
     bool operator==(const CWordData &other) const;
+    // A hint for bulk walks: fetch the meanings' bytes ahead of their use.
+    void PrefetchMeanings() const { __builtin_prefetch(m_astrMeanings.data()); }
 
 private:
     // The meaning at `offset`; moves `offset` past it.

@@ -62,11 +62,26 @@ public:
     // The same step without copies.
     const CWordData &GetNextAssoc(Position &pos) const;
 
+    // Visits every entry in iteration order. Entries lie scattered in
+    // memory, so the walk fetches those a few buckets ahead while it works.
     template<typename F>
     void ForEach(F &&f) const
     {
-        for (Position pos = GetStartPosition(); pos;)
-            f(GetNextAssoc(pos));
+        if (!m_pHashTable || m_nCount == 0)
+            return;
+        constexpr unsigned kAhead = 16;
+        for (unsigned b = 0; b < m_nHashTableSize; ++b) {
+            if (b + kAhead < m_nHashTableSize) {
+                if (const Assoc *far = m_pHashTable[b + kAhead])
+                    __builtin_prefetch(far);
+            }
+            if (b + kAhead / 2 < m_nHashTableSize) {
+                if (const Assoc *near = m_pHashTable[b + kAhead / 2])
+                    near->value.PrefetchMeanings();
+            }
+            for (const Assoc *a = m_pHashTable[b]; a; a = a->pNext)
+                f(a->value);
+        }
     }
 
 private:
