@@ -52,6 +52,13 @@ class TestTopicsDlg : public QObject
         return s.isEmpty() ? QString() : s.first()->text();
     }
     void select(const QString &text) { list()->setCurrentRow(items().indexOf(text)); }
+    QStringList topicNames() const
+    {
+        QStringList out;
+        for (int t = 0; t < m_dlg->m_topics.GetCount(); ++t)
+            out << codepage::toUnicode(m_dlg->m_topics.Name(t));
+        return out;
+    }
     void click(const char *button) { QTest::mouseClick(m_dlg->findChild<QPushButton *>(button), Qt::LeftButton); }
     // Types a new label into the open in-place editor and presses Enter.
     void typeLabel(const QString &text)
@@ -148,14 +155,7 @@ private slots:
         click("removeTopic");
         click("addTopic");
         QCOMPARE(items().first(), QStringLiteral("Nové Téma 4"));
-        QCOMPARE(d_topicNames(), (QStringList{"A", "C", "D", "Nové Téma 4"}));
-    }
-    QStringList d_topicNames() const
-    {
-        QStringList out;
-        for (int t = 0; t < m_dlg->m_topics.GetCount(); ++t)
-            out << codepage::toUnicode(m_dlg->m_topics.Name(t));
-        return out;
+        QCOMPARE(topicNames(), (QStringList{"A", "C", "D", "Nové Téma 4"}));
     }
 
     void rename_data()

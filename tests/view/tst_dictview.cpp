@@ -346,8 +346,6 @@ private slots:
         v.OnEditWord();
         QCOMPARE(shown, QStringLiteral("dog\nhound"));
         QCOMPARE(meaningsOf(v.m_words, "pes"), (QStringList{"dog", "mutt"}));
-        QCOMPARE(meaningsOf(codepage::toUnicode(v.m_curWord.GetHeadword()).isEmpty() ? v.m_words : v.m_words, "pes"),
-                 (QStringList{"dog", "mutt"}));
         int n = 0;
         CWordData::StringArray drawn;
         v.m_curWord.GetMeanings(drawn, n);

@@ -1,5 +1,6 @@
 // The file commands, the save prompt and the guarded close, headless.
 #include "platform/sortedlistbox.h"
+#include "settings/profile.h"
 #include "testutil.h"
 #include "view/dictview.h"
 
@@ -10,6 +11,11 @@ namespace {
 
 const QList<QStringList> kFruit = {{"jablko", "apple"}, {"hruška", "pear"}, {"švestka", "plum"}};
 const QList<QStringList> kMore = {{"hruška", "pear tree"}, {"třešeň", "cherry"}};
+
+std::string lastFile()
+{
+    return profile::ReadString("vokarel.ini", "Vokarel", "LastFile", "");
+}
 
 QString prompt(const QString &name)
 {
@@ -195,10 +201,8 @@ private slots:
         v.OnOpenDictionary();
         QCOMPARE(v.m_strFileName, path);
         QVERIFY(v.ConfirmClose());
-        QCOMPARE(QString::fromStdString(profile_read()), path);
+        QCOMPARE(QString::fromStdString(lastFile()), path);
     }
-    static std::string profile_read();
-
     void failedOpen_data()
     {
         QTest::addColumn<QByteArray>("contents");  // empty: the file does not exist
@@ -353,13 +357,6 @@ private slots:
             QCOMPARE(Script::messageTexts(), QStringList{prompt(named ? "ovoce.dct" : "Bezjmena")});
     }
 };
-
-std::string TestFileCommands::profile_read()
-{
-    const QByteArray ini = readFile("vokarel.ini");
-    const qsizetype at = ini.indexOf("LastFile=");
-    return at < 0 ? std::string() : ini.mid(at + 9).trimmed().toStdString();
-}
 
 QTEST_MAIN(TestFileCommands)
 #include "tst_filecommands.moc"
