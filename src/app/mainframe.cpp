@@ -107,10 +107,7 @@ CAboutDlg::CAboutDlg(QWidget *parent)
     icon->setGeometry(DialogRect(this, 11, 17, 20, 20));
     QLabel *text = platform::AddLabel(this, QStringLiteral("Vokarel verze 0.9"), 40, 10, 119, 8);
     text->setObjectName(QStringLiteral("aboutText"));
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(DialogRect(this, 178, 7, 50, 14));
-    ok->setDefault(true);
+    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 178, 7, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -255,4 +255,14 @@ QLabel *AddLabel(QWidget *dialog, const QString &text, int x, int y, int w, int 
     return label;
 }
 
+QPushButton *AddButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w, int h,
+                       bool isDefault)
+{
+    auto *button = new QPushButton(text, dialog);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setGeometry(DialogRect(dialog, x, y, w, h));
+    button->setDefault(isDefault);
+    return button;
+}
+
 } // namespace platform

@@ -7,6 +7,7 @@
 
 class QDialog;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // The window services the commands rely on: message boxes, file dialogs,
@@ -91,4 +92,7 @@ namespace platform {
 QRect DialogRect(const QWidget *dialog, int x, int y, int w, int h);
 // A static text at a template position, widened where the font needs more room.
 QLabel *AddLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h);
+// A push button at a template position; the default one answers Enter.
+QPushButton *AddButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w, int h,
+                       bool isDefault = false);
 } // namespace platform

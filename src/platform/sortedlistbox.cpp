@@ -178,6 +178,15 @@ int SortedListBox::SelectString(const QString &prefix)
     return found;
 }
 
+int SortedListBox::FindStringExact(const std::string &bytes) const
+{
+    for (int i = 0; i < m_model.count(); ++i) {
+        if (m_model.text(i) == bytes)
+            return i;
+    }
+    return -1;
+}
+
 QStringList SortedListBox::displayTexts() const
 {
     QStringList texts;

@@ -64,6 +64,8 @@ public:
     // Selects the first line beginning with `prefix` (any case) and scrolls to
     // it, without a notification. Returns its index, or -1 (selection kept).
     int SelectString(const QString &prefix);
+    // Index of the line with exactly these bytes, or -1.
+    int FindStringExact(const std::string &bytes) const;
     QStringList displayTexts() const;
 
 signals:

@@ -64,15 +64,10 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     setWindowTitle(QStringLiteral("Tematicke okruhy hesel"));
     setFixedSize(DialogRect(this, 0, 0, 236, 122).size());
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(DialogRect(this, 173, 7, 50, 14));
-    ok->setDefault(true);
+    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 173, 7, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CTopicsDlg::accept);
 
-    auto *cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setGeometry(DialogRect(this, 173, 23, 50, 14));
+    auto *cancel = platform::AddButton(this, QStringLiteral("Storno"), "cancelButton", 173, 23, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CTopicsDlg::reject);
 
     m_wndTopicList = new QListWidget(this);
@@ -103,14 +98,10 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
         platform::MessageBox(codepage::unsupportedTextMessage());
     });
 
-    auto *add = new QPushButton(QStringLiteral("Přidat téma"), this);
-    add->setObjectName(QStringLiteral("addTopic"));
-    add->setGeometry(DialogRect(this, 173, 49, 50, 14));
+    auto *add = platform::AddButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
     connect(add, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
 
-    auto *remove = new QPushButton(QStringLiteral("Odebrat tema"), this);
-    remove->setObjectName(QStringLiteral("removeTopic"));
-    remove->setGeometry(DialogRect(this, 173, 65, 50, 14));
+    auto *remove = platform::AddButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
     connect(remove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
 }
 
@@ -316,15 +307,10 @@ CAssignTopicDlg::CAssignTopicDlg(QWidget *parent)
     setWindowTitle(QStringLiteral("Zařad heslo"));
     setFixedSize(DialogRect(this, 0, 0, 186, 44).size());
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(DialogRect(this, 129, 0, 50, 14));
-    ok->setDefault(true);
+    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 129, 0, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CAssignTopicDlg::accept);
 
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setGeometry(DialogRect(this, 129, 18, 50, 14));
+    auto *cancel = platform::AddButton(this, QStringLiteral("Cancel"), "cancelButton", 129, 18, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CAssignTopicDlg::reject);
 
     m_wndTopics = new QComboBox(this);

@@ -282,10 +282,8 @@ void CDictView::OnSelChange()
 
 // --- Headword commands ------------------------------------------------------
 
-bool CDictView::ConfirmReplace(const std::string &headword)
+bool CDictView::AskReplace(const std::string &headword)
 {
-    if (!m_words.Find(headword))
-        return true;
     const QString question = QStringLiteral("Heslo ") + toDisplay(headword)
                              + QStringLiteral(" uz ve vokarelu je. Chcete nahradit jeho vyznamy?");
     return platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo)
@@ -299,7 +297,7 @@ void CDictView::OnNewWord()
         if (platform::RunModal(dlg) != QDialog::Accepted)
             return;
         const bool exists = m_words.Find(dlg.m_strEntryWord) != nullptr;
-        if (exists && !ConfirmReplace(dlg.m_strEntryWord))
+        if (exists && !AskReplace(dlg.m_strEntryWord))
             return;
         if (!exists)
             m_wndList->AddString(dlg.m_strEntryWord);
@@ -338,18 +336,12 @@ void CDictView::OnEditWord()
             // A rename: the old entry and its line go, the new headword has
             // one line, selected.
             const bool taken = m_words.Find(newHeadword) != nullptr;
-            if (taken && !ConfirmReplace(newHeadword))
+            if (taken && !AskReplace(newHeadword))
                 return;
             m_words.RemoveKey(oldHeadword);
             m_wndList->DeleteString(index);
             m_words.SetAt(newHeadword, edited);
-            int line = -1;
-            for (int i = 0; i < m_wndList->GetCount() && taken; ++i) {
-                if (m_wndList->GetText(i) == newHeadword) {
-                    line = i;
-                    break;
-                }
-            }
+            int line = taken ? m_wndList->FindStringExact(newHeadword) : -1;
             if (line < 0)
                 line = m_wndList->AddString(newHeadword);
             m_wndList->SetCurSel(line);

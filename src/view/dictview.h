@@ -123,9 +123,8 @@ private:
     void SetCaption();
     void SetScrollInfo(int max, int page, int pos);
     void OnScrollAction(int action);
-    // Stores an entry from the headword dialog, asking first when it would
-    // replace another headword's meanings. False when the user said no.
-    bool ConfirmReplace(const std::string &headword);
+    // Asks whether a headword already in the dictionary may take new meanings.
+    bool AskReplace(const std::string &headword);
     QString NameForPath(const QString &path) const;
     void ReportOutOfMemory(const QString &text);
 

@@ -21,10 +21,7 @@ CFindDlg::CFindDlg(QWidget *parent)
     m_edit->setGeometry(DialogRect(this, 7, 4, 77, 12));
     m_edit->setMaxLength(kMaxChars);
 
-    auto *find = new QPushButton(QStringLiteral("Najít"), this);
-    find->setObjectName(QStringLiteral("findButton"));
-    find->setGeometry(DialogRect(this, 91, 4, 50, 12));
-    find->setDefault(true);
+    auto *find = platform::AddButton(this, QStringLiteral("Najít"), "findButton", 91, 4, 50, 12, true);
     connect(find, &QPushButton::clicked, this, &CFindDlg::accept);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -17,15 +17,10 @@ CWordDlg::CWordDlg(QWidget *parent)
     setFixedSize(DialogRect(this, 0, 0, 183, 148).size());
 
     // Created in tab order: OK first, so it has the focus when the dialog opens.
-    m_btnOk = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOk->setObjectName(QStringLiteral("okButton"));
-    m_btnOk->setGeometry(DialogRect(this, 120, 16, 50, 14));
-    m_btnOk->setDefault(true);
+    m_btnOk = platform::AddButton(this, QStringLiteral("OK"), "okButton", 120, 16, 50, 14, true);
     connect(m_btnOk, &QPushButton::clicked, this, &CWordDlg::accept);
 
-    auto *cancel = new QPushButton(QStringLiteral("Zrusit"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setGeometry(DialogRect(this, 119, 37, 50, 14));
+    auto *cancel = platform::AddButton(this, QStringLiteral("Zrusit"), "cancelButton", 119, 37, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CWordDlg::reject);
 
     m_editWord = new QLineEdit(this);
