@@ -125,6 +125,8 @@ CMainFrame::CMainFrame()
     setWindowIcon(applicationIcon());
     resize(kFrameWidth, kFrameHeight);
     setMinimumSize(kFrameWidth, kFrameHeight);
+    // The toolbar is always there: no menu to hide it.
+    setContextMenuPolicy(Qt::NoContextMenu);
 
     m_wndView = new CDictView(this);
     setCentralWidget(m_wndView);
