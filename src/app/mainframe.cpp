@@ -47,6 +47,8 @@ CFindCombo::CFindCombo(QWidget *parent)
     setInsertPolicy(QComboBox::NoInsert);
     // The box adds nothing itself on Enter: the history is the view's.
     setDuplicatesEnabled(true);
+    // What is typed is what is searched for: no completion from the history.
+    setCompleter(nullptr);
     setFixedWidth(kWidth);
     setMaxVisibleItems(8);
     lineEdit()->setMaxLength(kMaxChars);
