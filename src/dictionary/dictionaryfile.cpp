@@ -47,21 +47,18 @@ QString openErrorText(const QString &path, const QFileDevice &file, bool writing
 class Reader
 {
 public:
-    enum class Error { None, Truncated, Damaged };
-
     Reader(const char *data, size_t size)
         : m_p(data)
         , m_end(data + size)
     {
     }
 
-    Error error() const { return m_error; }
     size_t remaining() const { return size_t(m_end - m_p); }
 
     bool readInt(int32_t &value)
     {
         if (remaining() < 4)
-            return truncated();
+            return false;
         const auto *b = reinterpret_cast<const unsigned char *>(m_p);
         value = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16
                                      | uint32_t(b[3]) << 24);
@@ -79,7 +76,7 @@ public:
             return false;
         const uint64_t bytes = wide ? length * 2 : length;
         if (bytes > remaining())
-            return truncated();
+            return false;
         const char *text = m_p;
         m_p += bytes;
         if (!wide) {
@@ -104,27 +101,20 @@ public:
         return count >= 0 && uint64_t(count) * uint64_t(minBytes) <= remaining();
     }
 
-    void setDamaged() { m_error = Error::Damaged; }
-
 private:
-    bool truncated()
-    {
-        m_error = Error::Truncated;
-        return false;
-    }
 
     // Length prefix; sets `wide` when the 16-bit string mark comes first.
     bool readLength(uint64_t &length, bool &wide)
     {
         if (remaining() < 1)
-            return truncated();
+            return false;
         const auto b = static_cast<unsigned char>(*m_p++);
         if (b < 0xFF) {
             length = b;
             return true;
         }
         if (remaining() < 2)
-            return truncated();
+            return false;
         const auto *w = reinterpret_cast<const unsigned char *>(m_p);
         const unsigned word = w[0] | unsigned(w[1]) << 8;
         m_p += 2;
@@ -145,7 +135,6 @@ private:
 
     const char *m_p;
     const char *m_end;
-    Error m_error = Error::None;
 };
 
 Result failure(Result::Status status, const QString &text)
@@ -153,9 +142,8 @@ Result failure(Result::Status status, const QString &text)
     return Result{status, text};
 }
 
-QString damagedText(const QString &name, const Reader &reader, int record, const QString &detail)
+QString damagedText(const QString &name, int record, const QString &detail = QString())
 {
-    Q_UNUSED(reader);
     QString where = record < 0 ? QStringLiteral("v záhlaví")
                                : QStringLiteral("v záznamu č. %1").arg(record + 1);
     if (!detail.isEmpty())
@@ -178,12 +166,12 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
     std::string scratch;
     std::string_view text;
     if (!reader.readString(text, scratch))
-        return failure(Result::Failed, damagedText(name, reader, -1, {}));
+        return failure(Result::Failed, damagedText(name, -1));
     if (text != kMarker)
         return failure(Result::NotDictionary, {});
     int32_t count = 0;
     if (!reader.readInt(count))
-        return failure(Result::Failed, damagedText(name, reader, -1, {}));
+        return failure(Result::Failed, damagedText(name, -1));
     if (count < 0) {
         return failure(Result::Failed, QStringLiteral("Soubor %1 je poškozený: záporný počet hesel (%2).")
                                            .arg(quoted(name))
@@ -228,10 +216,9 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         std::string headScratch;
         int32_t meaningCount = 0;
         if (!reader.readString(headword, headScratch) || !reader.readInt(meaningCount))
-            return fail(damagedText(name, reader, i, {}));
+            return fail(damagedText(name, i));
         if (!reader.plausibleCount(meaningCount, 1)) {
-            reader.setDamaged();
-            return fail(damagedText(name, reader, i,
+            return fail(damagedText(name, i,
                                     QStringLiteral("nesmyslný počet významů (%1)").arg(meaningCount)));
         }
         meanings.clear();
@@ -240,7 +227,7 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         for (int32_t m = 0; m < meaningCount; ++m) {
             std::string_view meaning;
             if (!reader.readString(meaning, scratch))
-                return fail(damagedText(name, reader, i, {}));
+                return fail(damagedText(name, i));
             if (meaning.data() == scratch.data()) {
                 // Converted 16-bit text lives in the scratch string: keep it.
                 wideMeanings.push_back(scratch);
