@@ -102,7 +102,6 @@ public:
     }
 
 private:
-
     // Length prefix; sets `wide` when the 16-bit string mark comes first.
     bool readLength(uint64_t &length, bool &wide)
     {
