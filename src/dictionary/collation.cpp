@@ -1,12 +1,127 @@
 #include "collation.h"
 
+#include "codepage.h"
+
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <numeric>
-#include <vector>
 
 namespace collation {
+namespace {
+
+// The characters the quick keys cover: letters of the code page, digits,
+// blanks and the punctuation that headwords use. Each is one collation
+// element with its accent and case on the lower levels.
+bool covered(unsigned char b)
+{
+    if (b == ' ' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+        return true;
+    if (b != 0 && std::strchr("-'.,()!?/;:&+\"", b))
+        return true;
+    const QChar c = codepage::toUnicode(reinterpret_cast<const char *>(&b), 1).at(0);
+    // Letters only, and not the sharp s, which the collator expands to "ss".
+    return b >= 0x80 && c.isLetter() && c != QChar(0x00DF);
+}
+
+// Weights of one unit (a character, or the letter pair "ch").
+struct Weights
+{
+    unsigned char primary = 0;
+    unsigned char secondary = 0;
+    unsigned char tertiary = 0;
+};
+
+class QuickTables
+{
+public:
+    QuickTables() { learn(); }
+
+    bool ok() const { return m_ok; }
+    const Weights *unit(unsigned char b) const { return m_covered[b] ? &m_weights[b] : nullptr; }
+    const Weights &ch(bool upperC, bool upperH) const { return m_ch[upperC][upperH]; }
+
+private:
+    // Sign of the collator's comparison.
+    static int cmp(const QString &a, const QString &b)
+    {
+        const int r = czech().compare(a, b);
+        return (r > 0) - (r < 0);
+    }
+
+    // Equal up to a level, probed with a suffix pair that differs only on
+    // that level: the suffix decides only when the units themselves do not.
+    static bool equalUpTo(const QString &a, const QString &b, const QString &low, const QString &high)
+    {
+        return cmp(a + high, b + low) > 0 && cmp(a + low, b + high) < 0;
+    }
+
+    void learn()
+    {
+        std::vector<QString> units;     // text of each unit
+        std::vector<Weights *> targets; // where its weights go
+        for (int b = 1; b < 256; ++b) {
+            m_covered[size_t(b)] = covered(static_cast<unsigned char>(b));
+            if (m_covered[size_t(b)]) {
+                const char byte = char(b);
+                units.push_back(codepage::toUnicode(&byte, 1));
+                targets.push_back(&m_weights[size_t(b)]);
+            }
+        }
+        const char *pairs[2][2] = {{"ch", "cH"}, {"Ch", "CH"}};
+        for (int c = 0; c < 2; ++c) {
+            for (int h = 0; h < 2; ++h) {
+                units.push_back(QString::fromLatin1(pairs[c][h]));
+                targets.push_back(&m_ch[c][h]);
+            }
+        }
+
+        // Rank the units level by level. A lower level is only ever compared
+        // between units that are equal on the levels above it.
+        std::vector<size_t> order(units.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        const QString a = QStringLiteral("a");
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t x, size_t y) { return cmp(units[x] + a, units[y] + a) < 0; });
+        int p = 0, s = 0, t = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const QString &unit = units[order[i]];
+            if (i > 0) {
+                const QString &prev = units[order[i - 1]];
+                if (!equalUpTo(prev, unit, a, QStringLiteral("b"))) {
+                    ++p;
+                    s = t = 0;
+                } else if (!equalUpTo(prev, unit, a, QStringLiteral("á"))) {
+                    ++s;
+                    t = 0;
+                } else if (!equalUpTo(prev, unit, a, QStringLiteral("A"))) {
+                    ++t;
+                }
+            }
+            if (p > 250 || s > 250 || t > 250)
+                return;
+            // Zero stays free to end a level in the key.
+            *targets[order[i]] = Weights{static_cast<unsigned char>(p + 1), static_cast<unsigned char>(s + 1),
+                                         static_cast<unsigned char>(t + 1)};
+        }
+        m_ok = true;
+    }
+
+    bool m_ok = false;
+    std::array<bool, 256> m_covered{};
+    std::array<Weights, 256> m_weights{};
+    Weights m_ch[2][2];
+};
+
+const QuickTables &tables()
+{
+    static const QuickTables t;
+    return t;
+}
+
+} // namespace
 
 const QCollator &czech()
 {
@@ -43,6 +158,71 @@ void sort(QStringList &list)
     for (qsizetype i : order)
         sorted.push_back(std::move(list[i]));
     list = std::move(sorted);
+}
+
+} // namespace collation
+
+namespace collation {
+
+std::optional<std::string> quickKey(std::string_view text)
+{
+    const QuickTables &t = tables();
+    if (!t.ok())
+        return std::nullopt;
+    std::vector<const Weights *> units;
+    units.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b == 'c' || b == 'C') && i + 1 < text.size() && (text[i + 1] == 'h' || text[i + 1] == 'H')) {
+            units.push_back(&t.ch(b == 'C', text[i + 1] == 'H'));
+            ++i;
+            continue;
+        }
+        const Weights *w = t.unit(b);
+        if (!w)
+            return std::nullopt;
+        units.push_back(w);
+    }
+    // Levels one after another, each ended by a zero, as the collator
+    // compares them.
+    std::string key;
+    key.reserve(units.size() * 3 + 2);
+    for (const Weights *w : units)
+        key.push_back(char(w->primary));
+    key.push_back('\0');
+    for (const Weights *w : units)
+        key.push_back(char(w->secondary));
+    key.push_back('\0');
+    for (const Weights *w : units)
+        key.push_back(char(w->tertiary));
+    return key;
+}
+
+std::vector<size_t> sortOrder(const std::vector<std::string_view> &texts)
+{
+    std::vector<size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (std::string_view t : texts) {
+        std::optional<std::string> k = quickKey(t);
+        if (!k)
+            break;
+        keys.push_back(std::move(*k));
+    }
+    if (keys.size() == texts.size()) {
+        std::stable_sort(order.begin(), order.end(), [&keys](size_t x, size_t y) { return keys[x] < keys[y]; });
+        return order;
+    }
+    // Some text needs the full collator.
+    const QCollator &c = czech();
+    std::vector<QCollatorSortKey> full;
+    full.reserve(texts.size());
+    for (std::string_view t : texts)
+        full.push_back(c.sortKey(codepage::toUnicode(t.data(), qsizetype(t.size()))));
+    std::stable_sort(order.begin(), order.end(),
+                     [&full](size_t x, size_t y) { return full[x].compare(full[y]) < 0; });
+    return order;
 }
 
 } // namespace collation
