@@ -87,6 +87,23 @@ std::string fromUnicodeLossy(const QString &text)
     return out;
 }
 
+unsigned char foldCase(unsigned char byte)
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            t[size_t(b)] = static_cast<unsigned char>(b);
+            const char c = char(b);
+            const QString lower = toUnicode(&c, 1).toLower();
+            std::string back;
+            if (lower.size() == 1 && fromUnicode(lower, &back) && back.size() == 1)
+                t[size_t(b)] = static_cast<unsigned char>(back[0]);
+        }
+        return t;
+    }();
+    return table[byte];
+}
+
 QString unsupportedTextMessage()
 {
     return QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit.");

@@ -19,6 +19,10 @@ bool fromUnicode(const QString &text, std::string *out);
 // the 16-bit strings of old dictionary files: what cannot be stored becomes '?'.
 std::string fromUnicodeLossy(const QString &text);
 
+// The byte of the lower-case letter, for letters that have one in the code
+// page; every other byte as it is.
+unsigned char foldCase(unsigned char byte);
+
 // The message shown when typed text cannot be stored.
 QString unsupportedTextMessage();
 

@@ -164,54 +164,86 @@ void sort(QStringList &list)
 
 namespace collation {
 
-std::optional<std::string> quickKey(std::string_view text)
+bool appendQuickKey(std::string_view text, std::string &out)
 {
     const QuickTables &t = tables();
     if (!t.ok())
-        return std::nullopt;
-    std::vector<const Weights *> units;
-    units.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b == 'c' || b == 'C') && i + 1 < text.size() && (text[i + 1] == 'h' || text[i + 1] == 'H')) {
-            units.push_back(&t.ch(b == 'C', text[i + 1] == 'H'));
-            ++i;
-            continue;
-        }
-        const Weights *w = t.unit(b);
-        if (!w)
-            return std::nullopt;
-        units.push_back(w);
-    }
+        return false;
+    const size_t start = out.size();
     // Levels one after another, each ended by a zero, as the collator
     // compares them.
+    for (int level = 0; level < 3; ++level) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            const Weights *w;
+            if ((b == 'c' || b == 'C') && i + 1 < text.size() && (text[i + 1] == 'h' || text[i + 1] == 'H')) {
+                w = &t.ch(b == 'C', text[i + 1] == 'H');
+                ++i;
+            } else if (!(w = t.unit(b))) {
+                out.resize(start);
+                return false;
+            }
+            out.push_back(char(level == 0 ? w->primary : level == 1 ? w->secondary : w->tertiary));
+        }
+        if (level < 2)
+            out.push_back('\0');
+    }
+    return true;
+}
+
+std::optional<std::string> quickKey(std::string_view text)
+{
     std::string key;
-    key.reserve(units.size() * 3 + 2);
-    for (const Weights *w : units)
-        key.push_back(char(w->primary));
-    key.push_back('\0');
-    for (const Weights *w : units)
-        key.push_back(char(w->secondary));
-    key.push_back('\0');
-    for (const Weights *w : units)
-        key.push_back(char(w->tertiary));
+    if (!appendQuickKey(text, key))
+        return std::nullopt;
     return key;
+}
+
+int compareTexts(std::string_view a, std::string_view b)
+{
+    std::string ka, kb;
+    if (appendQuickKey(a, ka) && appendQuickKey(b, kb))
+        return ka.compare(kb);
+    return compare(codepage::toUnicode(a.data(), qsizetype(a.size())),
+                   codepage::toUnicode(b.data(), qsizetype(b.size())));
 }
 
 std::vector<size_t> sortOrder(const std::vector<std::string_view> &texts)
 {
     std::vector<size_t> order(texts.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::vector<std::string> keys;
+
+    // All keys in one buffer; the first eight bytes of each, read as one
+    // number, settle most comparisons without touching the buffer.
+    std::string buffer;
+    buffer.reserve(texts.size() * 24);
+    struct Key
+    {
+        uint64_t head;
+        uint32_t offset;
+        uint32_t length;
+    };
+    std::vector<Key> keys;
     keys.reserve(texts.size());
     for (std::string_view t : texts) {
-        std::optional<std::string> k = quickKey(t);
-        if (!k)
+        const size_t offset = buffer.size();
+        if (!appendQuickKey(t, buffer) || buffer.size() > UINT32_MAX)
             break;
-        keys.push_back(std::move(*k));
+        uint64_t head = 0;
+        const size_t length = buffer.size() - offset;
+        for (size_t i = 0; i < 8; ++i)
+            head = head << 8 | (i < length ? static_cast<unsigned char>(buffer[offset + i]) : 0u);
+        keys.push_back(Key{head, uint32_t(offset), uint32_t(length)});
     }
     if (keys.size() == texts.size()) {
-        std::stable_sort(order.begin(), order.end(), [&keys](size_t x, size_t y) { return keys[x] < keys[y]; });
+        const char *base = buffer.data();
+        std::stable_sort(order.begin(), order.end(), [&keys, base](size_t x, size_t y) {
+            const Key &a = keys[x];
+            const Key &b = keys[y];
+            if (a.head != b.head)
+                return a.head < b.head;
+            return std::string_view(base + a.offset, a.length) < std::string_view(base + b.offset, b.length);
+        });
         return order;
     }
     // Some text needs the full collator.

@@ -29,5 +29,10 @@ std::vector<size_t> sortOrder(const std::vector<std::string_view> &texts);
 // first used. Texts with characters the tables do not cover (symbols,
 // control characters, letters that the collator expands) have no quick key.
 std::optional<std::string> quickKey(std::string_view text);
+// Appends the quick key; false (and `out` as it was) when there is none.
+bool appendQuickKey(std::string_view text, std::string &out);
+
+// Compares two Windows-1250 texts in that order.
+int compareTexts(std::string_view a, std::string_view b);
 
 } // namespace collation

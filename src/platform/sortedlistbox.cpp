@@ -6,7 +6,6 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
-#include <numeric>
 
 int SortedListModel::rowCount(const QModelIndex &parent) const
 {
@@ -18,20 +17,24 @@ QVariant SortedListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_lines[size_t(index.row())].display;
+        return displayText(index.row());
     return {};
+}
+
+QString SortedListModel::displayText(int index) const
+{
+    return codepage::toUnicode(m_lines[size_t(index)]);
 }
 
 int SortedListModel::addString(const std::string &bytes)
 {
-    Line line{bytes, codepage::toUnicode(bytes)};
     // After any equal lines, as a sorted list box adds them.
-    const auto pos = std::upper_bound(m_lines.begin(), m_lines.end(), line, [](const Line &a, const Line &b) {
-        return collation::compare(a.display, b.display) < 0;
+    const auto pos = std::upper_bound(m_lines.begin(), m_lines.end(), bytes, [](const std::string &a, const std::string &b) {
+        return collation::compareTexts(a, b) < 0;
     });
     const int row = int(pos - m_lines.begin());
     beginInsertRows(QModelIndex(), row, row);
-    m_lines.insert(pos, std::move(line));
+    m_lines.insert(pos, bytes);
     endInsertRows();
     return row;
 }
@@ -52,35 +55,21 @@ void SortedListModel::resetContent()
     endResetModel();
 }
 
-void SortedListModel::sortLines(std::vector<Line> &lines)
+void SortedListModel::sortLines(std::vector<std::string> &lines)
 {
-    const QCollator &c = collation::czech();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(lines.size());
-    for (const Line &l : lines)
-        keys.push_back(c.sortKey(l.display));
-    std::vector<size_t> order(lines.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
-    std::vector<Line> sorted;
+    const std::vector<std::string_view> texts(lines.begin(), lines.end());
+    std::vector<std::string> sorted;
     sorted.reserve(lines.size());
-    for (size_t i : order)
+    for (size_t i : collation::sortOrder(texts))
         sorted.push_back(std::move(lines[i]));
     lines = std::move(sorted);
 }
 
 void SortedListModel::setStrings(std::vector<std::string> lines)
 {
-    std::vector<Line> converted;
-    converted.reserve(lines.size());
-    for (std::string &b : lines) {
-        QString display = codepage::toUnicode(b);
-        converted.push_back(Line{std::move(b), std::move(display)});
-    }
-    sortLines(converted);
+    sortLines(lines);
     beginResetModel();
-    m_lines = std::move(converted);
+    m_lines = std::move(lines);
     endResetModel();
 }
 
@@ -88,28 +77,32 @@ void SortedListModel::addStrings(std::vector<std::string> lines)
 {
     if (lines.empty())
         return;
-    std::vector<Line> added;
-    added.reserve(lines.size());
-    for (std::string &b : lines) {
-        QString display = codepage::toUnicode(b);
-        added.push_back(Line{std::move(b), std::move(display)});
-    }
-    sortLines(added);
-    std::vector<Line> merged;
-    merged.reserve(m_lines.size() + added.size());
+    sortLines(lines);
+    std::vector<std::string> merged;
+    merged.reserve(m_lines.size() + lines.size());
     std::merge(std::make_move_iterator(m_lines.begin()), std::make_move_iterator(m_lines.end()),
-               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+               std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()),
                std::back_inserter(merged),
-               [](const Line &a, const Line &b) { return collation::compare(a.display, b.display) < 0; });
+               [](const std::string &a, const std::string &b) { return collation::compareTexts(a, b) < 0; });
     beginResetModel();
     m_lines = std::move(merged);
     endResetModel();
 }
 
-int SortedListModel::findPrefix(const QString &prefix) const
+int SortedListModel::findPrefix(std::string_view prefix) const
 {
+    // Letters compare in either case; the code page has both forms of each.
+    std::string folded(prefix);
+    for (char &c : folded)
+        c = char(codepage::foldCase(static_cast<unsigned char>(c)));
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].display.startsWith(prefix, Qt::CaseInsensitive))
+        const std::string &line = m_lines[i];
+        if (line.size() < folded.size())
+            continue;
+        size_t k = 0;
+        while (k < folded.size() && char(codepage::foldCase(static_cast<unsigned char>(line[k]))) == folded[k])
+            ++k;
+        if (k == folded.size())
             return int(i);
     }
     return -1;
@@ -170,7 +163,7 @@ void SortedListBox::SetCurSel(int index)
     m_programmatic = false;
 }
 
-int SortedListBox::SelectString(const QString &prefix)
+int SortedListBox::SelectString(std::string_view prefix)
 {
     const int found = m_model.findPrefix(prefix);
     if (found >= 0)

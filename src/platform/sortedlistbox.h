@@ -26,20 +26,16 @@ public:
     void setStrings(std::vector<std::string> lines);
     // Adds many lines at once, merged into the order.
     void addStrings(std::vector<std::string> lines);
-    const std::string &text(int index) const { return m_lines[size_t(index)].bytes; }
-    const QString &displayText(int index) const { return m_lines[size_t(index)].display; }
+    const std::string &text(int index) const { return m_lines[size_t(index)]; }
+    QString displayText(int index) const;
     int count() const { return int(m_lines.size()); }
     // First line, in list order, that begins with `prefix` in any letter case.
-    int findPrefix(const QString &prefix) const;
+    int findPrefix(std::string_view prefix) const;
 
 private:
-    struct Line
-    {
-        std::string bytes;
-        QString display;
-    };
-    static void sortLines(std::vector<Line> &lines);
-    std::vector<Line> m_lines;
+    static void sortLines(std::vector<std::string> &lines);
+    // The lines as stored; the text shown is made from them when asked for.
+    std::vector<std::string> m_lines;
 };
 
 class SortedListBox : public QListView
@@ -63,7 +59,7 @@ public:
     QString GetDisplayText(int index) const { return m_model.displayText(index); }
     // Selects the first line beginning with `prefix` (any case) and scrolls to
     // it, without a notification. Returns its index, or -1 (selection kept).
-    int SelectString(const QString &prefix);
+    int SelectString(std::string_view prefix);
     // Index of the line with exactly these bytes, or -1.
     int FindStringExact(const std::string &bytes) const;
     QStringList displayTexts() const;

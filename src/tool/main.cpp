@@ -70,22 +70,15 @@ int cmdExport(const QString &path)
         heads.push_back(codepage::toUnicode(e.GetHeadword()));
         entries.push_back(&e);
     });
-    // Sort indices by headword: carry the index in the string order.
-    std::vector<qsizetype> order(size_t(heads.size()));
-    for (qsizetype i = 0; i < heads.size(); ++i)
-        order[size_t(i)] = i;
-    const QCollator &c = collation::czech();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(order.size());
-    for (const QString &h : heads)
-        keys.push_back(c.sortKey(h));
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
-        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-    });
+    std::vector<std::string_view> texts;
+    texts.reserve(entries.size());
+    for (const CWordData *e : entries)
+        texts.emplace_back(e->GetHeadword());
+    const std::vector<size_t> order = collation::sortOrder(texts);
     QString out;
-    for (qsizetype i : order) {
-        const CWordData &e = *entries[size_t(i)];
-        QStringList fields{heads[i]};
+    for (size_t i : order) {
+        const CWordData &e = *entries[i];
+        QStringList fields{heads[qsizetype(i)]};
         e.ForEachMeaning([&fields](std::string_view m) {
             fields.push_back(codepage::toUnicode(m.data(), qsizetype(m.size())));
         });

@@ -327,18 +327,11 @@ void CAssignTopicDlg::showEvent(QShowEvent *event)
         return;
     m_bInitialised = true;
     setWindowTitle(m_strTitle);
-    const std::vector<std::string> names = topics::ReadTopicNames();
-    QStringList shown;
-    for (const std::string &n : names)
-        shown << codepage::toUnicode(n);
     // Sorted as a Czech reader expects; each line keeps the exact bytes.
-    std::vector<int> order(names.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&shown](int a, int b) { return collation::compare(shown[a], shown[b]) < 0; });
-    for (int i : order)
-        m_wndTopics->addItem(shown[i], QByteArray::fromStdString(names[size_t(i)]));
+    const std::vector<std::string> names = topics::ReadTopicNames();
+    const std::vector<std::string_view> texts(names.begin(), names.end());
+    for (size_t i : collation::sortOrder(texts))
+        m_wndTopics->addItem(codepage::toUnicode(names[i]), QByteArray::fromStdString(names[i]));
     m_wndTopics->setCurrentIndex(-1);
 }
 

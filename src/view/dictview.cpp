@@ -380,7 +380,7 @@ void CDictView::OnFindWord()
 
 bool CDictView::FindHeadword(const std::string &text)
 {
-    const int found = m_wndList->SelectString(toDisplay(text));
+    const int found = m_wndList->SelectString(text);
 
     if (std::find(m_findHistory.begin(), m_findHistory.end(), text) == m_findHistory.end()) {
         m_findHistory.push_back(text);
