@@ -169,24 +169,36 @@ bool appendQuickKey(std::string_view text, std::string &out)
     const QuickTables &t = tables();
     if (!t.ok())
         return false;
-    const size_t start = out.size();
+    auto isC = [](char c) { return c == 'c' || c == 'C'; };
+    auto isH = [](char c) { return c == 'h' || c == 'H'; };
+    // First the number of units, then all three levels in one pass.
+    size_t units = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++units) {
+        if (isC(text[i]) && i + 1 < text.size() && isH(text[i + 1]))
+            ++i;
+        else if (!t.unit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
     // Levels one after another, each ended by a zero, as the collator
     // compares them.
-    for (int level = 0; level < 3; ++level) {
-        for (size_t i = 0; i < text.size(); ++i) {
-            const auto b = static_cast<unsigned char>(text[i]);
-            const Weights *w;
-            if ((b == 'c' || b == 'C') && i + 1 < text.size() && (text[i + 1] == 'h' || text[i + 1] == 'H')) {
-                w = &t.ch(b == 'C', text[i + 1] == 'H');
-                ++i;
-            } else if (!(w = t.unit(b))) {
-                out.resize(start);
-                return false;
-            }
-            out.push_back(char(level == 0 ? w->primary : level == 1 ? w->secondary : w->tertiary));
+    const size_t start = out.size();
+    out.resize(start + 3 * units + 2);
+    char *primary = out.data() + start;
+    char *secondary = primary + units + 1;
+    char *tertiary = secondary + units + 1;
+    primary[units] = 0;
+    secondary[units] = 0;
+    for (size_t i = 0, u = 0; i < text.size(); ++i, ++u) {
+        const Weights *w;
+        if (isC(text[i]) && i + 1 < text.size() && isH(text[i + 1])) {
+            w = &t.ch(text[i] == 'C', text[i + 1] == 'H');
+            ++i;
+        } else {
+            w = t.unit(static_cast<unsigned char>(text[i]));
         }
-        if (level < 2)
-            out.push_back('\0');
+        primary[u] = char(w->primary);
+        secondary[u] = char(w->secondary);
+        tertiary[u] = char(w->tertiary);
     }
     return true;
 }
@@ -213,37 +225,66 @@ std::vector<size_t> sortOrder(const std::vector<std::string_view> &texts)
     std::vector<size_t> order(texts.size());
     std::iota(order.begin(), order.end(), size_t(0));
 
-    // All keys in one buffer; the first eight bytes of each, read as one
-    // number, settle most comparisons without touching the buffer.
+    // All keys in one buffer. The first eight bytes of each, read as one
+    // number, settle most comparisons without touching the buffer; the
+    // index settles equal keys, so equal texts keep their order.
     std::string buffer;
-    buffer.reserve(texts.size() * 24);
+    size_t room = 0;
+    for (std::string_view t : texts)
+        room += 3 * t.size() + 2;
+    buffer.reserve(room);
     struct Key
     {
         uint64_t head;
         uint32_t offset;
         uint32_t length;
+        size_t index;
     };
     std::vector<Key> keys;
     keys.reserve(texts.size());
-    for (std::string_view t : texts) {
+    for (size_t n = 0; n < texts.size(); ++n) {
         const size_t offset = buffer.size();
-        if (!appendQuickKey(t, buffer) || buffer.size() > UINT32_MAX)
+        if (!appendQuickKey(texts[n], buffer) || buffer.size() > UINT32_MAX)
             break;
         uint64_t head = 0;
         const size_t length = buffer.size() - offset;
         for (size_t i = 0; i < 8; ++i)
             head = head << 8 | (i < length ? static_cast<unsigned char>(buffer[offset + i]) : 0u);
-        keys.push_back(Key{head, uint32_t(offset), uint32_t(length)});
+        keys.push_back(Key{head, uint32_t(offset), uint32_t(length), n});
     }
     if (keys.size() == texts.size()) {
+        // By the eight leading bytes first, a byte at a time from the last
+        // (stable, so equal heads keep the order of the texts), then runs of
+        // equal heads by the rest of their keys.
+        std::vector<Key> other(keys.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            size_t count[257] = {};
+            for (const Key &k : keys)
+                ++count[((k.head >> shift) & 0xFF) + 1];
+            if (count[((keys.front().head >> shift) & 0xFF) + 1] == keys.size())
+                continue;  // every key has the same byte here
+            for (int b = 0; b < 256; ++b)
+                count[b + 1] += count[b];
+            for (const Key &k : keys)
+                other[count[(k.head >> shift) & 0xFF]++] = k;
+            keys.swap(other);
+        }
         const char *base = buffer.data();
-        std::stable_sort(order.begin(), order.end(), [&keys, base](size_t x, size_t y) {
-            const Key &a = keys[x];
-            const Key &b = keys[y];
-            if (a.head != b.head)
-                return a.head < b.head;
-            return std::string_view(base + a.offset, a.length) < std::string_view(base + b.offset, b.length);
-        });
+        for (size_t first = 0; first < keys.size();) {
+            size_t last = first + 1;
+            while (last < keys.size() && keys[last].head == keys[first].head)
+                ++last;
+            if (last - first > 1) {
+                std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
+                                 [base](const Key &a, const Key &b) {
+                                     return std::string_view(base + a.offset, a.length)
+                                            < std::string_view(base + b.offset, b.length);
+                                 });
+            }
+            first = last;
+        }
+        for (size_t n = 0; n < keys.size(); ++n)
+            order[n] = keys[n].index;
         return order;
     }
     // Some text needs the full collator.
