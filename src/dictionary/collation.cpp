@@ -41,6 +41,11 @@ public:
 
     bool ok() const { return m_ok; }
     const Weights *unit(unsigned char b) const { return m_covered[b] ? &m_weights[b] : nullptr; }
+    // Per byte: the three weights in the low bytes, kCovered and kC flags above.
+    static constexpr uint32_t kCovered = 1u << 24;
+    static constexpr uint32_t kC = 1u << 25;
+    static constexpr uint32_t kH = 1u << 26;
+    uint32_t packed(unsigned char b) const { return m_packed[b]; }
     const Weights &ch(bool upperC, bool upperH) const { return m_ch[upperC][upperH]; }
 
 private:
@@ -106,10 +111,22 @@ private:
             *targets[order[i]] = Weights{static_cast<unsigned char>(p + 1), static_cast<unsigned char>(s + 1),
                                          static_cast<unsigned char>(t + 1)};
         }
+        for (int b = 0; b < 256; ++b) {
+            const Weights &w = m_weights[size_t(b)];
+            uint32_t v = 0;
+            if (m_covered[size_t(b)])
+                v = kCovered | uint32_t(w.primary) | uint32_t(w.secondary) << 8 | uint32_t(w.tertiary) << 16;
+            if (b == 'c' || b == 'C')
+                v |= kC;
+            if (b == 'h' || b == 'H')
+                v |= kH;
+            m_packed[size_t(b)] = v;
+        }
         m_ok = true;
     }
 
     bool m_ok = false;
+    std::array<uint32_t, 256> m_packed{};
     std::array<bool, 256> m_covered{};
     std::array<Weights, 256> m_weights{};
     Weights m_ch[2][2];
@@ -169,14 +186,17 @@ bool appendQuickKey(std::string_view text, std::string &out)
     const QuickTables &t = tables();
     if (!t.ok())
         return false;
-    auto isC = [](char c) { return c == 'c' || c == 'C'; };
-    auto isH = [](char c) { return c == 'h' || c == 'H'; };
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    auto isPair = [&](size_t i) {
+        return (t.packed(bytes[i]) & QuickTables::kC) && i + 1 < n && (t.packed(bytes[i + 1]) & QuickTables::kH);
+    };
     // First the number of units, then all three levels in one pass.
     size_t units = 0;
-    for (size_t i = 0; i < text.size(); ++i, ++units) {
-        if (isC(text[i]) && i + 1 < text.size() && isH(text[i + 1]))
+    for (size_t i = 0; i < n; ++i, ++units) {
+        if (isPair(i))
             ++i;
-        else if (!t.unit(static_cast<unsigned char>(text[i])))
+        else if (!(t.packed(bytes[i]) & QuickTables::kCovered))
             return false;
     }
     // Levels one after another, each ended by a zero, as the collator
@@ -188,17 +208,18 @@ bool appendQuickKey(std::string_view text, std::string &out)
     char *tertiary = secondary + units + 1;
     primary[units] = 0;
     secondary[units] = 0;
-    for (size_t i = 0, u = 0; i < text.size(); ++i, ++u) {
-        const Weights *w;
-        if (isC(text[i]) && i + 1 < text.size() && isH(text[i + 1])) {
-            w = &t.ch(text[i] == 'C', text[i + 1] == 'H');
+    for (size_t i = 0, u = 0; i < n; ++i, ++u) {
+        uint32_t w;
+        if (isPair(i)) {
+            const Weights &ch = t.ch(bytes[i] == 'C', bytes[i + 1] == 'H');
+            w = uint32_t(ch.primary) | uint32_t(ch.secondary) << 8 | uint32_t(ch.tertiary) << 16;
             ++i;
         } else {
-            w = t.unit(static_cast<unsigned char>(text[i]));
+            w = t.packed(bytes[i]);
         }
-        primary[u] = char(w->primary);
-        secondary[u] = char(w->secondary);
-        tertiary[u] = char(w->tertiary);
+        primary[u] = char(w & 0xFF);
+        secondary[u] = char(w >> 8 & 0xFF);
+        tertiary[u] = char(w >> 16 & 0xFF);
     }
     return true;
 }
