@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 namespace collation {
 namespace {
@@ -241,42 +242,54 @@ int compareTexts(std::string_view a, std::string_view b)
                    codepage::toUnicode(b.data(), qsizetype(b.size())));
 }
 
-std::vector<size_t> sortOrder(const std::vector<std::string_view> &texts)
-{
-    std::vector<size_t> order(texts.size());
-    std::iota(order.begin(), order.end(), size_t(0));
+namespace {
 
-    // All keys in one buffer. The first eight bytes of each, read as one
-    // number, settle most comparisons without touching the buffer; the
-    // index settles equal keys, so equal texts keep their order.
-    std::string buffer;
-    size_t room = 0;
-    for (std::string_view t : texts)
-        room += 3 * t.size() + 2;
-    buffer.reserve(room);
+// Quick keys of a run of texts, sorted.
+struct SortedKeys
+{
     struct Key
     {
-        uint64_t head;
+        uint64_t head;  // the first eight key bytes, as one number
         uint32_t offset;
         uint32_t length;
         size_t index;
     };
+    std::string buffer;
     std::vector<Key> keys;
-    keys.reserve(texts.size());
-    for (size_t n = 0; n < texts.size(); ++n) {
-        const size_t offset = buffer.size();
-        if (!appendQuickKey(texts[n], buffer) || buffer.size() > UINT32_MAX)
-            break;
-        uint64_t head = 0;
-        const size_t length = buffer.size() - offset;
-        for (size_t i = 0; i < 8; ++i)
-            head = head << 8 | (i < length ? static_cast<unsigned char>(buffer[offset + i]) : 0u);
-        keys.push_back(Key{head, uint32_t(offset), uint32_t(length), n});
+
+    std::string_view key(const Key &k) const { return std::string_view(buffer.data() + k.offset, k.length); }
+
+    // False when some text has no quick key.
+    bool build(const std::vector<std::string_view> &texts, size_t first, size_t last)
+    {
+        size_t room = 0;
+        for (size_t n = first; n < last; ++n)
+            room += 3 * texts[n].size() + 2;
+        if (room > UINT32_MAX)
+            return false;
+        buffer.reserve(room);
+        keys.reserve(last - first);
+        for (size_t n = first; n < last; ++n) {
+            const size_t offset = buffer.size();
+            if (!appendQuickKey(texts[n], buffer))
+                return false;
+            uint64_t head = 0;
+            const size_t length = buffer.size() - offset;
+            for (size_t i = 0; i < 8; ++i)
+                head = head << 8 | (i < length ? static_cast<unsigned char>(buffer[offset + i]) : 0u);
+            keys.push_back(Key{head, uint32_t(offset), uint32_t(length), n});
+        }
+        sort();
+        return true;
     }
-    if (keys.size() == texts.size()) {
-        // By the eight leading bytes first, a byte at a time from the last
-        // (stable, so equal heads keep the order of the texts), then runs of
-        // equal heads by the rest of their keys.
+
+    // By the eight leading bytes first, a byte at a time from the last
+    // (stable, so equal heads keep the order of the texts), then runs of
+    // equal heads by the rest of their keys.
+    void sort()
+    {
+        if (keys.empty())
+            return;
         std::vector<Key> other(keys.size());
         for (int shift = 0; shift < 64; shift += 8) {
             size_t count[257] = {};
@@ -290,24 +303,56 @@ std::vector<size_t> sortOrder(const std::vector<std::string_view> &texts)
                 other[count[(k.head >> shift) & 0xFF]++] = k;
             keys.swap(other);
         }
-        const char *base = buffer.data();
         for (size_t first = 0; first < keys.size();) {
             size_t last = first + 1;
             while (last < keys.size() && keys[last].head == keys[first].head)
                 ++last;
             if (last - first > 1) {
                 std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last),
-                                 [base](const Key &a, const Key &b) {
-                                     return std::string_view(base + a.offset, a.length)
-                                            < std::string_view(base + b.offset, b.length);
-                                 });
+                                 [this](const Key &a, const Key &b) { return key(a) < key(b); });
             }
             first = last;
         }
-        for (size_t n = 0; n < keys.size(); ++n)
-            order[n] = keys[n].index;
+    }
+};
+
+// True when `a` goes before `b`: `b` from a later run, so on equal keys `a` stays first.
+bool before(const SortedKeys &ra, const SortedKeys::Key &a, const SortedKeys &rb, const SortedKeys::Key &b)
+{
+    if (a.head != b.head)
+        return a.head < b.head;
+    return ra.key(a) <= rb.key(b);
+}
+
+} // namespace
+
+std::vector<size_t> sortOrder(const std::vector<std::string_view> &texts)
+{
+    std::vector<size_t> order;
+    order.reserve(texts.size());
+    // A long list is keyed and sorted in two halves at once, then merged.
+    const size_t half = texts.size() >= 20000 ? texts.size() / 2 : texts.size();
+    SortedKeys first, second;
+    bool secondOk = true;
+    std::thread helper;
+    if (half < texts.size())
+        helper = std::thread([&] { secondOk = second.build(texts, half, texts.size()); });
+    const bool firstOk = first.build(texts, 0, half);
+    if (helper.joinable())
+        helper.join();
+    if (firstOk && secondOk) {
+        size_t i = 0, j = 0;
+        while (i < first.keys.size() || j < second.keys.size()) {
+            if (j == second.keys.size() || (i < first.keys.size() && before(first, first.keys[i], second, second.keys[j])))
+                order.push_back(first.keys[i++].index);
+            else
+                order.push_back(second.keys[j++].index);
+        }
         return order;
     }
+
+    order.resize(texts.size());
+    std::iota(order.begin(), order.end(), size_t(0));
     // Some text needs the full collator.
     const QCollator &c = czech();
     std::vector<QCollatorSortKey> full;

@@ -118,6 +118,32 @@ private slots:
         }
     }
 
+    // A long list is sorted in two halves and merged; equal texts keep
+    // their order across the halves.
+    void longListsSortAsTheCollatorDoes()
+    {
+        const std::string alphabet = coveredBytes();
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+        std::uniform_int_distribution<int> len(0, 5);
+        std::vector<std::string> texts;
+        for (int i = 0; i < 30000; ++i) {
+            std::string w;
+            for (int n = len(rng); n > 0; --n)
+                w.push_back(alphabet[pick(rng)]);
+            texts.push_back(w);
+        }
+        // The same words again, so equal texts stand in both halves.
+        texts.insert(texts.end(), texts.begin(), texts.begin() + 10000);
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        const std::vector<size_t> order = collation::sortOrder(views);
+        QCOMPARE(order.size(), texts.size());
+        for (size_t n = 1; n < order.size(); ++n) {
+            const int c = collation::compare(unicode(texts[order[n - 1]]), unicode(texts[order[n]]));
+            QVERIFY2(c < 0 || (c == 0 && order[n - 1] < order[n]), qPrintable(QString::number(n)));
+        }
+    }
+
     void textsWithoutQuickKeysStillSort()
     {
         // A control character and the sharp s take the collator's way.
