@@ -78,4 +78,27 @@ private:
     QString m_old;
 };
 
+// A window test's session: its own work folder and every answer scripted.
+// finish() tells how many queued answers were never asked for.
+class ScriptedSession
+{
+public:
+    void start()
+    {
+        m_dir = std::make_unique<WorkDir>();
+        platform::Script::enable();
+    }
+    int finish()
+    {
+        const int unused = platform::Script::unusedAnswers();
+        platform::Script::reset();
+        m_dir.reset();
+        return unused;
+    }
+    QString file(const QString &name) const { return m_dir->file(name); }
+
+private:
+    std::unique_ptr<WorkDir> m_dir;
+};
+
 } // namespace testutil

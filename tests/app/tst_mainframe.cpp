@@ -21,7 +21,7 @@ class TestMainFrame : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> m_dir;
+    ScriptedSession m_session;
     std::unique_ptr<CMainFrame> m_frame;
 
     CMainFrame &start()
@@ -52,17 +52,11 @@ class TestMainFrame : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<WorkDir>();
-        Script::enable();
-    }
+    void init() { m_session.start(); }
     void cleanup()
     {
         m_frame.reset();
-        QCOMPARE(Script::unusedAnswers(), 0);
-        Script::reset();
-        m_dir.reset();
+        QCOMPARE(m_session.finish(), 0);
     }
 
     void sizeAndCaption()

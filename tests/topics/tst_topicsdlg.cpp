@@ -26,7 +26,7 @@ class TestTopicsDlg : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> m_dir;
+    ScriptedSession m_session;
     std::unique_ptr<CTopicsDlg> m_dlg;
 
     CTopicsDlg &open(const QByteArray &file = QByteArray("-"))
@@ -73,17 +73,11 @@ class TestTopicsDlg : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<WorkDir>();
-        Script::enable();
-    }
+    void init() { m_session.start(); }
     void cleanup()
     {
         m_dlg.reset();
-        QCOMPARE(Script::unusedAnswers(), 0);
-        Script::reset();
-        m_dir.reset();
+        QCOMPARE(m_session.finish(), 0);
     }
 
     void orderAndSelectionAfterLoad()

@@ -34,7 +34,7 @@ class TestDictView : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> m_dir;
+    ScriptedSession m_session;
     std::unique_ptr<CDictView> m_view;
 
     // A view started in the work folder, as the program starts it.
@@ -63,17 +63,11 @@ class TestDictView : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<WorkDir>();
-        Script::enable();
-    }
+    void init() { m_session.start(); }
     void cleanup()
     {
         m_view.reset();
-        QCOMPARE(Script::unusedAnswers(), 0);
-        Script::reset();
-        m_dir.reset();
+        QCOMPARE(m_session.finish(), 0);
     }
 
     void startUp_data()

@@ -28,7 +28,7 @@ class TestFileCommands : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkDir> m_dir;
+    ScriptedSession m_session;
     std::unique_ptr<CDictView> m_view;
 
     // A view that opened ovoce.dct at start-up.
@@ -54,17 +54,11 @@ class TestFileCommands : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<WorkDir>();
-        Script::enable();
-    }
+    void init() { m_session.start(); }
     void cleanup()
     {
         m_view.reset();
-        QCOMPARE(Script::unusedAnswers(), 0);
-        Script::reset();
-        m_dir.reset();
+        QCOMPARE(m_session.finish(), 0);
     }
 
     void newDictionary_data()
@@ -179,7 +173,7 @@ private slots:
         QCOMPARE(v.m_strFileName, QStringLiteral("ovoce.dct"));
 
         v.DrawWord(CWordData("jablko", {"apple"}, 1));
-        Script::queueFileName(m_dir->file("dalsi.dct"));
+        Script::queueFileName(m_session.file("dalsi.dct"));
         v.OnOpenDictionary();
         QCOMPARE(v.m_wndList->displayTexts(), (QStringList{"hruška", "třešeň"}));
         QCOMPARE(v.m_strFileName, QStringLiteral("dalsi.dct"));  // bare: it lies in the current folder
