@@ -206,7 +206,7 @@ void CMainFrame::BuildMenuAndToolBar()
     QAction *saveAs = make({"actionSaveDictionaryAs", "Uložit vokarel &Jako", QKeySequence(), nullptr},
                            [v] { v->OnSaveDictionaryAs(); });
     QAction *exit = make({"actionExit", "&Konec", QKeySequence(), "Ukonci aplikaci\nKonec"}, [this] { close(); });
-    // Alt+F4 belongs to the window manager; the menu only names it.
+    // Alt+F4 usually goes to the window manager, which closes the same way.
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     QAction *newWord = make({"actionNewWord", "&Nové heslo", QKeySequence(Qt::Key_F3), "Založí nové heslo\nNové heslo"},
