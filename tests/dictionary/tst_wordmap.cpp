@@ -150,6 +150,22 @@ private slots:
         QVERIFY(!map.Lookup("PES", e));
     }
 
+    void resizingAFullMapKeepsItsEntries()
+    {
+        WordMap map;
+        map.InitHashTable(17);
+        for (int i = 0; i < 40; ++i) {
+            const std::string k = "w" + std::to_string(i);
+            map.SetAt(k, entry(k, {k}));
+        }
+        map.InitHashTable(1701);
+        QCOMPARE(map.GetCount(), 40);
+        QCOMPARE(map.GetHashTableSize(), 1701u);
+        QCOMPARE(int(iterationOrder(map).size()), 40);
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(map.Find("w" + std::to_string(i)));
+    }
+
     void storedHeadwordIsTheKey()
     {
         WordMap map;

@@ -41,6 +41,8 @@ private slots:
         QTest::newRow("first of two sections") << QByteArray("[Vokarel]\nX=1\n[B]\nLastFile=no\n[Vokarel]\nLastFile=yes\n")
                                                << QByteArray("yes");
         QTest::newRow("no final line end") << QByteArray("[Vokarel]\nLastFile=end.dct") << QByteArray("end.dct");
+        QTest::newRow("long value read whole") << QByteArray("[Vokarel]\nLastFile=/" + QByteArray(300, 'd') + "/a.dct\n")
+                                               << QByteArray("/" + QByteArray(300, 'd') + "/a.dct");
         QTest::newRow("czech bytes") << QByteArray("[Vokarel]\nLastFile=\x9e" "ena.dct\n") << QByteArray("\x9e" "ena.dct");
     }
     void read()

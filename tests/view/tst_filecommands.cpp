@@ -197,6 +197,23 @@ private slots:
         QVERIFY(v.ConfirmClose());
         QCOMPARE(QString::fromStdString(lastFile()), path);
     }
+    // A name the code page cannot hold is not remembered; the ini keeps
+    // what it had.
+    void unstorableNameIsNotRemembered()
+    {
+        CDictView &v = start();
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkdir(QStringLiteral("слова")));
+        const QString path = other.path() + QStringLiteral("/слова/a.dct");
+        writeDictionary(path, kMore);
+        Script::queueFileName(path);
+        v.OnOpenDictionary();
+        QCOMPARE(v.m_strFileName, path);
+        const QByteArray before = readFile("vokarel.ini");
+        QVERIFY(v.ConfirmClose());
+        QCOMPARE(readFile("vokarel.ini"), before);
+    }
+
     void failedOpen_data()
     {
         QTest::addColumn<QByteArray>("contents");  // empty: the file does not exist
