@@ -64,21 +64,16 @@ int cmdExport(const QString &path)
     const dictfile::Result loaded = dictfile::LoadDictionary(path, words);
     if (loaded.status == dictfile::Result::NotDictionary)
         return fail(describe(loaded, path));
-    QStringList heads;
     std::vector<const CWordData *> entries;
-    words.ForEach([&](const CWordData &e) {
-        heads.push_back(codepage::toUnicode(e.GetHeadword()));
-        entries.push_back(&e);
-    });
     std::vector<std::string_view> texts;
-    texts.reserve(entries.size());
-    for (const CWordData *e : entries)
-        texts.emplace_back(e->GetHeadword());
-    const std::vector<size_t> order = collation::sortOrder(texts);
+    words.ForEach([&](const CWordData &e) {
+        entries.push_back(&e);
+        texts.emplace_back(e.GetHeadword());
+    });
     QString out;
-    for (size_t i : order) {
+    for (size_t i : collation::sortOrder(texts)) {
         const CWordData &e = *entries[i];
-        QStringList fields{heads[qsizetype(i)]};
+        QStringList fields{codepage::toUnicode(e.GetHeadword())};
         e.ForEachMeaning([&fields](std::string_view m) {
             fields.push_back(codepage::toUnicode(m.data(), qsizetype(m.size())));
         });

@@ -4,7 +4,6 @@
 #include "dictionary/collation.h"
 #include "platform/platform.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
