@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
         view.resize(550, 350);
         QElapsedTimer t;
         t.start();
-        view.LoadDictionary(path);
+        view.document().Open(path);
         filledMs = std::min(filledMs, t.nsecsElapsed() / 1e6);
 
         // A text that no line begins with scans the whole list.

@@ -1,18 +1,19 @@
 #include "mainframe.h"
 
+#include "aboutdlg.h"
+#include "appicon.h"
 #include "dictionary/codepage.h"
-#include "dictionary/collation.h"
+#include "findcombo.h"
+#include "findtoolbar.h"
 #include "platform/platform.h"
+#include "version.h"
 #include "view/dictview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -26,98 +27,11 @@ QIcon standardIcon(QStyle::StandardPixmap which)
     return QApplication::style()->standardIcon(which);
 }
 
-QIcon applicationIcon()
-{
-    // The installed icon, else the theme's dictionary icon it was taken from.
-    QIcon icon = QIcon::fromTheme(QStringLiteral("vokarel"));
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("accessories-dictionary"));
-    return icon.isNull() ? standardIcon(QStyle::SP_FileDialogContentsView) : icon;
-}
-
 } // namespace
-
-// --- Find box ---------------------------------------------------------------
-
-CFindCombo::CFindCombo(QWidget *parent)
-    : QComboBox(parent)
-{
-    setObjectName(QStringLiteral("findCombo"));
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    // The box adds nothing itself on Enter: the history is the view's.
-    setDuplicatesEnabled(true);
-    // What is typed is what is searched for: no completion from the history.
-    setCompleter(nullptr);
-    setFixedWidth(kWidth);
-    setMaxVisibleItems(8);
-    lineEdit()->setMaxLength(kMaxChars);
-    lineEdit()->installEventFilter(this);
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_bRefreshing && index >= 0)
-            emit findRequested(itemText(index));
-    });
-}
-
-bool CFindCombo::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            emit findRequested(lineEdit()->text());
-    }
-    return QComboBox::eventFilter(watched, event);
-}
-
-CFindToolBar::CFindToolBar(QWidget *parent)
-    : QToolBar(parent)
-{
-    setObjectName(QStringLiteral("findToolBar"));
-    setMovable(false);
-    setFloatable(false);
-    setIconSize(QSize(16, 16));
-    m_wndCombo = new CFindCombo(this);
-    addWidget(m_wndCombo);
-}
-
-void CFindToolBar::RefreshHistory(const std::deque<std::string> &history)
-{
-    const QString typed = m_wndCombo->currentText();
-    m_wndCombo->m_bRefreshing = true;
-    m_wndCombo->clear();
-    QStringList items;
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
-        items.push_back(codepage::toUnicode(*it));
-    collation::sort(items);
-    m_wndCombo->addItems(items);
-    m_wndCombo->setCurrentIndex(-1);
-    m_wndCombo->setEditText(typed);
-    m_wndCombo->lineEdit()->selectAll();
-    m_wndCombo->m_bRefreshing = false;
-}
-
-// --- About box --------------------------------------------------------------
-
-CAboutDlg::CAboutDlg(QWidget *parent)
-    : QDialog(parent)
-{
-    using platform::DialogRect;
-    setWindowTitle(QStringLiteral("About vokarel"));
-    setFixedSize(DialogRect(this, 0, 0, 235, 55).size());
-    auto *icon = new QLabel(this);
-    icon->setPixmap(applicationIcon().pixmap(32, 32));
-    icon->setGeometry(DialogRect(this, 11, 17, 20, 20));
-    QLabel *text = platform::AddLabel(this, QStringLiteral("Vokarel verze 0.9"), 40, 10, 119, 8);
-    text->setObjectName(QStringLiteral("aboutText"));
-    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 178, 7, 50, 14, true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-// --- Main frame -------------------------------------------------------------
 
 QString CMainFrame::IdleText()
 {
-    return QStringLiteral("Vokarel 0.9");
+    return QStringLiteral("Vokarel " VOKAREL_VERSION);
 }
 
 CMainFrame::CMainFrame()
@@ -290,7 +204,7 @@ void CMainFrame::OnFindHeadword(const QString &text)
 
 void CMainFrame::OnFindHistoryChanged()
 {
-    m_wndToolBar->RefreshHistory(m_wndView->m_findHistory);
+    m_wndToolBar->RefreshHistory(m_wndView->document().FindHistory());
 }
 
 void CMainFrame::OnAbout()

@@ -1,57 +1,13 @@
 #pragma once
 
-#include <QComboBox>
-#include <QDialog>
 #include <QMainWindow>
-#include <QToolBar>
-
-#include <deque>
-#include <string>
 
 class CDictView;
+class CFindToolBar;
 class QLabel;
 
-// The find box: an editable drop-down of earlier finds, kept in alphabetical
-// order. Enter, or a choice from the list, asks for a find.
-class CFindCombo : public QComboBox
-{
-    Q_OBJECT
-
-public:
-    explicit CFindCombo(QWidget *parent = nullptr);
-    static constexpr int kMaxChars = 70;
-    static constexpr int kWidth = 190;
-
-signals:
-    void findRequested(const QString &text);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    friend class CFindToolBar;
-    bool m_bRefreshing = false;
-};
-
-class CFindToolBar : public QToolBar
-{
-    Q_OBJECT
-
-public:
-    explicit CFindToolBar(QWidget *parent = nullptr);
-    // Refills the drop-down from the history, keeping and selecting the typed text.
-    void RefreshHistory(const std::deque<std::string> &history);
-    CFindCombo *m_wndCombo;
-};
-
-class CAboutDlg : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit CAboutDlg(QWidget *parent = nullptr);
-};
-
+// The main window: menu, accelerators, the find toolbar, the status bar and
+// the dictionary view, which handles almost every command.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -64,7 +20,7 @@ public:
     CDictView *view() const { return m_wndView; }
     CFindToolBar *toolBar() const { return m_wndToolBar; }
 
-    static QString IdleText();  // "Vokarel 0.9"
+    static QString IdleText();  // "Vokarel" and the version number
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -3,6 +3,7 @@
 #include "mainframe.h"
 #include "platform/platform.h"
 #include "platform/unixsignals.h"
+#include "version.h"
 
 #include <new>
 
@@ -10,7 +11,7 @@ CVokarelApp::CVokarelApp(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Vokarel"));
-    setApplicationVersion(QStringLiteral("0.9"));
+    setApplicationVersion(QStringLiteral(VOKAREL_VERSION));
     setDesktopFileName(QStringLiteral("vokarel"));
 }
 

@@ -202,10 +202,10 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         --waiting;
     };
     // Everything read completely before an error is kept.
-    auto fail = [&](const QString &text) {
+    auto fail = [&](const QString &message) {
         while (waiting)
             insertOldest();
-        return failure(Result::Failed, text);
+        return failure(Result::Failed, message);
     };
 
     std::vector<std::string_view> meanings;

@@ -6,9 +6,6 @@
 #include <optional>
 
 class QDialog;
-class QLabel;
-class QPushButton;
-class QWidget;
 
 // The window services the commands rely on: message boxes, file dialogs,
 // modal dialogs and the quit request. Everything goes through here so that a
@@ -43,6 +40,9 @@ int RunModal(QDialog &dialog);
 // Ends the event loop at its next turn with `code` (0 after a normal close,
 // 666 after memory ran out). The caller's handler still runs to its end.
 void PostQuitMessage(int code);
+
+// Memory ran out: says so with `text` and asks the program to end with 666.
+void ReportOutOfMemory(const QString &text);
 
 // The scripting side, for tests. While enabled, nothing is shown: message
 // boxes and file dialogs take the next queued answer, modal dialogs run the
@@ -81,18 +81,4 @@ public:
     static int unusedAnswers();
 };
 
-} // namespace platform
-
-#include <QRect>
-
-namespace platform {
-// Dialog templates are laid out in dialog units: a horizontal unit is a
-// quarter of the dialog font's average character width, a vertical one an
-// eighth of its height, so a layout grows with the font it is shown in.
-QRect DialogRect(const QWidget *dialog, int x, int y, int w, int h);
-// A static text at a template position, widened where the font needs more room.
-QLabel *AddLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h);
-// A push button at a template position; the default one answers Enter.
-QPushButton *AddButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w, int h,
-                       bool isDefault = false);
 } // namespace platform

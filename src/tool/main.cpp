@@ -4,6 +4,7 @@
 #include "dictionary/collation.h"
 #include "dictionary/dictionaryfile.h"
 #include "tsv.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QFile>

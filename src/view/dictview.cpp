@@ -1,16 +1,13 @@
 #include "dictview.h"
 
 #include "dictionary/codepage.h"
-#include "dictionary/dictionaryfile.h"
 #include "finddlg.h"
 #include "platform/platform.h"
 #include "platform/sortedlistbox.h"
-#include "settings/profile.h"
-#include "topics/topicsdlg.h"
+#include "topicsdlg.h"
+#include "assigntopicdlg.h"
 #include "worddlg.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
@@ -19,13 +16,7 @@
 
 #include <new>
 
-const char *const CDictView::kUntitled = "Bezjmena";
-const char *const CDictView::kIniFile = "./vokarel.ini";
-
 namespace {
-
-const char kIniSection[] = "Vokarel";
-const char kIniKey[] = "LastFile";
 
 QFont makeFont(const char *family, int points, bool bold)
 {
@@ -45,12 +36,10 @@ QString toDisplay(const std::string &bytes)
 
 CDictView::CDictView(QWidget *parent)
     : QWidget(parent)
-    , m_strFileName(QString::fromLatin1(kUntitled))
     , m_fontHeading(makeFont("Arial", 14, true))
     , m_fontText(makeFont("Arial", 10, false))
     , m_fontBold(makeFont("Arial", 10, true))
 {
-    m_words.InitHashTable(WordMap::kDictionaryBuckets);
     setObjectName(QStringLiteral("dictView"));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -68,42 +57,69 @@ CDictView::CDictView(QWidget *parent)
     m_scrollBar->setObjectName(QStringLiteral("paneScrollBar"));
     m_scrollBar->hide();
     connect(m_scrollBar, &QScrollBar::actionTriggered, this, &CDictView::OnScrollAction);
+
+    m_document.SetListener(this);
 }
 
-CDictView::~CDictView() = default;
+CDictView::~CDictView()
+{
+    m_document.SetListener(nullptr);
+}
 
 void CDictView::OnCreate()
 {
-    const std::string last = profile::ReadString(QString::fromLatin1(kIniFile), kIniSection, kIniKey, kUntitled);
-    if (last != kUntitled) {
-        const QString name = toDisplay(last);
-        if (LoadDictionary(name)) {
-            m_bHasFileName = true;
-            m_bModified = false;
-            m_strFileName = name;
-        } else {
-            // What was read stays, untitled, so that saving asks for a name
-            // instead of overwriting the damaged file with part of it.
-            m_bModified = !m_words.IsEmpty();
-        }
-    }
+    ReportFileResult(m_document.OpenLastFile());
     SetCaption();
-}
-
-QString CDictView::Caption() const
-{
-    return QStringLiteral("Vokarel - ") + m_strFileName + (m_bModified ? QStringLiteral("*") : QString());
 }
 
 void CDictView::SetCaption()
 {
-    window()->setWindowTitle(Caption());
+    window()->setWindowTitle(m_document.Caption());
 }
 
-void CDictView::ReportOutOfMemory(const QString &text)
+// --- What the document tells ------------------------------------------------
+
+void CDictView::OnStateChanged()
 {
-    platform::AfxMessageBox(text);
-    platform::PostQuitMessage(666);
+    SetCaption();
+}
+
+void CDictView::OnListReset(std::vector<std::string> headwords)
+{
+    m_wndList->SetStrings(std::move(headwords));
+}
+
+void CDictView::OnHeadwordsAdded(std::vector<std::string> headwords)
+{
+    if (headwords.size() == 1) {
+        if (m_wndList->FindStringExact(headwords.front()) < 0)
+            m_wndList->AddString(headwords.front());
+        return;
+    }
+    m_wndList->AddStrings(std::move(headwords));
+}
+
+void CDictView::OnHeadwordRemoved(const std::string &headword)
+{
+    const int line = m_wndList->FindStringExact(headword);
+    if (line >= 0)
+        m_wndList->DeleteString(line);
+}
+
+void CDictView::OnFindHistoryChanged()
+{
+    emit findHistoryChanged();
+}
+
+CWordData CDictView::LookupOrReport(const std::string &headword, bool *found)
+{
+    const CWordData *entry = m_document.Find(headword);
+    if (found)
+        *found = entry != nullptr;
+    if (entry)
+        return *entry;
+    platform::MessageBox(QStringLiteral("Neco se posralo"));
+    return CWordData();
 }
 
 // --- The meaning pane -------------------------------------------------------
@@ -160,7 +176,6 @@ void CDictView::resizeEvent(QResizeEvent *event)
 
 void CDictView::DrawWord(const CWordData &entry)
 {
-    m_prevWord = m_curWord;
     m_curWord = entry;
     const int lines = std::max(1, m_curWord.GetMeaningCount());
     m_nContentHeight = HeadingHeight() + lines * LineStep();
@@ -180,7 +195,6 @@ void CDictView::DrawWord(const CWordData &entry)
 
 void CDictView::EraseWord()
 {
-    m_prevWord = m_curWord;
     m_bPaneEmpty = true;
     update();
 }
@@ -270,14 +284,8 @@ void CDictView::wheelEvent(QWheelEvent *event)
 void CDictView::OnSelChange()
 {
     const int index = m_wndList->GetCurSel();
-    if (index < 0)
-        return;
-    CWordData entry;
-    if (!m_words.Lookup(m_wndList->GetText(index), entry)) {
-        platform::MessageBox(QStringLiteral("Neco se posralo"));
-        entry = CWordData();
-    }
-    DrawWord(entry);
+    if (index >= 0)
+        DrawWord(LookupOrReport(m_wndList->GetText(index)));
 }
 
 // --- Headword commands ------------------------------------------------------
@@ -296,17 +304,11 @@ void CDictView::OnNewWord()
         CWordDlg dlg;
         if (platform::RunModal(dlg) != QDialog::Accepted)
             return;
-        const bool exists = m_words.Find(dlg.m_strEntryWord) != nullptr;
-        if (exists && !AskReplace(dlg.m_strEntryWord))
+        if (m_document.Find(dlg.m_strEntryWord) && !AskReplace(dlg.m_strEntryWord))
             return;
-        if (!exists)
-            m_wndList->AddString(dlg.m_strEntryWord);
-        m_words.SetAt(dlg.m_strEntryWord,
-                      CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings));
-        m_bModified = true;
-        SetCaption();
+        m_document.SetWord(CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings));
     } catch (const std::bad_alloc &) {
-        ReportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
+        platform::ReportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
     }
 }
 
@@ -317,40 +319,29 @@ void CDictView::OnEditWord()
         return;
     try {
         const std::string oldHeadword = m_wndList->GetText(index);
-        CWordData entry;
-        if (!m_words.Lookup(oldHeadword, entry)) {
-            platform::MessageBox(QStringLiteral("Neco se posralo"));
-            entry = CWordData();
-        }
+        const CWordData entry = LookupOrReport(oldHeadword);
         CWordDlg dlg;
         dlg.m_strEntryWord = entry.GetHeadword();
         entry.GetMeanings(dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
         if (platform::RunModal(dlg) != QDialog::Accepted)
             return;
 
-        const std::string &newHeadword = dlg.m_strEntryWord;
-        CWordData edited(newHeadword, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
-        if (newHeadword == oldHeadword) {
-            m_words.SetAt(newHeadword, edited);
-        } else {
-            // A rename: the old entry and its line go, the new headword has
-            // one line, selected.
-            const bool taken = m_words.Find(newHeadword) != nullptr;
-            if (taken && !AskReplace(newHeadword))
-                return;
-            m_words.RemoveKey(oldHeadword);
-            m_wndList->DeleteString(index);
-            m_words.SetAt(newHeadword, edited);
-            int line = taken ? m_wndList->FindStringExact(newHeadword) : -1;
-            if (line < 0)
-                line = m_wndList->AddString(newHeadword);
-            m_wndList->SetCurSel(line);
+        const std::string newHeadword = dlg.m_strEntryWord;
+        const CWordData edited(newHeadword, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
+        const bool renamed = newHeadword != oldHeadword;
+        if (renamed && m_document.Find(newHeadword) && !AskReplace(newHeadword))
+            return;
+        m_document.ReplaceWord(oldHeadword, edited);
+        if (renamed) {
+            // The old line goes even where the dictionary lacked its headword.
+            const int old = m_wndList->FindStringExact(oldHeadword);
+            if (old >= 0)
+                m_wndList->DeleteString(old);
+            m_wndList->SetCurSel(m_wndList->FindStringExact(newHeadword));
         }
         DrawWord(edited);
-        m_bModified = true;
-        SetCaption();
     } catch (const std::bad_alloc &) {
-        ReportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
+        platform::ReportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
     }
 }
 
@@ -364,10 +355,8 @@ void CDictView::OnDeleteWord()
     if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
         return;
     EraseWord();
-    m_words.RemoveKey(headword);
-    m_wndList->DeleteString(index);
-    m_bModified = true;
-    SetCaption();
+    if (!m_document.RemoveWord(headword))
+        m_wndList->DeleteString(index);
 }
 
 void CDictView::OnFindWord()
@@ -381,87 +370,35 @@ void CDictView::OnFindWord()
 bool CDictView::FindHeadword(const std::string &text)
 {
     const int found = m_wndList->SelectString(text);
-
-    if (std::find(m_findHistory.begin(), m_findHistory.end(), text) == m_findHistory.end()) {
-        m_findHistory.push_back(text);
-        if (int(m_findHistory.size()) > kMaxFindHistory)
-            m_findHistory.pop_front();
-        emit findHistoryChanged();
-    }
-
+    m_document.AddFindHistory(text);
     if (found < 0)
         return false;
-    CWordData entry;
-    if (!m_words.Lookup(m_wndList->GetText(found), entry)) {
-        platform::MessageBox(QStringLiteral("Neco se posralo"));
+    bool known = false;
+    const CWordData entry = LookupOrReport(m_wndList->GetText(found), &known);
+    if (known)
+        DrawWord(entry);
+    else
         EraseWord();
-        return true;
-    }
-    DrawWord(entry);
     return true;
 }
 
 // --- File commands ----------------------------------------------------------
 
-QString CDictView::NameForPath(const QString &path) const
+bool CDictView::ReportFileResult(const dictfile::Result &result)
 {
-    // A file in the current folder is known by its bare name; any other by
-    // its full path.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QString relative = QDir::current().relativeFilePath(absolute);
-    if (relative.startsWith(QLatin1String("../")) || relative == QLatin1String("..") || QDir::isAbsolutePath(relative))
-        return absolute;
-    return relative;
-}
-
-bool CDictView::LoadDictionary(const QString &name)
-{
-    const bool wasEmpty = m_words.IsEmpty() && m_wndList->GetCount() == 0;
-    // One line for each headword new to the dictionary: a headword that the
-    // file repeats, or that a merge already has, is listed once.
-    std::vector<std::string> added;
-    int known = m_words.GetCount();
-    const dictfile::Result r = dictfile::LoadDictionary(name, m_words, [&](const std::string &headword) {
-        if (m_words.GetCount() > known) {
-            known = m_words.GetCount();
-            added.push_back(headword);
-        }
-    });
-    try {
-        if (wasEmpty)
-            m_wndList->SetStrings(std::move(added));
-        else
-            m_wndList->AddStrings(std::move(added));
-    } catch (const std::bad_alloc &) {
-        ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
-        return false;
-    }
-    switch (r.status) {
+    switch (result.status) {
     case dictfile::Result::Ok: return true;
     case dictfile::Result::NotDictionary: return false;
-    case dictfile::Result::Failed: platform::MessageBox(r.error); return false;
-    case dictfile::Result::OutOfMemory: ReportOutOfMemory(r.error); return false;
+    case dictfile::Result::Failed: platform::MessageBox(result.error); return false;
+    case dictfile::Result::OutOfMemory: platform::ReportOutOfMemory(result.error); return false;
     }
     return false;
 }
 
-bool CDictView::SaveDictionary(const QString &name)
-{
-    const dictfile::Result r = dictfile::SaveDictionary(name, m_words);
-    if (r.status == dictfile::Result::OutOfMemory) {
-        ReportOutOfMemory(r.error);
-        return false;
-    }
-    if (!r.ok()) {
-        platform::MessageBox(r.error);
-        return false;
-    }
-    return true;
-}
-
 bool CDictView::PromptSaveChanges()
 {
-    const QString text = QStringLiteral("Vokarel: ") + m_strFileName + QStringLiteral(" byl zmenen.Chcete ho ulozit?");
+    const QString text = QStringLiteral("Vokarel: ") + m_document.FileName()
+                         + QStringLiteral(" byl zmenen.Chcete ho ulozit?");
     switch (platform::MessageBox(text, platform::questionCaption(), platform::Buttons::YesNoCancel)) {
     case platform::IDYES:
         // Unsaved work is never thrown away: a save that failed or was
@@ -474,42 +411,22 @@ bool CDictView::PromptSaveChanges()
 
 void CDictView::OnNewDictionary()
 {
-    if (m_bModified && !PromptSaveChanges())
+    if (m_document.IsModified() && !PromptSaveChanges())
         return;
-    m_wndList->ResetContent();
-    m_words.RemoveAll();
-    m_words.InitHashTable(WordMap::kDictionaryBuckets);
+    m_document.New();
     EraseWord();
-    m_bHasFileName = false;
-    m_bModified = false;
-    m_strFileName = QString::fromLatin1(kUntitled);
-    SetCaption();
 }
 
 void CDictView::OnOpenDictionary()
 {
-    if (m_bModified && !PromptSaveChanges())
+    if (m_document.IsModified() && !PromptSaveChanges())
         return;
     const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Open);
     if (!path)
         return;
-    const QString name = NameForPath(*path);
-    m_wndList->ResetContent();
-    m_words.RemoveAll();
     EraseWord();
-    if (LoadDictionary(name)) {
-        m_bHasFileName = true;
-        m_bModified = false;
-        m_strFileName = name;
-    } else {
+    if (!ReportFileResult(m_document.Open(*path)))
         platform::MessageBox(QStringLiteral("Chyba pri nacitani dat"));
-        // Untitled, so that a save asks for a name instead of overwriting
-        // the damaged file with the part that could be read.
-        m_bHasFileName = false;
-        m_bModified = !m_words.IsEmpty();
-        m_strFileName = QString::fromLatin1(kUntitled);
-    }
-    SetCaption();
 }
 
 void CDictView::OnMergeDictionary()
@@ -517,49 +434,37 @@ void CDictView::OnMergeDictionary()
     const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Open);
     if (!path)
         return;
-    if (!LoadDictionary(NameForPath(*path)))
+    if (!ReportFileResult(m_document.Merge(*path)))
         platform::MessageBox(QStringLiteral("Chyba pri nacitani dat"));
-    m_bModified = true;
-    SetCaption();
+}
+
+bool CDictView::SaveResult(const dictfile::Result &result)
+{
+    // A failed save is not a save: the document kept its name and flags.
+    if (ReportFileResult(result))
+        return true;
+    platform::MessageBox(QStringLiteral("Chyba pri ukladani dat"));
+    return false;
 }
 
 bool CDictView::OnSaveDictionary()
 {
-    if (m_bHasFileName)
-        return SaveUnder(m_strFileName);
-    return OnSaveDictionaryAs();
+    if (!m_document.HasFileName())
+        return OnSaveDictionaryAs();
+    return SaveResult(m_document.Save());
 }
 
 bool CDictView::OnSaveDictionaryAs()
 {
     const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Save);
-    return path && SaveUnder(NameForPath(*path));
-}
-
-bool CDictView::SaveUnder(const QString &name)
-{
-    if (!SaveDictionary(name)) {
-        // A failed save is not a save: name and flags stay as they were.
-        platform::MessageBox(QStringLiteral("Chyba pri ukladani dat"));
-        return false;
-    }
-    m_bModified = false;
-    m_bHasFileName = true;
-    m_strFileName = name;
-    SetCaption();
-    return true;
+    return path && SaveResult(m_document.SaveAs(*path));
 }
 
 bool CDictView::ConfirmClose()
 {
-    if (m_bModified && !PromptSaveChanges())
+    if (m_document.IsModified() && !PromptSaveChanges())
         return false;
-    if (m_strFileName != QLatin1String(kUntitled)) {
-        std::string bytes;
-        // A name the code page cannot hold is not remembered; the file stays.
-        if (codepage::fromUnicode(m_strFileName, &bytes))
-            profile::WriteString(QString::fromLatin1(kIniFile), kIniSection, kIniKey, bytes);
-    }
+    m_document.WriteLastFile();
     return true;
 }
 

@@ -1,21 +1,19 @@
 #pragma once
 
-#include "dictionary/wordmap.h"
+#include "dictionary/dictdocument.h"
 
 #include <QFont>
-#include <QString>
 #include <QWidget>
 
-#include <deque>
 #include <string>
 
 class QScrollBar;
 class SortedListBox;
 
-// The main client window and owner of the open dictionary: the sorted word
-// list at the left, the meaning pane of the selected entry at the right, the
-// file state, and the file and headword commands.
-class CDictView : public QWidget
+// The main client window over the open dictionary: the sorted word list at
+// the left, the meaning pane of the selected entry at the right, and the
+// commands, which ask the user what they need and then call the document.
+class CDictView : public QWidget, private DictDocumentListener
 {
     Q_OBJECT
 
@@ -26,9 +24,15 @@ public:
     // Start-up: reopens the dictionary named by "LastFile" in "./vokarel.ini".
     void OnCreate();
 
+    DictDocument &document() { return m_document; }
+    const DictDocument &document() const { return m_document; }
+    SortedListBox *wordList() const { return m_wndList; }
+
     // The meaning pane.
     void DrawWord(const CWordData &entry);
     void EraseWord();
+    bool IsPaneEmpty() const { return m_bPaneEmpty; }
+    const CWordData &CurrentWord() const { return m_curWord; }
 
     enum ScrollCode {
         SB_LINEUP = 0,
@@ -51,6 +55,10 @@ public:
         int pos = 0;
     };
     ScrollInfo GetScrollInfo() const { return m_scrollInfo; }
+    int ScrollPos() const { return m_nScrollPos; }
+    int PageHeight() const { return m_nPageHeight; }
+    int ContentHeight() const { return m_nContentHeight; }
+    int ClientHeight() const { return m_nClientHeight; }
     // Heading height, meaning line step and meaning indent, in pixels.
     int HeadingHeight() const;
     int LineStep() const;
@@ -75,36 +83,9 @@ public:
     void OnTopics();
     void OnAssignTopic();
 
-    bool LoadDictionary(const QString &name);
-    bool SaveDictionary(const QString &name);
-
-    QString Caption() const;
-
     static constexpr int kListWidth = 195;
     static constexpr int kPaneLeft = 220;
     static constexpr int kLineScroll = 10;
-    static constexpr int kMaxFindHistory = 50;
-    static const char *const kUntitled;  // "Bezjmena"
-    static const char *const kIniFile;   // "./vokarel.ini"
-
-    // State that the commands share.
-    std::deque<std::string> m_findHistory;  // oldest first
-    int m_nScrollPos = 0;
-    int m_nPageHeight = 0;
-    int m_nContentHeight = 0;
-    int m_nClientHeight = 0;
-    int m_nClientWidth = 0;
-    QString m_strFileName;
-    bool m_bHasFileName = false;
-    bool m_bModified = false;
-    bool m_bPaneEmpty = true;
-    CWordData m_curWord;
-    CWordData m_prevWord;
-    QFont m_fontHeading;
-    QFont m_fontText;
-    QFont m_fontBold;
-    SortedListBox *m_wndList;
-    WordMap m_words;
 
 signals:
     // The find history gained an entry.
@@ -116,18 +97,39 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // DictDocumentListener
+    void OnStateChanged() override;
+    void OnListReset(std::vector<std::string> headwords) override;
+    void OnHeadwordsAdded(std::vector<std::string> headwords) override;
+    void OnHeadwordRemoved(const std::string &headword) override;
+    void OnFindHistoryChanged() override;
+
     void OnSelChange();
+    // The entry of a list line; "Neco se posralo" and an empty entry when the
+    // dictionary lacks it.
+    CWordData LookupOrReport(const std::string &headword, bool *found = nullptr);
     bool PromptSaveChanges();
-    // Saves to `name` and, only when that worked, makes it the dictionary's name.
-    bool SaveUnder(const QString &name);
+    // Shows what went wrong with a file; false when something did.
+    bool ReportFileResult(const dictfile::Result &result);
+    bool SaveResult(const dictfile::Result &result);
     void SetCaption();
     void SetScrollInfo(int max, int page, int pos);
     void OnScrollAction(int action);
     // Asks whether a headword already in the dictionary may take new meanings.
     bool AskReplace(const std::string &headword);
-    QString NameForPath(const QString &path) const;
-    void ReportOutOfMemory(const QString &text);
 
+    DictDocument m_document;
+    SortedListBox *m_wndList;
     QScrollBar *m_scrollBar;
     ScrollInfo m_scrollInfo;
+    int m_nScrollPos = 0;
+    int m_nPageHeight = 0;
+    int m_nContentHeight = 0;
+    int m_nClientHeight = 0;
+    int m_nClientWidth = 0;
+    bool m_bPaneEmpty = true;
+    CWordData m_curWord;
+    QFont m_fontHeading;
+    QFont m_fontText;
+    QFont m_fontBold;
 };

@@ -1,6 +1,7 @@
 #include "finddlg.h"
 
 #include "dictionary/codepage.h"
+#include "platform/dialogunits.h"
 #include "platform/platform.h"
 
 #include <QGuiApplication>

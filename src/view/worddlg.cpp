@@ -1,6 +1,7 @@
 #include "worddlg.h"
 
 #include "dictionary/codepage.h"
+#include "platform/dialogunits.h"
 #include "platform/platform.h"
 
 #include <QLineEdit>

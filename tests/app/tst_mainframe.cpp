@@ -1,8 +1,11 @@
 // The main window: size, menu, accelerators, toolbar, status bar, the find
 // box cycle, the About box and the guarded close, headless.
+#include "app/findcombo.h"
+#include "app/findtoolbar.h"
 #include "app/mainframe.h"
+#include "version.h"
 #include "platform/sortedlistbox.h"
-#include "testutil.h"
+#include "guitestutil.h"
 #include "view/dictview.h"
 
 #include <QAction>
@@ -123,14 +126,14 @@ private slots:
         for (QAction *a : bar->actions().mid(1))
             QVERIFY(a->isSeparator() || !a->icon().isNull());
 
-        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Vokarel 0.9"));
+        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Vokarel " VOKAREL_VERSION));
         QCOMPARE(action("actionOpenDictionary")->statusTip(), QStringLiteral("Otevře nový vokarel"));
         QStatusTipEvent hover(action("actionOpenDictionary")->statusTip());
         QApplication::sendEvent(&f, &hover);
         QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Otevře nový vokarel"));
         QStatusTipEvent leave{QString()};
         QApplication::sendEvent(&f, &leave);
-        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Vokarel 0.9"));
+        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Vokarel " VOKAREL_VERSION));
     }
 
     void acceleratorsReachTheView_data()
@@ -162,15 +165,15 @@ private slots:
         CMainFrame &f = start();
         CDictView *v = f.view();
         typeAndEnter("ko");
-        QCOMPARE(v->m_wndList->GetDisplayText(v->m_wndList->GetCurSel()), QStringLiteral("Kočka"));
-        QCOMPARE(codepage::toUnicode(v->m_curWord.GetHeadword()), QStringLiteral("Kočka"));
+        QCOMPARE(v->wordList()->GetDisplayText(v->wordList()->GetCurSel()), QStringLiteral("Kočka"));
+        QCOMPARE(codepage::toUnicode(v->CurrentWord().GetHeadword()), QStringLiteral("Kočka"));
         QCOMPARE(comboItems(), QStringList{"ko"});
         // The typed text stays in the box, selected, so typing replaces it.
         QCOMPARE(combo()->currentText(), QStringLiteral("ko"));
         QCOMPARE(combo()->lineEdit()->selectedText(), QStringLiteral("ko"));
 
         typeAndEnter("xyz");  // no line begins so: selection stays, history grows
-        QCOMPARE(v->m_wndList->GetDisplayText(v->m_wndList->GetCurSel()), QStringLiteral("Kočka"));
+        QCOMPARE(v->wordList()->GetDisplayText(v->wordList()->GetCurSel()), QStringLiteral("Kočka"));
         typeAndEnter("ko");
         typeAndEnter("KO");
         typeAndEnter("čaj");
@@ -180,8 +183,8 @@ private slots:
         combo()->setCurrentIndex(comboItems().indexOf("xyz"));
         combo()->setCurrentIndex(-1);
         combo()->setCurrentIndex(comboItems().indexOf("ko"));
-        QCOMPARE(v->m_wndList->GetDisplayText(v->m_wndList->GetCurSel()), QStringLiteral("Kočka"));
-        QCOMPARE(int(v->m_findHistory.size()), 4);
+        QCOMPARE(v->wordList()->GetDisplayText(v->wordList()->GetCurSel()), QStringLiteral("Kočka"));
+        QCOMPARE(int(v->document().FindHistory().size()), 4);
 
         for (int i = 0; i < 47; ++i)
             typeAndEnter(QString("h%1").arg(i, 2, 10, QChar('0')));
@@ -199,8 +202,8 @@ private slots:
         CMainFrame &f = start();
         typeAndEnter("");
         typeAndEnter("");
-        QCOMPARE(f.view()->m_findHistory, std::deque<std::string>{""});
-        QCOMPARE(f.view()->m_wndList->GetCurSel(), 0);
+        QCOMPARE(f.view()->document().FindHistory(), std::deque<std::string>{""});
+        QCOMPARE(f.view()->wordList()->GetCurSel(), 0);
     }
 
     void aboutBox()
@@ -214,13 +217,14 @@ private slots:
         });
         action("actionAbout")->trigger();
         QCOMPARE(caption, QStringLiteral("About vokarel"));
-        QCOMPARE(text, QStringLiteral("Vokarel verze 0.9"));
+        QCOMPARE(text, QStringLiteral("Vokarel verze " VOKAREL_VERSION));
     }
 
     void closeAsksFirst()
     {
         CMainFrame &f = start();
-        f.view()->m_bModified = true;
+        Script::queueDialog(fillWordDialog("nove", "new"));
+        f.view()->OnNewWord();
         Script::queueAnswer(platform::IDCANCEL);
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());

@@ -2,8 +2,11 @@
 // session would, and checks the exit code and "./vokarel.ini".
 #include "testutil.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+
+#include <csignal>
 
 using namespace testutil;
 
@@ -11,7 +14,25 @@ class TestProgram : public QObject
 {
     Q_OBJECT
 
-    // Runs the program, lets it start, then asks it to close.
+    // True once the process catches `sig`: its handler is installed, so the
+    // signal closes the window (as soon as there is one) instead of killing it.
+    static bool waitUntilCatching(qint64 pid, int sig)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : status.readAll().split('\n')) {
+                    if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1)
+                        return true;
+                }
+            }
+            QThread::msleep(5);
+        }
+        return false;
+    }
+
+    // Runs the program and asks it to close as soon as it can take the request.
     static QProcess::ExitStatus runAndClose(const QString &folder, int &code,
                                             const QString &program = QStringLiteral(VOKAREL_EXE),
                                             const QStringList &args = {})
@@ -24,7 +45,8 @@ class TestProgram : public QObject
         p.start(program, args);
         if (!p.waitForStarted(10000))
             return QProcess::CrashExit;
-        QThread::msleep(1500);
+        if (!waitUntilCatching(p.processId(), SIGTERM))
+            return QProcess::CrashExit;
         p.terminate();
         if (!p.waitForFinished(20000)) {
             p.kill();

@@ -1,29 +1,15 @@
 // The dictionary view and its headword commands, headless, with every answer
 // and dialog scripted.
 #include "platform/sortedlistbox.h"
-#include "testutil.h"
+#include "guitestutil.h"
 #include "view/dictview.h"
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace testutil;
 using platform::Script;
 
 namespace {
-
-// Fills the headword dialog and presses OK.
-std::function<void(QDialog &)> fillWordDialog(const QString &word, const QString &meanings)
-{
-    return [word, meanings](QDialog &d) {
-        d.findChild<QLineEdit *>("editWord")->setText(word);
-        d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText(meanings);
-        QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
-    };
-}
 
 const QList<QStringList> kAnimals = {{"pes", "dog", "hound"}, {"Kočka", "cat"}, {"kůň", "horse"},
                                      {"chobotnice", "octopus"}, {"hroch", "hippo"}};
@@ -49,15 +35,15 @@ class TestDictView : public QObject
         m_view->OnCreate();
         m_view->show();
         (void)QTest::qWaitForWindowExposed(m_view.get());
-        m_view->m_wndList->doItemsLayout();
+        m_view->wordList()->doItemsLayout();
         return *m_view;
     }
 
-    int lineOf(const QString &text) const { return m_view->m_wndList->displayTexts().indexOf(text); }
+    int lineOf(const QString &text) const { return m_view->wordList()->displayTexts().indexOf(text); }
 
     void clickLine(int row)
     {
-        SortedListBox *list = m_view->m_wndList;
+        SortedListBox *list = m_view->wordList();
         const QRect r = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -70,92 +56,83 @@ private slots:
         QCOMPARE(m_session.finish(), 0);
     }
 
+    // The document decides the state; the window shows its messages and caption.
     void startUp_data()
     {
-        QTest::addColumn<QByteArray>("ini");
-        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("file");  // empty: no a.dct
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("lines");
-        QTest::addColumn<int>("messages");
-        QTest::addColumn<bool>("modified");
-        const QByteArray named = "[Vokarel]\r\nLastFile=a.dct\r\n";
+        QTest::addColumn<QString>("message");
         const QByteArray pes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
                                                    "03646F67" "05686F756E64");
         QByteArray damaged = pes;
         damaged[11] = 2;
         damaged += "\x05kock";
-        QTest::newRow("no ini") << QByteArray() << pes << "Vokarel - Bezjmena" << 0 << 0 << false;
-        QTest::newRow("no key") << QByteArray("[Vokarel]\r\n") << pes << "Vokarel - Bezjmena" << 0 << 0 << false;
-        QTest::newRow("untitled") << QByteArray("[Vokarel]\r\nLastFile=Bezjmena\r\n") << pes << "Vokarel - Bezjmena"
-                                  << 0 << 0 << false;
-        QTest::newRow("named") << named << pes << "Vokarel - a.dct" << 1 << 0 << false;
-        QTest::newRow("missing file") << named << QByteArray() << "Vokarel - Bezjmena" << 0 << 1 << false;
-        QTest::newRow("damaged file") << named << damaged << "Vokarel - Bezjmena*" << 1 << 1 << true;
-        QTest::newRow("not a dictionary") << named << QByteArray("\x04Text\0\0\0\0", 9) << "Vokarel - Bezjmena" << 0
-                                          << 0 << false;
+        QTest::newRow("named") << pes << "Vokarel - a.dct" << 1 << "";
+        QTest::newRow("missing file") << QByteArray() << "Vokarel - Bezjmena" << 0 << "neexistuje";
+        QTest::newRow("damaged file") << damaged << "Vokarel - Bezjmena*" << 1 << "poškozený";
+        QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9) << "Vokarel - Bezjmena" << 0 << "";
     }
     void startUp()
     {
-        QFETCH(QByteArray, ini);
         QFETCH(QByteArray, file);
         QFETCH(QString, caption);
         QFETCH(int, lines);
-        QFETCH(int, messages);
-        QFETCH(bool, modified);
-        if (!ini.isEmpty())
-            writeFile("vokarel.ini", ini);
+        QFETCH(QString, message);
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=a.dct\r\n");
         if (!file.isEmpty())
             writeFile("a.dct", file);
         CDictView &v = start({});
         QCOMPARE(v.windowTitle(), caption);
-        QCOMPARE(v.m_wndList->GetCount(), lines);
-        QCOMPARE(Script::messages().size(), messages);
-        if (messages)
+        QCOMPARE(v.wordList()->GetCount(), lines);
+        if (message.isEmpty()) {
+            QVERIFY(Script::messages().isEmpty());
+        } else {
+            // The cause only: a start-up adds no message of its own.
+            QCOMPARE(Script::messages().size(), 1);
+            QVERIFY(Script::messages().constFirst().text.contains(message));
             QVERIFY(Script::messages().constFirst().text.contains("a.dct"));
-        QCOMPARE(v.m_bModified, modified);
-        QCOMPARE(v.m_bHasFileName, caption == "Vokarel - a.dct");
-        QCOMPARE(v.m_words.GetHashTableSize(), lines ? 503u : 1701u);
+        }
     }
 
     void listOrder()
     {
         CDictView &v = start({{"žena", "woman"}, {"chata", "hut"}, {"Pes", "Dog"}, {"hrad", "castle"},
                               {"čaj", "tea"}, {"pes", "dog"}, {"cukr", "sugar"}, {"ahoj", "hi"}});
-        QCOMPARE(v.m_wndList->displayTexts(),
+        QCOMPARE(v.wordList()->displayTexts(),
                  (QStringList{"ahoj", "cukr", "čaj", "hrad", "chata", "pes", "Pes", "žena"}));
         // Each of the two case forms shows its own entry.
         clickLine(5);
-        QCOMPARE(v.m_curWord.GetHeadword(), std::string("pes"));
+        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("pes"));
         clickLine(6);
-        QCOMPARE(v.m_curWord.GetHeadword(), std::string("Pes"));
-        QCOMPARE(meaningsOf(v.m_words, "Pes"), QStringList{"Dog"});
+        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("Pes"));
+        QCOMPARE(meaningsOf(v.document().Words(), "Pes"), QStringList{"Dog"});
     }
 
     void selectionDrawsTheEntry()
     {
         CDictView &v = start();
-        QVERIFY(v.m_bPaneEmpty);
+        QVERIFY(v.IsPaneEmpty());
         clickLine(lineOf("pes"));
-        QVERIFY(!v.m_bPaneEmpty);
-        QCOMPARE(v.m_curWord.GetHeadword(), std::string("pes"));
-        QCOMPARE(v.m_nContentHeight, v.HeadingHeight() + 2 * v.LineStep());
+        QVERIFY(!v.IsPaneEmpty());
+        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.ContentHeight(), v.HeadingHeight() + 2 * v.LineStep());
         clickLine(lineOf("hroch"));
-        QCOMPARE(v.m_prevWord.GetHeadword(), std::string("pes"));
-        QCOMPARE(v.m_curWord.GetHeadword(), std::string("hroch"));
+        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("hroch"));
         QVERIFY(Script::messages().isEmpty());
     }
 
     void listAndDictionaryDisagree()
     {
         CDictView &v = start();
-        v.m_wndList->AddString("ghost");
+        v.wordList()->AddString("ghost");
         clickLine(lineOf("ghost"));
         QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Vokarel"));
         // An empty entry is drawn: one empty line's height.
-        QVERIFY(!v.m_bPaneEmpty);
-        QCOMPARE(v.m_curWord.GetHeadword(), std::string());
-        QCOMPARE(v.m_nContentHeight, v.HeadingHeight() + v.LineStep());
+        QVERIFY(!v.IsPaneEmpty());
+        QCOMPARE(v.CurrentWord().GetHeadword(), std::string());
+        QCOMPARE(v.ContentHeight(), v.HeadingHeight() + v.LineStep());
     }
 
     void scrollRangeFollowsTheEntry()
@@ -173,35 +150,35 @@ private slots:
 
         v.DrawWord(tall);
         const int content = v.HeadingHeight() + 40 * v.LineStep();
-        QCOMPARE(v.m_nContentHeight, content);
-        QVERIFY(v.m_nClientHeight < content);
+        QCOMPARE(v.ContentHeight(), content);
+        QVERIFY(v.ClientHeight() < content);
         CDictView::ScrollInfo s = v.GetScrollInfo();
         QCOMPARE(s.max, content - 1);
-        QCOMPARE(s.page, v.m_nClientHeight);
+        QCOMPARE(s.page, v.ClientHeight());
         QCOMPARE(s.pos, 0);
 
         v.OnVScroll(CDictView::SB_PAGEDOWN, 0);
-        QCOMPARE(v.m_nScrollPos, v.m_nClientHeight);
+        QCOMPARE(v.ScrollPos(), v.ClientHeight());
         // Drawing a short entry removes the bar and returns to the top.
         v.DrawWord(shortEntry);
         s = v.GetScrollInfo();
         QCOMPARE(s.max, 0);
         QCOMPARE(s.page, 0);
-        QCOMPARE(v.m_nScrollPos, 0);
-        QCOMPARE(v.m_nPageHeight, 0);
+        QCOMPARE(v.ScrollPos(), 0);
+        QCOMPARE(v.PageHeight(), 0);
 
         // A tall entry drawn while scrolled keeps the position within range.
         v.DrawWord(tall);
         v.OnVScroll(CDictView::SB_THUMBTRACK, 100);
-        QCOMPARE(v.m_nScrollPos, 100);
+        QCOMPARE(v.ScrollPos(), 100);
         v.DrawWord(tall);
-        QCOMPARE(v.m_nScrollPos, 100);
+        QCOMPARE(v.ScrollPos(), 100);
         // A resize always returns to the top.
         v.resize(560, 320);
-        QCOMPARE(v.m_nScrollPos, 0);
-        QCOMPARE(v.m_nClientHeight, 320);
+        QCOMPARE(v.ScrollPos(), 0);
+        QCOMPARE(v.ClientHeight(), 320);
         QCOMPARE(v.GetScrollInfo().page, 320);
-        QCOMPARE(v.m_wndList->geometry(), QRect(0, 0, 195, 320));
+        QCOMPARE(v.wordList()->geometry(), QRect(0, 0, 195, 320));
     }
 
     void scrollCodes_data()
@@ -232,12 +209,12 @@ private slots:
         CDictView &v = start({});
         CWordData::StringArray meanings(80, "m");
         v.DrawWord(CWordData("x", meanings, 80));
-        const int end = v.m_nContentHeight - v.m_nPageHeight;
+        const int end = v.ContentHeight() - v.PageHeight();
         QVERIFY(end > 20);
         v.OnVScroll(CDictView::SB_THUMBTRACK, startPos < 0 ? end - 3 : startPos);
         v.OnVScroll(code, thumb);
-        const int want = expected == "end" ? end : expected == "page" ? v.m_nPageHeight : expected.toInt();
-        QCOMPARE(v.m_nScrollPos, want);
+        const int want = expected == "end" ? end : expected == "page" ? v.PageHeight() : expected.toInt();
+        QCOMPARE(v.ScrollPos(), want);
         QCOMPARE(v.GetScrollInfo().pos, want);
     }
 
@@ -245,17 +222,17 @@ private slots:
     {
         CDictView &v = start();
         clickLine(lineOf("pes"));
-        const int selected = v.m_wndList->GetCurSel();
+        const int selected = v.wordList()->GetCurSel();
         Script::queueDialog(fillWordDialog("kočka", "cat\n\npussy-cat"));
         v.OnNewWord();
-        QCOMPARE(meaningsOf(v.m_words, "kočka"), (QStringList{"cat", "pussy-cat"}));
-        QVERIFY(v.m_wndList->displayTexts().contains("kočka"));
-        QCOMPARE(v.m_wndList->GetCount(), 6);
+        QCOMPARE(meaningsOf(v.document().Words(), "kočka"), (QStringList{"cat", "pussy-cat"}));
+        QVERIFY(v.wordList()->displayTexts().contains("kočka"));
+        QCOMPARE(v.wordList()->GetCount(), 6);
         // Selection and pane stay; the caption shows the change.
-        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("pes"));
+        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
         QVERIFY(selected >= 0);
-        QCOMPARE(v.m_curWord.GetHeadword(), std::string("pes"));
-        QVERIFY(v.m_bModified);
+        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("pes"));
+        QVERIFY(v.document().IsModified());
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
     }
 
@@ -268,7 +245,6 @@ private slots:
             auto *meanings = d.findChild<QPlainTextEdit *>("editMeanings");
             auto *ok = d.findChild<QPushButton *>("okButton");
             QCOMPARE(d.windowTitle(), QStringLiteral("Nove heslo"));
-            QVERIFY(ok->hasFocus() || !d.isActiveWindow());
             meanings->setPlainText("cat");
             QTest::mouseClick(ok, Qt::LeftButton);  // no headword
             stayedOpen[0] = d.isVisible();
@@ -284,8 +260,8 @@ private slots:
         v.OnNewWord();
         QVERIFY(stayedOpen[0] && stayedOpen[1] && stayedOpen[2]);
         QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit."});
-        QCOMPARE(v.m_words.GetCount(), 5);
-        QVERIFY(!v.m_bModified);
+        QCOMPARE(v.document().Words().GetCount(), 5);
+        QVERIFY(!v.document().IsModified());
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));
     }
 
@@ -295,7 +271,7 @@ private slots:
         Script::queueDialog(fillWordDialog(QString(300, 'h'), QString(300, 'm') + "\n  "));
         v.OnNewWord();
         const QString head(255, 'h');
-        QCOMPARE(meaningsOf(v.m_words, head), (QStringList{QString(255, 'm'), "  "}));
+        QCOMPARE(meaningsOf(v.document().Words(), head), (QStringList{QString(255, 'm'), "  "}));
     }
 
     void newWordThatExists_data()
@@ -315,10 +291,10 @@ private slots:
         QCOMPARE(Script::messages().constFirst().text,
                  QStringLiteral("Heslo pes uz ve vokarelu je. Chcete nahradit jeho vyznamy?"));
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
-        QCOMPARE(v.m_wndList->displayTexts().count("pes"), 1);
+        QCOMPARE(v.wordList()->displayTexts().count("pes"), 1);
         const bool yes = answer == platform::IDYES;
-        QCOMPARE(meaningsOf(v.m_words, "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
-        QCOMPARE(v.m_bModified, yes);
+        QCOMPARE(meaningsOf(v.document().Words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
+        QCOMPARE(v.document().IsModified(), yes);
     }
 
     void editWord()
@@ -339,19 +315,19 @@ private slots:
         });
         v.OnEditWord();
         QCOMPARE(shown, QStringLiteral("dog\nhound"));
-        QCOMPARE(meaningsOf(v.m_words, "pes"), (QStringList{"dog", "mutt"}));
+        QCOMPARE(meaningsOf(v.document().Words(), "pes"), (QStringList{"dog", "mutt"}));
         int n = 0;
         CWordData::StringArray drawn;
-        v.m_curWord.GetMeanings(drawn, n);
+        v.CurrentWord().GetMeanings(drawn, n);
         QCOMPARE(drawn, (CWordData::StringArray{"dog", "mutt"}));
-        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("pes"));
+        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
 
         // Cancel changes nothing, not even the flag.
-        v.m_bModified = false;
+        QVERIFY(v.OnSaveDictionary());
         Script::queueDialog([](QDialog &d) { d.reject(); });
         v.OnEditWord();
-        QVERIFY(!v.m_bModified);
+        QVERIFY(!v.document().IsModified());
     }
 
     void editRenames()
@@ -360,13 +336,13 @@ private slots:
         clickLine(lineOf("pes"));
         Script::queueDialog(fillWordDialog("psisko", "doggy"));
         v.OnEditWord();
-        QVERIFY(!v.m_words.Find("pes"));
-        QCOMPARE(meaningsOf(v.m_words, "psisko"), QStringList{"doggy"});
-        QVERIFY(!v.m_wndList->displayTexts().contains("pes"));
-        QCOMPARE(v.m_wndList->displayTexts().count("psisko"), 1);
-        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("psisko"));
-        QCOMPARE(v.m_curWord.GetHeadword(), std::string("psisko"));
-        QCOMPARE(v.m_words.GetCount(), 5);
+        QVERIFY(!v.document().Words().Find("pes"));
+        QCOMPARE(meaningsOf(v.document().Words(), "psisko"), QStringList{"doggy"});
+        QVERIFY(!v.wordList()->displayTexts().contains("pes"));
+        QCOMPARE(v.wordList()->displayTexts().count("psisko"), 1);
+        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("psisko"));
+        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("psisko"));
+        QCOMPARE(v.document().Words().GetCount(), 5);
     }
 
     void editRenamesOntoAnother_data()
@@ -386,15 +362,15 @@ private slots:
         QCOMPARE(Script::messageTexts(),
                  QStringList{"Heslo hroch uz ve vokarelu je. Chcete nahradit jeho vyznamy?"});
         if (answer == platform::IDYES) {
-            QVERIFY(!v.m_words.Find("pes"));
-            QCOMPARE(meaningsOf(v.m_words, "hroch"), QStringList{"big"});
-            QCOMPARE(v.m_wndList->displayTexts(), (QStringList{"hroch", "chobotnice", "Kočka", "kůň"}));
-            QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("hroch"));
+            QVERIFY(!v.document().Words().Find("pes"));
+            QCOMPARE(meaningsOf(v.document().Words(), "hroch"), QStringList{"big"});
+            QCOMPARE(v.wordList()->displayTexts(), (QStringList{"hroch", "chobotnice", "Kočka", "kůň"}));
+            QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("hroch"));
         } else {
-            QCOMPARE(meaningsOf(v.m_words, "pes"), (QStringList{"dog", "hound"}));
-            QCOMPARE(meaningsOf(v.m_words, "hroch"), QStringList{"hippo"});
-            QCOMPARE(v.m_wndList->GetCount(), 5);
-            QVERIFY(!v.m_bModified);
+            QCOMPARE(meaningsOf(v.document().Words(), "pes"), (QStringList{"dog", "hound"}));
+            QCOMPARE(meaningsOf(v.document().Words(), "hroch"), QStringList{"hippo"});
+            QCOMPARE(v.wordList()->GetCount(), 5);
+            QVERIFY(!v.document().IsModified());
         }
     }
 
@@ -419,15 +395,15 @@ private slots:
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
         QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
         if (answer == platform::IDYES) {
-            QVERIFY(!v.m_words.Find(cp("Kočka")));
-            QCOMPARE(v.m_wndList->GetCount(), 4);
-            QCOMPARE(v.m_wndList->GetCurSel(), -1);
-            QVERIFY(v.m_bPaneEmpty);
+            QVERIFY(!v.document().Words().Find(cp("Kočka")));
+            QCOMPARE(v.wordList()->GetCount(), 4);
+            QCOMPARE(v.wordList()->GetCurSel(), -1);
+            QVERIFY(v.IsPaneEmpty());
             QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
         } else {
-            QCOMPARE(v.m_wndList->GetCount(), 5);
-            QVERIFY(!v.m_bPaneEmpty);
-            QVERIFY(!v.m_bModified);
+            QCOMPARE(v.wordList()->GetCount(), 5);
+            QVERIFY(!v.IsPaneEmpty());
+            QVERIFY(!v.document().IsModified());
         }
     }
 
@@ -458,10 +434,10 @@ private slots:
             }
         });
         v.OnFindWord();
-        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), selected);
-        QCOMPARE(codepage::toUnicode(v.m_curWord.GetHeadword()), selected);
-        QCOMPARE(v.m_findHistory, std::deque<std::string>{cp(typed)});
-        QVERIFY(!v.m_bModified);
+        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), selected);
+        QCOMPARE(codepage::toUnicode(v.CurrentWord().GetHeadword()), selected);
+        QCOMPARE(v.document().FindHistory(), std::deque<std::string>{cp(typed)});
+        QVERIFY(!v.document().IsModified());
     }
 
     void findWithoutMatch()
@@ -470,9 +446,9 @@ private slots:
         clickLine(lineOf("pes"));
         QSignalSpy changed(&v, &CDictView::findHistoryChanged);
         QVERIFY(!v.FindHeadword("xyz"));
-        QCOMPARE(v.m_wndList->GetDisplayText(v.m_wndList->GetCurSel()), QStringLiteral("pes"));
-        QCOMPARE(v.m_curWord.GetHeadword(), std::string("pes"));
-        QCOMPARE(v.m_findHistory, std::deque<std::string>{"xyz"});
+        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
+        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.document().FindHistory(), std::deque<std::string>{"xyz"});
         QCOMPARE(changed.count(), 1);
         QVERIFY(Script::messages().isEmpty());
     }
@@ -484,16 +460,16 @@ private slots:
         v.FindHeadword("pes");
         v.FindHeadword("pes");
         v.FindHeadword("Pes");
-        QCOMPARE(v.m_findHistory, (std::deque<std::string>{"pes", "Pes"}));
+        QCOMPARE(v.document().FindHistory(), (std::deque<std::string>{"pes", "Pes"}));
         QCOMPARE(changed.count(), 2);
         for (int i = 0; i < 49; ++i)
             v.FindHeadword("t" + std::to_string(i));
-        QCOMPARE(int(v.m_findHistory.size()), 50);
-        QCOMPARE(v.m_findHistory.front(), std::string("Pes"));
-        QCOMPARE(v.m_findHistory.back(), std::string("t48"));
+        QCOMPARE(int(v.document().FindHistory().size()), 50);
+        QCOMPARE(v.document().FindHistory().front(), std::string("Pes"));
+        QCOMPARE(v.document().FindHistory().back(), std::string("t48"));
         // An entry already there stays where it is.
         v.FindHeadword("t3");
-        QCOMPARE(v.m_findHistory.back(), std::string("t48"));
+        QCOMPARE(v.document().FindHistory().back(), std::string("t48"));
         QCOMPARE(changed.count(), 51);
     }
 
@@ -501,10 +477,10 @@ private slots:
     {
         CDictView &v = start();
         clickLine(lineOf("pes"));
-        v.m_wndList->AddString("aaa");
+        v.wordList()->AddString("aaa");
         QVERIFY(v.FindHeadword("aa"));
         QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
-        QVERIFY(v.m_bPaneEmpty);
+        QVERIFY(v.IsPaneEmpty());
     }
 };
 

@@ -1,7 +1,8 @@
-// The file commands, the save prompt and the guarded close, headless.
+// The file commands as the window runs them: the save prompt, the file
+// dialogs, the messages and the caption. What the document does with the
+// files is tested without a window in tst_dictdocument.
+#include "guitestutil.h"
 #include "platform/sortedlistbox.h"
-#include "settings/profile.h"
-#include "testutil.h"
 #include "view/dictview.h"
 
 using namespace testutil;
@@ -11,11 +12,6 @@ namespace {
 
 const QList<QStringList> kFruit = {{"jablko", "apple"}, {"hruška", "pear"}, {"švestka", "plum"}};
 const QList<QStringList> kMore = {{"hruška", "pear tree"}, {"třešeň", "cherry"}};
-
-std::string lastFile()
-{
-    return profile::ReadString("vokarel.ini", "Vokarel", "LastFile", "");
-}
 
 QString prompt(const QString &name)
 {
@@ -44,14 +40,15 @@ class TestFileCommands : public QObject
         return *m_view;
     }
 
-    // Marks the dictionary changed the way a headword command does.
+    // Changes the dictionary the way a user does: F3 with a new headword.
     void change(CDictView &v)
     {
-        v.m_words.SetAt("nove", CWordData("nove", {"new"}, 1));
-        v.m_wndList->AddString("nove");
-        v.m_bModified = true;
-        v.setWindowTitle(v.Caption());
+        Script::queueDialog(fillWordDialog("nove", "new"));
+        v.OnNewWord();
+        QVERIFY(v.document().IsModified());
     }
+
+    int lines() const { return m_view->wordList()->GetCount(); }
 
 private slots:
     void init() { m_session.start(); }
@@ -91,19 +88,9 @@ private slots:
             QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
             QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNoCancel);
         }
-        QCOMPARE(v.m_wndList->GetCount() == 0, emptied);
-        QCOMPARE(v.m_words.IsEmpty(), emptied);
-        if (emptied) {
-            QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - Bezjmena"));
-            QVERIFY(!v.m_bHasFileName);
-            QVERIFY(!v.m_bModified);
-            QVERIFY(v.m_bPaneEmpty);
-            QCOMPARE(v.m_words.GetHashTableSize(), 1701u);
-        } else {
-            QCOMPARE(v.m_wndList->GetCount(), 4);
-            QCOMPARE(v.m_strFileName, QStringLiteral("ovoce.dct"));
-            QVERIFY(v.m_bModified);
-        }
+        QCOMPARE(lines() == 0, emptied);
+        QCOMPARE(v.IsPaneEmpty(), emptied);
+        QCOMPARE(v.windowTitle(), emptied ? QStringLiteral("Vokarel - Bezjmena") : QStringLiteral("Vokarel - ovoce.dct*"));
         QCOMPARE(readFile("ovoce.dct") != before, saved);
         if (saved) {
             WordMap back;
@@ -120,11 +107,8 @@ private slots:
         Script::queueFileName(QString("novy"));
         QVERIFY(v.OnSaveDictionary());
         QCOMPARE(Script::fileDialogKinds(), QList<platform::FileDialogKind>{platform::FileDialogKind::Save});
-        QCOMPARE(v.m_strFileName, QStringLiteral("novy.dct"));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - novy.dct"));
         QVERIFY(QFile::exists("novy.dct"));
-        QVERIFY(v.m_bHasFileName);
-        QVERIFY(!v.m_bModified);
     }
 
     // Yes to the prompt, but no save happened: the command stops, so the
@@ -148,8 +132,7 @@ private slots:
             Script::queueFileName(QString("slozka.dct"));
         }
         v.OnNewDictionary();
-        QCOMPARE(v.m_wndList->GetCount(), 1);
-        QVERIFY(v.m_bModified);
+        QCOMPARE(lines(), 1);
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - Bezjmena*"));
         if (!dialogCancelled) {
             QCOMPARE(Script::messages().size(), 3);
@@ -164,54 +147,20 @@ private slots:
         QVERIFY(!v.ConfirmClose());
     }
 
-    void open()
+    void openEmptiesThePane()
     {
         CDictView &v = start();
         Script::queueFileName(std::nullopt);
         v.OnOpenDictionary();
-        QCOMPARE(v.m_wndList->GetCount(), 3);
-        QCOMPARE(v.m_strFileName, QStringLiteral("ovoce.dct"));
+        QCOMPARE(lines(), 3);
 
         v.DrawWord(CWordData("jablko", {"apple"}, 1));
         Script::queueFileName(m_session.file("dalsi.dct"));
         v.OnOpenDictionary();
-        QCOMPARE(v.m_wndList->displayTexts(), (QStringList{"hruška", "třešeň"}));
-        QCOMPARE(v.m_strFileName, QStringLiteral("dalsi.dct"));  // bare: it lies in the current folder
+        QCOMPARE(v.wordList()->displayTexts(), (QStringList{"hruška", "třešeň"}));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
-        QVERIFY(v.m_bHasFileName);
-        QVERIFY(!v.m_bModified);
-        QVERIFY(v.m_bPaneEmpty);
-        QCOMPARE(v.m_words.GetHashTableSize(), WordMap::BucketCountFor(2));
+        QVERIFY(v.IsPaneEmpty());
         QVERIFY(Script::messages().isEmpty());
-    }
-
-    void openOutsideTheFolderKeepsTheFullPath()
-    {
-        CDictView &v = start();
-        QTemporaryDir other;
-        const QString path = other.filePath("jinde.dct");
-        writeDictionary(path, kMore);
-        Script::queueFileName(path);
-        v.OnOpenDictionary();
-        QCOMPARE(v.m_strFileName, path);
-        QVERIFY(v.ConfirmClose());
-        QCOMPARE(QString::fromStdString(lastFile()), path);
-    }
-    // A name the code page cannot hold is not remembered; the ini keeps
-    // what it had.
-    void unstorableNameIsNotRemembered()
-    {
-        CDictView &v = start();
-        QTemporaryDir other;
-        QVERIFY(QDir(other.path()).mkdir(QStringLiteral("слова")));
-        const QString path = other.path() + QStringLiteral("/слова/a.dct");
-        writeDictionary(path, kMore);
-        Script::queueFileName(path);
-        v.OnOpenDictionary();
-        QCOMPARE(v.m_strFileName, path);
-        const QByteArray before = readFile("vokarel.ini");
-        QVERIFY(v.ConfirmClose());
-        QCOMPARE(readFile("vokarel.ini"), before);
     }
 
     void failedOpen_data()
@@ -245,15 +194,11 @@ private slots:
             else
                 QCOMPARE(shown[i], messages[i]);
         }
-        // The old dictionary is gone; what was read stays, untitled, so that
-        // the damaged file is never overwritten with part of itself.
-        QCOMPARE(v.m_wndList->GetCount(), lines);
-        QCOMPARE(v.m_strFileName, QStringLiteral("Bezjmena"));
-        QVERIFY(!v.m_bHasFileName);
-        QCOMPARE(v.m_bModified, lines > 0);
+        QCOMPARE(this->lines(), lines);
         QCOMPARE(v.windowTitle(), lines ? QStringLiteral("Vokarel - Bezjmena*") : QStringLiteral("Vokarel - Bezjmena"));
-        const QByteArray before = readFile("x.dct");
+        // Saving what was read asks for a name: the damaged file is kept.
         if (lines) {
+            const QByteArray before = readFile("x.dct");
             Script::queueFileName(std::nullopt);
             QVERIFY(!v.OnSaveDictionary());
             QCOMPARE(Script::fileDialogsShown(), 2);
@@ -266,23 +211,14 @@ private slots:
         CDictView &v = start();
         Script::queueFileName(QString("dalsi.dct"));
         v.OnMergeDictionary();
-        QCOMPARE(meaningsOf(v.m_words, "hruška"), QStringList{"pear tree"});
-        QCOMPARE(meaningsOf(v.m_words, "jablko"), QStringList{"apple"});
-        // One line per headword, also for the one both files have.
-        QCOMPARE(v.m_wndList->displayTexts(), (QStringList{"hruška", "jablko", "švestka", "třešeň"}));
-        QCOMPARE(v.m_words.GetHashTableSize(), WordMap::BucketCountFor(3));
+        QCOMPARE(v.wordList()->displayTexts(), (QStringList{"hruška", "jablko", "švestka", "třešeň"}));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
-        QVERIFY(v.m_bHasFileName);
-
-        // Saving writes every entry, and the count matches the records.
-        QVERIFY(v.OnSaveDictionary());
-        WordMap back;
-        QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
-        QCOMPARE(back.GetCount(), 4);
+        QVERIFY(Script::messages().isEmpty());
 
         Script::queueFileName(QString("chybi.dct"));
         v.OnMergeDictionary();
         QCOMPARE(Script::messages().size(), 2);
+        QVERIFY(Script::messages()[0].text.contains("chybi.dct"));
         QCOMPARE(Script::messages()[1].text, QStringLiteral("Chyba pri nacitani dat"));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
     }
@@ -299,7 +235,7 @@ private slots:
         QVERIFY(back.Find("nove"));
     }
 
-    void failedSaveKeepsTheState()
+    void failedSaveKeepsTheCaption()
     {
         CDictView &v = start();
         change(v);
@@ -309,27 +245,25 @@ private slots:
         QCOMPARE(Script::messages().size(), 2);
         QVERIFY(Script::messages()[0].text.contains("ovoce.dct"));
         QCOMPARE(Script::messages()[1].text, QStringLiteral("Chyba pri ukladani dat"));
-        QVERIFY(v.m_bModified);
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
 
         Script::reset();
         Script::queueFileName(QString("ovoce.dct"));
         QVERIFY(!v.OnSaveDictionaryAs());
-        QVERIFY(v.m_bModified);
         QCOMPARE(Script::messages().size(), 2);
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
     }
 
-    void saveAsReplacesAnExistingFile()
+    void saveAs()
     {
         CDictView &v = start();
         Script::queueFileName(QString("dalsi"));
         QVERIFY(v.OnSaveDictionaryAs());
-        QCOMPARE(v.m_strFileName, QStringLiteral("dalsi.dct"));
         QCOMPARE(readFile("dalsi.dct"), readFile("ovoce.dct"));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
         Script::queueFileName(std::nullopt);
         QVERIFY(!v.OnSaveDictionaryAs());
-        QCOMPARE(v.m_strFileName, QStringLiteral("dalsi.dct"));
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
     }
 
     void close_data()

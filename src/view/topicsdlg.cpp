@@ -2,9 +2,9 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/collation.h"
+#include "platform/dialogunits.h"
 #include "platform/platform.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextDocumentLayout>
@@ -295,49 +295,5 @@ void CTopicsDlg::accept()
         platform::MessageBox(QStringLiteral("Nemuzu ulozit soubor s tematy."));
         return;
     }
-    QDialog::accept();
-}
-
-// --- Assign a headword to a topic ---------------------------------------------
-
-CAssignTopicDlg::CAssignTopicDlg(QWidget *parent)
-    : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("Zařad heslo"));
-    setFixedSize(DialogRect(this, 0, 0, 186, 44).size());
-
-    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 129, 0, 50, 14, true);
-    connect(ok, &QPushButton::clicked, this, &CAssignTopicDlg::accept);
-
-    auto *cancel = platform::AddButton(this, QStringLiteral("Cancel"), "cancelButton", 129, 18, 50, 14);
-    connect(cancel, &QPushButton::clicked, this, &CAssignTopicDlg::reject);
-
-    m_wndTopics = new QComboBox(this);
-    m_wndTopics->setObjectName(QStringLiteral("topicCombo"));
-    m_wndTopics->setGeometry(DialogRect(this, 7, 13, 105, 14));
-
-    platform::AddLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);
-}
-
-void CAssignTopicDlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_bInitialised)
-        return;
-    m_bInitialised = true;
-    setWindowTitle(m_strTitle);
-    // Sorted as a Czech reader expects; each line keeps the exact bytes.
-    const std::vector<std::string> names = topics::ReadTopicNames();
-    const std::vector<std::string_view> texts(names.begin(), names.end());
-    for (size_t i : collation::sortOrder(texts))
-        m_wndTopics->addItem(codepage::toUnicode(names[i]), QByteArray::fromStdString(names[i]));
-    m_wndTopics->setCurrentIndex(-1);
-}
-
-void CAssignTopicDlg::accept()
-{
-    const int index = m_wndTopics->currentIndex();
-    if (index >= 0)
-        topics::AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord);
     QDialog::accept();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "topicfile.h"
+#include "topics/topicfile.h"
 
 #include <QDialog>
 
@@ -51,26 +51,4 @@ private:
     topics::LoadOutcome m_outcome = topics::LoadOutcome::NoFile;
     bool m_bInitialised = false;
     bool m_bUndoing = false;
-};
-
-// Files one headword under a topic chosen from a list.
-class CAssignTopicDlg : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit CAssignTopicDlg(QWidget *parent = nullptr);
-
-    QString m_strTitle;
-    std::string m_strWord;
-
-public slots:
-    void accept() override;  // OnOK
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    class QComboBox *m_wndTopics;
-    bool m_bInitialised = false;
 };

@@ -1,7 +1,7 @@
 // The topics editor and the filing of a headword under a topic, headless.
 #include "platform/sortedlistbox.h"
 #include "testutil.h"
-#include "topics/topicsdlg.h"
+#include "view/topicsdlg.h"
 #include "view/dictview.h"
 
 #include <QComboBox>
@@ -327,7 +327,7 @@ private slots:
         view.OnAssignTopic();  // no headword selected: nothing opens
         QCOMPARE(Script::dialogsRun(), 0);
 
-        view.m_wndList->SetCurSel(0);
+        view.wordList()->SetCurSel(0);
         QString caption;
         QStringList offered;
         int initial = 0;

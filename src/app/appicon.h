@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's icon for the window and the About box.
+QIcon applicationIcon();

@@ -1,0 +1,23 @@
+#include "findtoolbar.h"
+
+#include "dictionary/codepage.h"
+#include "findcombo.h"
+
+CFindToolBar::CFindToolBar(QWidget *parent)
+    : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("findToolBar"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    m_wndCombo = new CFindCombo(this);
+    addWidget(m_wndCombo);
+}
+
+void CFindToolBar::RefreshHistory(const std::deque<std::string> &history)
+{
+    QStringList lines;
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        lines.push_back(codepage::toUnicode(*it));
+    m_wndCombo->SetHistoryLines(std::move(lines));
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "dictionaryfile.h"
+#include "wordmap.h"
+
+#include <QString>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// What a window over the document follows. The word list has one line per
+// headword; the document says which lines come and go.
+class DictDocumentListener
+{
+public:
+    virtual ~DictDocumentListener() = default;
+    // The name or a flag changed, so the caption may have.
+    virtual void OnStateChanged() {}
+    // Every line is replaced by these headwords (in no order).
+    virtual void OnListReset(std::vector<std::string> headwords) = 0;
+    // Headwords that gained a line (in no order).
+    virtual void OnHeadwordsAdded(std::vector<std::string> headwords) = 0;
+    // A headword left the dictionary; its line goes.
+    virtual void OnHeadwordRemoved(const std::string &headword) = 0;
+    virtual void OnFindHistoryChanged() {}
+};
+
+// The open dictionary: its entries, its file name and flags, and the find
+// history. Knows nothing of windows: every question to the user is asked by
+// the caller before it calls in, every message is returned to it.
+class DictDocument
+{
+public:
+    static const char *const kUntitled;  // "Bezjmena"
+    static const char *const kIniFile;   // "./vokarel.ini"
+    static constexpr int kMaxFindHistory = 50;
+
+    DictDocument();
+    DictDocument(const DictDocument &) = delete;
+    DictDocument &operator=(const DictDocument &) = delete;
+
+    void SetListener(DictDocumentListener *listener) { m_listener = listener; }
+
+    const WordMap &Words() const { return m_words; }
+    const QString &FileName() const { return m_strFileName; }
+    bool HasFileName() const { return m_bHasFileName; }
+    bool IsModified() const { return m_bModified; }
+    // "Vokarel - " + name, and "*" while there are unsaved changes.
+    QString Caption() const;
+
+    // The entry stored under exactly this headword, or null.
+    const CWordData *Find(std::string_view headword) const { return m_words.Find(headword); }
+
+    // Start-up: reopens the dictionary that "LastFile" names, if any. A
+    // failure leaves it untitled (see Open).
+    dictfile::Result OpenLastFile(const QString &iniFile = QString::fromLatin1(kIniFile));
+    // Remembers a named dictionary for the next start. True when there was
+    // nothing to write or it was written.
+    bool WriteLastFile(const QString &iniFile = QString::fromLatin1(kIniFile)) const;
+
+    // An empty, untitled, unchanged dictionary.
+    void New();
+    // Replaces the dictionary with a file. On failure what was read stays,
+    // untitled, and marked changed when it holds anything, so that a save
+    // asks for a name instead of overwriting the damaged file with part of it.
+    dictfile::Result Open(const QString &path);
+    // Adds a file's entries; the dictionary counts as changed either way.
+    dictfile::Result Merge(const QString &path);
+    // Writes to the current name (which must exist) or a new one. Only a
+    // save that worked changes the name and the flags.
+    dictfile::Result Save();
+    dictfile::Result SaveAs(const QString &path);
+
+    // Adds an entry or replaces the one with its headword.
+    void SetWord(CWordData entry);
+    // Stores `entry` in place of `oldHeadword`: the old key and its line go
+    // when the headword changed; an entry already under the new one is replaced.
+    void ReplaceWord(const std::string &oldHeadword, CWordData entry);
+    // False when there was no such headword (the dictionary is still marked changed).
+    bool RemoveWord(const std::string &headword);
+
+    const std::deque<std::string> &FindHistory() const { return m_findHistory; }
+    // Appends a text not yet in the history, dropping the oldest beyond 50.
+    // False when it was there already.
+    bool AddFindHistory(const std::string &text);
+
+    // The name a chosen path is known by: bare when the file lies in the
+    // current folder, else the absolute path.
+    static QString NameForPath(const QString &path);
+
+private:
+    dictfile::Result Load(const QString &name, bool merge);
+    void SetState(const QString &name, bool hasName, bool modified);
+    void MarkModified();
+
+    WordMap m_words;
+    QString m_strFileName;
+    bool m_bHasFileName = false;
+    bool m_bModified = false;
+    std::deque<std::string> m_findHistory;  // oldest first
+    DictDocumentListener *m_listener = nullptr;
+};

@@ -1,0 +1,366 @@
+// The open dictionary without a window: its name and flags through every
+// file operation, the lines it asks the word list for, the find history and
+// "LastFile".
+#include "dictionary/collation.h"
+#include "dictionary/dictdocument.h"
+#include "settings/profile.h"
+#include "testutil.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace testutil;
+
+namespace {
+
+const QList<QStringList> kFruit = {{"jablko", "apple"}, {"hruška", "pear"}, {"švestka", "plum"}};
+const QList<QStringList> kMore = {{"hruška", "pear tree"}, {"třešeň", "cherry"}};
+const QByteArray kDamaged = QByteArray::fromHex("0A44696374696F6E617279" "02000000" "03706573" "01000000"
+                                                "03646F67" "056B6F");
+
+// Keeps the word list the way a window would, and counts what it was told.
+class ListRecorder : public DictDocumentListener
+{
+public:
+    std::vector<std::string> lines;
+    int stateChanges = 0;
+    int historyChanges = 0;
+
+    void OnStateChanged() override { ++stateChanges; }
+    void OnListReset(std::vector<std::string> headwords) override { lines = std::move(headwords); }
+    void OnHeadwordsAdded(std::vector<std::string> headwords) override
+    {
+        lines.insert(lines.end(), headwords.begin(), headwords.end());
+    }
+    void OnHeadwordRemoved(const std::string &headword) override
+    {
+        lines.erase(std::find(lines.begin(), lines.end(), headword));
+    }
+    void OnFindHistoryChanged() override { ++historyChanges; }
+
+    QStringList sorted() const
+    {
+        QStringList out;
+        for (const std::string &l : lines)
+            out << codepage::toUnicode(l);
+        collation::sort(out);
+        return out;
+    }
+};
+
+CWordData entry(const QString &headword, const QStringList &meanings)
+{
+    CWordData::StringArray bytes;
+    for (const QString &m : meanings)
+        bytes.push_back(cp(m));
+    return CWordData(cp(headword), bytes, int(bytes.size()));
+}
+
+} // namespace
+
+class TestDictDocument : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> m_dir;
+    std::unique_ptr<DictDocument> m_doc;
+    ListRecorder m_list;
+
+    DictDocument &doc()
+    {
+        m_doc = std::make_unique<DictDocument>();
+        m_doc->SetListener(&m_list);
+        return *m_doc;
+    }
+    // A document that opened ovoce.dct.
+    DictDocument &opened()
+    {
+        DictDocument &d = doc();
+        if (!d.Open("ovoce.dct").ok())
+            qFatal("ovoce.dct did not open");
+        return d;
+    }
+
+    static void checkState(const DictDocument &d, const QString &name, bool hasName, bool modified)
+    {
+        QCOMPARE(d.FileName(), name);
+        QCOMPARE(d.HasFileName(), hasName);
+        QCOMPARE(d.IsModified(), modified);
+        QCOMPARE(d.Caption(), "Vokarel - " + name + (modified ? "*" : ""));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<WorkDir>();
+        m_list = ListRecorder();
+        writeDictionary("ovoce.dct", kFruit);
+        writeDictionary("dalsi.dct", kMore);
+    }
+    void cleanup()
+    {
+        m_doc.reset();
+        m_dir.reset();
+    }
+
+    void startsUntitled()
+    {
+        DictDocument &d = doc();
+        checkState(d, "Bezjmena", false, false);
+        QCOMPARE(d.Words().GetHashTableSize(), 1701u);
+        QVERIFY(d.FindHistory().empty());
+    }
+
+    void newEmptiesEverything()
+    {
+        DictDocument &d = opened();
+        d.SetWord(entry("nové", {"new"}));
+        d.New();
+        checkState(d, "Bezjmena", false, false);
+        QVERIFY(d.Words().IsEmpty());
+        QCOMPARE(d.Words().GetHashTableSize(), 1701u);
+        QVERIFY(m_list.lines.empty());
+    }
+
+    void open()
+    {
+        DictDocument &d = opened();
+        checkState(d, "ovoce.dct", true, false);
+        QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jablko", "švestka"}));
+        QCOMPARE(d.Words().GetHashTableSize(), WordMap::BucketCountFor(3));
+
+        // A second open replaces everything, sized for its own file.
+        QVERIFY(d.Open(m_dir->file("dalsi.dct")).ok());
+        checkState(d, "dalsi.dct", true, false);  // bare: it lies in the current folder
+        QCOMPARE(m_list.sorted(), (QStringList{"hruška", "třešeň"}));
+        QCOMPARE(d.Words().GetHashTableSize(), WordMap::BucketCountFor(2));
+    }
+
+    void openOutsideTheFolderKeepsTheFullPath()
+    {
+        QTemporaryDir other;
+        const QString path = other.filePath("jinde.dct");
+        writeDictionary(path, kMore);
+        DictDocument &d = doc();
+        QVERIFY(d.Open(path).ok());
+        QCOMPARE(d.FileName(), path);
+        QVERIFY(d.WriteLastFile());
+        QCOMPARE(QString::fromStdString(profile::ReadString("vokarel.ini", "Vokarel", "LastFile", "")), path);
+    }
+
+    // What was read stays, untitled, so that a save asks for a name instead
+    // of overwriting the damaged file with part of itself.
+    void failedOpen_data()
+    {
+        QTest::addColumn<QByteArray>("contents");  // empty: the file does not exist
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("missing") << QByteArray() << int(dictfile::Result::Failed) << "neexistuje" << 0;
+        QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9) << int(dictfile::Result::NotDictionary)
+                                          << "" << 0;
+        QTest::newRow("damaged") << kDamaged << int(dictfile::Result::Failed) << "poškozený" << 1;
+    }
+    void failedOpen()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(int, lines);
+        if (!contents.isEmpty())
+            writeFile("x.dct", contents);
+        DictDocument &d = opened();
+        const dictfile::Result r = d.Open("x.dct");
+        QCOMPARE(int(r.status), status);
+        QVERIFY2(r.error.contains(error) && (error.isEmpty() || r.error.contains("x.dct")), qPrintable(r.error));
+        checkState(d, "Bezjmena", false, lines > 0);
+        QCOMPARE(int(m_list.lines.size()), lines);
+        QCOMPARE(d.Words().GetCount(), lines);
+    }
+
+    void merge()
+    {
+        DictDocument &d = opened();
+        QVERIFY(d.Merge("dalsi.dct").ok());
+        checkState(d, "ovoce.dct", true, true);
+        QCOMPARE(meaningsOf(d.Words(), "hruška"), QStringList{"pear tree"});
+        QCOMPARE(meaningsOf(d.Words(), "jablko"), QStringList{"apple"});
+        // One line per headword, also for the one both files have.
+        QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jablko", "švestka", "třešeň"}));
+        QCOMPARE(d.Words().GetHashTableSize(), WordMap::BucketCountFor(3));
+
+        // Saving writes every entry, and the count matches the records.
+        QVERIFY(d.Save().ok());
+        checkState(d, "ovoce.dct", true, false);
+        WordMap back;
+        QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+        QCOMPARE(back.GetCount(), 4);
+
+        // A merge that fails still counts as a change: part may have come in.
+        QVERIFY(!d.Merge("chybi.dct").ok());
+        checkState(d, "ovoce.dct", true, true);
+    }
+
+    void saveAs()
+    {
+        DictDocument &d = doc();
+        d.SetWord(entry("nové", {"new"}));
+        checkState(d, "Bezjmena", false, true);
+        QVERIFY(d.SaveAs(m_dir->file("novy.dct")).ok());
+        checkState(d, "novy.dct", true, false);
+        QVERIFY(QFile::exists("novy.dct"));
+        // Onto an existing file: replaced.
+        QVERIFY(d.SaveAs("ovoce.dct").ok());
+        QCOMPARE(readFile("ovoce.dct"), readFile("novy.dct"));
+        checkState(d, "ovoce.dct", true, false);
+    }
+
+    // A failed save is not a save: name and flags stay as they were.
+    void failedSaveKeepsTheState()
+    {
+        DictDocument &d = opened();
+        d.SetWord(entry("nové", {"new"}));
+        QFile::remove("ovoce.dct");
+        QDir().mkdir("ovoce.dct");
+        const dictfile::Result r = d.Save();
+        QCOMPARE(r.status, dictfile::Result::Failed);
+        QVERIFY(r.error.contains("ovoce.dct"));
+        checkState(d, "ovoce.dct", true, true);
+        QVERIFY(!d.SaveAs("ovoce.dct").ok());
+        QVERIFY(!d.SaveAs("jina-slozka/x.dct").ok());
+        checkState(d, "ovoce.dct", true, true);
+    }
+
+    void lastFileAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QByteArray>("file");  // empty: no a.dct
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("failed");
+        const QByteArray named = "[Vokarel]\r\nLastFile=a.dct\r\n";
+        const QByteArray pes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
+                                                   "03646F67" "05686F756E64");
+        QTest::newRow("no ini") << QByteArray() << pes << "Bezjmena" << false << 0 << false;
+        QTest::newRow("no key") << QByteArray("[Vokarel]\r\n") << pes << "Bezjmena" << false << 0 << false;
+        QTest::newRow("untitled") << QByteArray("[Vokarel]\r\nLastFile=Bezjmena\r\n") << pes << "Bezjmena" << false
+                                  << 0 << false;
+        QTest::newRow("named") << named << pes << "a.dct" << false << 1 << false;
+        QTest::newRow("missing file") << named << QByteArray() << "Bezjmena" << false << 0 << true;
+        QTest::newRow("damaged file") << named << kDamaged << "Bezjmena" << true << 1 << true;
+        QTest::newRow("not a dictionary") << named << QByteArray("\x04Text\0\0\0\0", 9) << "Bezjmena" << false << 0
+                                          << true;
+    }
+    void lastFileAtStart()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, name);
+        QFETCH(bool, modified);
+        QFETCH(int, entries);
+        QFETCH(bool, failed);
+        if (!ini.isEmpty())
+            writeFile("vokarel.ini", ini);
+        if (!file.isEmpty())
+            writeFile("a.dct", file);
+        DictDocument &d = doc();
+        QCOMPARE(!d.OpenLastFile().ok(), failed);
+        checkState(d, name, name != "Bezjmena", modified);
+        QCOMPARE(d.Words().GetCount(), entries);
+        QCOMPARE(int(m_list.lines.size()), entries);
+        // Sized for the file only where it was read.
+        QCOMPARE(d.Words().GetHashTableSize(), entries ? 503u : 1701u);
+    }
+
+    void lastFileAtClose_data()
+    {
+        QTest::addColumn<QString>("open");  // empty: stays untitled
+        QTest::addColumn<QByteArray>("ini");
+        const QByteArray old = "[Vokarel]\r\nLastFile=stary.dct\r\n";
+        QTest::newRow("named") << "ovoce.dct" << QByteArray("[Vokarel]\r\nLastFile=ovoce.dct\r\n");
+        QTest::newRow("untitled") << "" << old;
+        QTest::newRow("failed open") << "chybi.dct" << old;
+    }
+    void lastFileAtClose()
+    {
+        QFETCH(QString, open);
+        QFETCH(QByteArray, ini);
+        DictDocument &d = doc();
+        if (!open.isEmpty())
+            d.Open(open);
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=stary.dct\r\n");
+        QVERIFY(d.WriteLastFile());
+        QCOMPARE(readFile("vokarel.ini"), ini);
+    }
+
+    // A name the code page cannot hold is not remembered; the ini keeps
+    // what it had.
+    void unstorableNameIsNotRemembered()
+    {
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkdir(QStringLiteral("слова")));
+        const QString path = other.path() + QStringLiteral("/слова/a.dct");
+        writeDictionary(path, kMore);
+        DictDocument &d = doc();
+        QVERIFY(d.Open(path).ok());
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=stary.dct\r\n");
+        QVERIFY(d.WriteLastFile());
+        QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=stary.dct\r\n"));
+    }
+
+    void headwords()
+    {
+        DictDocument &d = opened();
+        const int changes = m_list.stateChanges;
+        d.SetWord(entry("kočka", {"cat", "pussy-cat"}));
+        checkState(d, "ovoce.dct", true, true);
+        QVERIFY(m_list.stateChanges > changes);
+        QCOMPARE(meaningsOf(d.Words(), "kočka"), (QStringList{"cat", "pussy-cat"}));
+
+        // Replacing keeps one line.
+        d.SetWord(entry("kočka", {"cat"}));
+        QCOMPARE(meaningsOf(d.Words(), "kočka"), QStringList{"cat"});
+        QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jablko", "kočka", "švestka"}));
+
+        // Edited under the same headword, then renamed.
+        d.ReplaceWord(cp("jablko"), entry("jablko", {"apple", "apple tree"}));
+        QCOMPARE(meaningsOf(d.Words(), "jablko"), (QStringList{"apple", "apple tree"}));
+        d.ReplaceWord(cp("jablko"), entry("jabloň", {"apple tree"}));
+        QVERIFY(!d.Find(cp("jablko")));
+        QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jabloň", "kočka", "švestka"}));
+
+        // Renamed onto another headword: that entry is replaced, one line stays.
+        d.ReplaceWord(cp("jabloň"), entry("hruška", {"pear"}));
+        QCOMPARE(m_list.sorted(), (QStringList{"hruška", "kočka", "švestka"}));
+        QCOMPARE(d.Words().GetCount(), 3);
+
+        QVERIFY(d.RemoveWord(cp("kočka")));
+        QVERIFY(!d.RemoveWord(cp("kočka")));
+        QCOMPARE(m_list.sorted(), (QStringList{"hruška", "švestka"}));
+    }
+
+    void findHistory()
+    {
+        DictDocument &d = doc();
+        QVERIFY(d.AddFindHistory("pes"));
+        QVERIFY(!d.AddFindHistory("pes"));
+        QVERIFY(d.AddFindHistory("Pes"));  // case counts
+        QVERIFY(d.AddFindHistory(""));
+        QCOMPARE(d.FindHistory(), (std::deque<std::string>{"pes", "Pes", ""}));
+        QCOMPARE(m_list.historyChanges, 3);
+        for (int i = 0; i < 48; ++i)
+            d.AddFindHistory("t" + std::to_string(i));
+        QCOMPARE(int(d.FindHistory().size()), 50);
+        QCOMPARE(d.FindHistory().front(), std::string("Pes"));  // the oldest went
+        QCOMPARE(d.FindHistory().back(), std::string("t47"));
+        // An entry already there stays where it is.
+        QVERIFY(!d.AddFindHistory("t3"));
+        QCOMPARE(d.FindHistory().back(), std::string("t47"));
+        QVERIFY(!d.IsModified());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDictDocument)
+#include "tst_dictdocument.moc"
