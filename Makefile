@@ -1,11 +1,12 @@
 # Thin wrapper around CMake: every rule of the build lives in CMakeLists.txt.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 DIR ?= $(HOME)/Vokarel
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build test run install fuzz bench clean
+.PHONY: all deps build test run install fuzz bench sanitize screenshots clean
 
 all: build
 
@@ -13,7 +14,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOKAREL_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -28,6 +29,17 @@ install: build
 bench: build
 	cmake --build $(BUILD) --target bench
 
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOKAREL_WERROR=ON -DVOKAREL_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Pictures of every window, written to $(BUILD)/screenshots.
+screenshots: build
+	cmake --build $(BUILD) --target run_screenshots
+
 fuzz:
 	@scripts/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DVOKAREL_FUZZ=ON -DVOKAREL_GUI=OFF \
@@ -36,4 +48,4 @@ fuzz:
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)

@@ -7,6 +7,7 @@
 #include "platform/sortedlistbox.h"
 #include "guitestutil.h"
 #include "view/dictview.h"
+#include "view/meaningpane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,7 +167,7 @@ private slots:
         CDictView *v = f.view();
         typeAndEnter("ko");
         QCOMPARE(v->wordList()->GetDisplayText(v->wordList()->GetCurSel()), QStringLiteral("Kočka"));
-        QCOMPARE(codepage::toUnicode(v->CurrentWord().GetHeadword()), QStringLiteral("Kočka"));
+        QCOMPARE(codepage::toUnicode(v->pane()->CurrentWord().GetHeadword()), QStringLiteral("Kočka"));
         QCOMPARE(comboItems(), QStringList{"ko"});
         // The typed text stays in the box, selected, so typing replaces it.
         QCOMPARE(combo()->currentText(), QStringLiteral("ko"));

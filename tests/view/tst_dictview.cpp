@@ -3,6 +3,7 @@
 #include "platform/sortedlistbox.h"
 #include "guitestutil.h"
 #include "view/dictview.h"
+#include "view/meaningpane.h"
 
 #include <QSignalSpy>
 
@@ -103,22 +104,22 @@ private slots:
                  (QStringList{"ahoj", "cukr", "čaj", "hrad", "chata", "pes", "Pes", "žena"}));
         // Each of the two case forms shows its own entry.
         clickLine(5);
-        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("pes"));
         clickLine(6);
-        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("Pes"));
+        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("Pes"));
         QCOMPARE(meaningsOf(v.document().Words(), "Pes"), QStringList{"Dog"});
     }
 
     void selectionDrawsTheEntry()
     {
         CDictView &v = start();
-        QVERIFY(v.IsPaneEmpty());
+        QVERIFY(v.pane()->IsPaneEmpty());
         clickLine(lineOf("pes"));
-        QVERIFY(!v.IsPaneEmpty());
-        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("pes"));
-        QCOMPARE(v.ContentHeight(), v.HeadingHeight() + 2 * v.LineStep());
+        QVERIFY(!v.pane()->IsPaneEmpty());
+        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.pane()->ContentHeight(), v.pane()->HeadingHeight() + 2 * v.pane()->LineStep());
         clickLine(lineOf("hroch"));
-        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("hroch"));
+        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("hroch"));
         QVERIFY(Script::messages().isEmpty());
     }
 
@@ -130,9 +131,9 @@ private slots:
         QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Vokarel"));
         // An empty entry is drawn: one empty line's height.
-        QVERIFY(!v.IsPaneEmpty());
-        QCOMPARE(v.CurrentWord().GetHeadword(), std::string());
-        QCOMPARE(v.ContentHeight(), v.HeadingHeight() + v.LineStep());
+        QVERIFY(!v.pane()->IsPaneEmpty());
+        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string());
+        QCOMPARE(v.pane()->ContentHeight(), v.pane()->HeadingHeight() + v.pane()->LineStep());
     }
 
     void scrollRangeFollowsTheEntry()
@@ -149,35 +150,35 @@ private slots:
         const CWordData shortEntry("pes", {"dog"}, 1);
 
         v.DrawWord(tall);
-        const int content = v.HeadingHeight() + 40 * v.LineStep();
-        QCOMPARE(v.ContentHeight(), content);
-        QVERIFY(v.ClientHeight() < content);
-        CDictView::ScrollInfo s = v.GetScrollInfo();
+        const int content = v.pane()->HeadingHeight() + 40 * v.pane()->LineStep();
+        QCOMPARE(v.pane()->ContentHeight(), content);
+        QVERIFY(v.pane()->ClientHeight() < content);
+        CMeaningPane::ScrollInfo s = v.pane()->GetScrollInfo();
         QCOMPARE(s.max, content - 1);
-        QCOMPARE(s.page, v.ClientHeight());
+        QCOMPARE(s.page, v.pane()->ClientHeight());
         QCOMPARE(s.pos, 0);
 
-        v.OnVScroll(CDictView::SB_PAGEDOWN, 0);
-        QCOMPARE(v.ScrollPos(), v.ClientHeight());
+        v.pane()->OnVScroll(CMeaningPane::SB_PAGEDOWN, 0);
+        QCOMPARE(v.pane()->ScrollPos(), v.pane()->ClientHeight());
         // Drawing a short entry removes the bar and returns to the top.
         v.DrawWord(shortEntry);
-        s = v.GetScrollInfo();
+        s = v.pane()->GetScrollInfo();
         QCOMPARE(s.max, 0);
         QCOMPARE(s.page, 0);
-        QCOMPARE(v.ScrollPos(), 0);
-        QCOMPARE(v.PageHeight(), 0);
+        QCOMPARE(v.pane()->ScrollPos(), 0);
+        QCOMPARE(v.pane()->PageHeight(), 0);
 
         // A tall entry drawn while scrolled keeps the position within range.
         v.DrawWord(tall);
-        v.OnVScroll(CDictView::SB_THUMBTRACK, 100);
-        QCOMPARE(v.ScrollPos(), 100);
+        v.pane()->OnVScroll(CMeaningPane::SB_THUMBTRACK, 100);
+        QCOMPARE(v.pane()->ScrollPos(), 100);
         v.DrawWord(tall);
-        QCOMPARE(v.ScrollPos(), 100);
+        QCOMPARE(v.pane()->ScrollPos(), 100);
         // A resize always returns to the top.
         v.resize(560, 320);
-        QCOMPARE(v.ScrollPos(), 0);
-        QCOMPARE(v.ClientHeight(), 320);
-        QCOMPARE(v.GetScrollInfo().page, 320);
+        QCOMPARE(v.pane()->ScrollPos(), 0);
+        QCOMPARE(v.pane()->ClientHeight(), 320);
+        QCOMPARE(v.pane()->GetScrollInfo().page, 320);
         QCOMPARE(v.wordList()->geometry(), QRect(0, 0, 195, 320));
     }
 
@@ -187,18 +188,18 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("thumb");
         QTest::addColumn<QString>("expected");  // "end" = content height - page
-        QTest::newRow("line down") << 0 << int(CDictView::SB_LINEDOWN) << 0 << "10";
-        QTest::newRow("line up at top") << 0 << int(CDictView::SB_LINEUP) << 0 << "0";
-        QTest::newRow("line up stops at 0") << 5 << int(CDictView::SB_LINEUP) << 0 << "0";
-        QTest::newRow("page down") << 0 << int(CDictView::SB_PAGEDOWN) << 0 << "page";
-        QTest::newRow("page up stops at 0") << 30 << int(CDictView::SB_PAGEUP) << 0 << "0";
-        QTest::newRow("thumb track") << 0 << int(CDictView::SB_THUMBTRACK) << 77 << "77";
-        QTest::newRow("thumb past the end") << 0 << int(CDictView::SB_THUMBTRACK) << 100000 << "end";
-        QTest::newRow("line down stops at end") << -1 << int(CDictView::SB_LINEDOWN) << 0 << "end";
-        QTest::newRow("thumb position ignored") << 20 << int(CDictView::SB_THUMBPOSITION) << 70 << "20";
-        QTest::newRow("top ignored") << 20 << int(CDictView::SB_TOP) << 0 << "20";
-        QTest::newRow("bottom ignored") << 20 << int(CDictView::SB_BOTTOM) << 0 << "20";
-        QTest::newRow("end scroll ignored") << 20 << int(CDictView::SB_ENDSCROLL) << 0 << "20";
+        QTest::newRow("line down") << 0 << int(CMeaningPane::SB_LINEDOWN) << 0 << "10";
+        QTest::newRow("line up at top") << 0 << int(CMeaningPane::SB_LINEUP) << 0 << "0";
+        QTest::newRow("line up stops at 0") << 5 << int(CMeaningPane::SB_LINEUP) << 0 << "0";
+        QTest::newRow("page down") << 0 << int(CMeaningPane::SB_PAGEDOWN) << 0 << "page";
+        QTest::newRow("page up stops at 0") << 30 << int(CMeaningPane::SB_PAGEUP) << 0 << "0";
+        QTest::newRow("thumb track") << 0 << int(CMeaningPane::SB_THUMBTRACK) << 77 << "77";
+        QTest::newRow("thumb past the end") << 0 << int(CMeaningPane::SB_THUMBTRACK) << 100000 << "end";
+        QTest::newRow("line down stops at end") << -1 << int(CMeaningPane::SB_LINEDOWN) << 0 << "end";
+        QTest::newRow("thumb position ignored") << 20 << int(CMeaningPane::SB_THUMBPOSITION) << 70 << "20";
+        QTest::newRow("top ignored") << 20 << int(CMeaningPane::SB_TOP) << 0 << "20";
+        QTest::newRow("bottom ignored") << 20 << int(CMeaningPane::SB_BOTTOM) << 0 << "20";
+        QTest::newRow("end scroll ignored") << 20 << int(CMeaningPane::SB_ENDSCROLL) << 0 << "20";
     }
     void scrollCodes()
     {
@@ -209,13 +210,13 @@ private slots:
         CDictView &v = start({});
         CWordData::StringArray meanings(80, "m");
         v.DrawWord(CWordData("x", meanings, 80));
-        const int end = v.ContentHeight() - v.PageHeight();
+        const int end = v.pane()->ContentHeight() - v.pane()->PageHeight();
         QVERIFY(end > 20);
-        v.OnVScroll(CDictView::SB_THUMBTRACK, startPos < 0 ? end - 3 : startPos);
-        v.OnVScroll(code, thumb);
-        const int want = expected == "end" ? end : expected == "page" ? v.PageHeight() : expected.toInt();
-        QCOMPARE(v.ScrollPos(), want);
-        QCOMPARE(v.GetScrollInfo().pos, want);
+        v.pane()->OnVScroll(CMeaningPane::SB_THUMBTRACK, startPos < 0 ? end - 3 : startPos);
+        v.pane()->OnVScroll(code, thumb);
+        const int want = expected == "end" ? end : expected == "page" ? v.pane()->PageHeight() : expected.toInt();
+        QCOMPARE(v.pane()->ScrollPos(), want);
+        QCOMPARE(v.pane()->GetScrollInfo().pos, want);
     }
 
     void newWord()
@@ -231,7 +232,7 @@ private slots:
         // Selection and pane stay; the caption shows the change.
         QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
         QVERIFY(selected >= 0);
-        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("pes"));
         QVERIFY(v.document().IsModified());
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
     }
@@ -318,7 +319,7 @@ private slots:
         QCOMPARE(meaningsOf(v.document().Words(), "pes"), (QStringList{"dog", "mutt"}));
         int n = 0;
         CWordData::StringArray drawn;
-        v.CurrentWord().GetMeanings(drawn, n);
+        v.pane()->CurrentWord().GetMeanings(drawn, n);
         QCOMPARE(drawn, (CWordData::StringArray{"dog", "mutt"}));
         QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
@@ -341,7 +342,7 @@ private slots:
         QVERIFY(!v.wordList()->displayTexts().contains("pes"));
         QCOMPARE(v.wordList()->displayTexts().count("psisko"), 1);
         QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("psisko"));
-        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("psisko"));
+        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("psisko"));
         QCOMPARE(v.document().Words().GetCount(), 5);
     }
 
@@ -398,11 +399,11 @@ private slots:
             QVERIFY(!v.document().Words().Find(cp("Kočka")));
             QCOMPARE(v.wordList()->GetCount(), 4);
             QCOMPARE(v.wordList()->GetCurSel(), -1);
-            QVERIFY(v.IsPaneEmpty());
+            QVERIFY(v.pane()->IsPaneEmpty());
             QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
         } else {
             QCOMPARE(v.wordList()->GetCount(), 5);
-            QVERIFY(!v.IsPaneEmpty());
+            QVERIFY(!v.pane()->IsPaneEmpty());
             QVERIFY(!v.document().IsModified());
         }
     }
@@ -435,7 +436,7 @@ private slots:
         });
         v.OnFindWord();
         QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), selected);
-        QCOMPARE(codepage::toUnicode(v.CurrentWord().GetHeadword()), selected);
+        QCOMPARE(codepage::toUnicode(v.pane()->CurrentWord().GetHeadword()), selected);
         QCOMPARE(v.document().FindHistory(), std::deque<std::string>{cp(typed)});
         QVERIFY(!v.document().IsModified());
     }
@@ -447,7 +448,7 @@ private slots:
         QSignalSpy changed(&v, &CDictView::findHistoryChanged);
         QVERIFY(!v.FindHeadword("xyz"));
         QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
-        QCOMPARE(v.CurrentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("pes"));
         QCOMPARE(v.document().FindHistory(), std::deque<std::string>{"xyz"});
         QCOMPARE(changed.count(), 1);
         QVERIFY(Script::messages().isEmpty());
@@ -480,7 +481,7 @@ private slots:
         v.wordList()->AddString("aaa");
         QVERIFY(v.FindHeadword("aa"));
         QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
-        QVERIFY(v.IsPaneEmpty());
+        QVERIFY(v.pane()->IsPaneEmpty());
     }
 };
 

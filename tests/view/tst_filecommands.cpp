@@ -4,6 +4,7 @@
 #include "guitestutil.h"
 #include "platform/sortedlistbox.h"
 #include "view/dictview.h"
+#include "view/meaningpane.h"
 
 using namespace testutil;
 using platform::Script;
@@ -89,7 +90,7 @@ private slots:
             QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNoCancel);
         }
         QCOMPARE(lines() == 0, emptied);
-        QCOMPARE(v.IsPaneEmpty(), emptied);
+        QCOMPARE(v.pane()->IsPaneEmpty(), emptied);
         QCOMPARE(v.windowTitle(), emptied ? QStringLiteral("Vokarel - Bezjmena") : QStringLiteral("Vokarel - ovoce.dct*"));
         QCOMPARE(readFile("ovoce.dct") != before, saved);
         if (saved) {
@@ -159,7 +160,7 @@ private slots:
         v.OnOpenDictionary();
         QCOMPARE(v.wordList()->displayTexts(), (QStringList{"hruška", "třešeň"}));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
-        QVERIFY(v.IsPaneEmpty());
+        QVERIFY(v.pane()->IsPaneEmpty());
         QVERIFY(Script::messages().isEmpty());
     }
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dictionary/worddata.h"
+
+#include <QFont>
+#include <QWidget>
+
+class QScrollBar;
+
+// The right part of the dictionary view: the headword in large blue letters,
+// below it the meanings, one per line, numbered in red, scrolled by a
+// vertical bar when the entry is taller than the pane. It shows a copy of the
+// entry it was given.
+class CMeaningPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CMeaningPane(QWidget *parent = nullptr);
+
+    void DrawWord(const CWordData &entry);
+    void EraseWord();
+    bool IsPaneEmpty() const { return m_bPaneEmpty; }
+    const CWordData &CurrentWord() const { return m_curWord; }
+
+    enum ScrollCode {
+        SB_LINEUP = 0,
+        SB_LINEDOWN = 1,
+        SB_PAGEUP = 2,
+        SB_PAGEDOWN = 3,
+        SB_THUMBPOSITION = 4,
+        SB_THUMBTRACK = 5,
+        SB_TOP = 6,
+        SB_BOTTOM = 7,
+        SB_ENDSCROLL = 8,
+    };
+    void OnVScroll(int code, int thumbPosition);
+    // The scroll bar as set last: range 0..max, page and position, in pixels.
+    struct ScrollInfo
+    {
+        int min = 0;
+        int max = 0;
+        int page = 0;
+        int pos = 0;
+    };
+    ScrollInfo GetScrollInfo() const { return m_scrollInfo; }
+    int ScrollPos() const { return m_nScrollPos; }
+    int PageHeight() const { return m_nPageHeight; }
+    int ContentHeight() const { return m_nContentHeight; }
+    int ClientHeight() const { return m_nClientHeight; }
+    // Heading height, meaning line step and meaning indent, in pixels.
+    int HeadingHeight() const;
+    int LineStep() const;
+    int Indent() const;
+
+    // Where text starts: 220 pixels from the view's left edge, whose first
+    // 195 the word list takes.
+    static constexpr int kTextLeft = 25;
+    static constexpr int kLineScroll = 10;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void SetScrollInfo(int max, int page, int pos);
+    void OnScrollAction(int action);
+
+    QScrollBar *m_scrollBar;
+    ScrollInfo m_scrollInfo;
+    int m_nScrollPos = 0;
+    int m_nPageHeight = 0;
+    int m_nContentHeight = 0;
+    int m_nClientHeight = 0;
+    int m_nClientWidth = 0;
+    bool m_bPaneEmpty = true;
+    CWordData m_curWord;
+    QFont m_fontHeading;
+    QFont m_fontText;
+    QFont m_fontBold;
+};
