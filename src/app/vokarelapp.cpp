@@ -19,10 +19,16 @@ CVokarelApp::~CVokarelApp() = default;
 
 bool CVokarelApp::InitInstance()
 {
-    m_frame = std::make_unique<CMainFrame>();
-    m_frame->OnCreate();
-    m_frame->show();
-    CloseOnTerminationSignals(m_frame.get());
+    try {
+        m_frame = std::make_unique<CMainFrame>();
+        // Before the start-up load, which may ask something: a signal then
+        // cancels the question instead of waiting behind it.
+        CloseOnTerminationSignals(m_frame.get());
+        m_frame->OnCreate();
+        m_frame->show();
+    } catch (const std::bad_alloc &) {
+        platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+    }
     return true;
 }
 
@@ -31,8 +37,7 @@ bool CVokarelApp::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
-        platform::AfxMessageBox(QStringLiteral("Nedostatek pameti"));
-        platform::PostQuitMessage(666);
+        platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
         return true;
     }
 }

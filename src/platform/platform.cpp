@@ -8,10 +8,62 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
+
+// The modal runs under way, innermost last, so that a termination can
+// cancel them all.
+struct ModalState
+{
+    std::vector<QPointer<QDialog>> open;
+    bool terminating = false;
+    std::function<void()> afterTermination;
+    std::optional<int> quitCode;
+};
+
+ModalState &modals()
+{
+    static ModalState m;
+    return m;
+}
+
+void runAfterTermination()
+{
+    ModalState &m = modals();
+    if (!m.terminating || !m.open.empty())
+        return;
+    // Queued, so that the command that ran the last dialog ends first.
+    QTimer::singleShot(0, qApp, [] {
+        ModalState &ms = modals();
+        if (!ms.terminating || !ms.open.empty())
+            return;
+        ms.terminating = false;
+        if (auto then = std::exchange(ms.afterTermination, {}))
+            then();
+    });
+}
+
+// Marks a dialog as running for the life of the object.
+class ModalRun
+{
+public:
+    explicit ModalRun(QDialog &dialog) { modals().open.emplace_back(&dialog); }
+    ~ModalRun()
+    {
+        modals().open.pop_back();
+        runAfterTermination();
+    }
+    ModalRun(const ModalRun &) = delete;
+    ModalRun &operator=(const ModalRun &) = delete;
+};
 
 struct ScriptState
 {
@@ -60,6 +112,8 @@ QString questionCaption()
 
 int MessageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon)
 {
+    if (modals().terminating)
+        return cancelAnswer(buttons);
     const QString title = caption.isEmpty() ? applicationTitle() : caption;
     ScriptState &s = state();
     if (s.enabled) {
@@ -94,7 +148,10 @@ int MessageBox(const QString &text, const QString &caption, Buttons buttons, Ico
     }
     if (escape)
         box.setEscapeButton(escape);
-    box.exec();
+    {
+        const ModalRun run(box);
+        box.exec();
+    }
     if (QAbstractButton *clicked = box.clickedButton())
         return clicked->property("answer").toInt();
     return cancelAnswer(buttons);
@@ -107,6 +164,8 @@ int AfxMessageBox(const QString &text)
 
 std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
 {
+    if (modals().terminating)
+        return std::nullopt;
     ScriptState &s = state();
     if (s.enabled) {
         s.fileDialogs.push_back(kind);
@@ -129,13 +188,21 @@ std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
     dialog.setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDirectory(QDir::currentPath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    int result = QDialog::Rejected;
+    {
+        const ModalRun run(dialog);
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return withDefaultExtension(dialog.selectedFiles().constFirst());
 }
 
 int RunModal(QDialog &dialog)
 {
+    if (modals().terminating)
+        return QDialog::Rejected;
+    const ModalRun run(dialog);
     ScriptState &s = state();
     if (!s.enabled)
         return dialog.exec();
@@ -154,12 +221,36 @@ int RunModal(QDialog &dialog)
 
 void PostQuitMessage(int code)
 {
+    modals().quitCode = code;
     ScriptState &s = state();
     if (s.enabled) {
         s.quitCode = code;
         return;
     }
-    QCoreApplication::exit(code);
+    // Before the event loop runs (at start-up) an exit would be lost: it
+    // waits for the loop instead.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
+    else
+        QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+bool QuitRequested()
+{
+    return modals().quitCode.has_value();
+}
+
+void RequestTermination(std::function<void()> then)
+{
+    ModalState &m = modals();
+    m.terminating = true;
+    m.afterTermination = std::move(then);
+    // Innermost first; each returns to its caller as cancelled.
+    for (auto it = m.open.rbegin(); it != m.open.rend(); ++it) {
+        if (QDialog *d = *it)
+            d->reject();
+    }
+    runAfterTermination();
 }
 
 void ReportOutOfMemory(const QString &text)
@@ -174,11 +265,20 @@ void Script::enable()
     state().enabled = true;
 }
 
+void Script::disable()
+{
+    reset();
+    state().enabled = false;
+}
+
 void Script::reset()
 {
     const bool was = state().enabled;
     state() = ScriptState{};
     state().enabled = was;
+    modals().terminating = false;
+    modals().afterTermination = {};
+    modals().quitCode.reset();
 }
 
 bool Script::enabled()

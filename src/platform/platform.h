@@ -43,6 +43,13 @@ void PostQuitMessage(int code);
 
 // Memory ran out: says so with `text` and asks the program to end with 666.
 void ReportOutOfMemory(const QString &text);
+// True once the program was asked to end with PostQuitMessage.
+bool QuitRequested();
+
+// The session is ending: every question and dialog under way returns as
+// cancelled, any asked for meanwhile too, and once the commands that ran
+// them have ended, `then` runs (the guarded close, with its save prompt).
+void RequestTermination(std::function<void()> then);
 
 // The scripting side, for tests. While enabled, nothing is shown: message
 // boxes and file dialogs take the next queued answer, modal dialogs run the
@@ -60,6 +67,7 @@ class Script
 {
 public:
     static void enable();
+    static void disable();
     static void reset();
     static bool enabled();
 

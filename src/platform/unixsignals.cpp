@@ -1,5 +1,7 @@
 #include "unixsignals.h"
 
+#include "platform.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -43,7 +45,11 @@ void CloseOnTerminationSignals(QWidget *window)
     QObject::connect(notifier, &QSocketNotifier::activated, window, [target] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(g_pipe[1], &byte, 1);
-        if (target)
-            target->close();
+        // Open dialogs end as cancelled first; then the window closes the
+        // way its close box does, unless the program is quitting anyway.
+        platform::RequestTermination([target] {
+            if (target && !platform::QuitRequested())
+                target->close();
+        });
     });
 }

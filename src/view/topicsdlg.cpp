@@ -31,7 +31,8 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        m_dialog->OnBeginLabelEdit(m_list->item(index.row()));
+        if (m_dialog)
+            m_dialog->OnBeginLabelEdit(m_list->item(index.row()));
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         editor->setObjectName(QStringLiteral("labelEditor"));
         return editor;
@@ -44,9 +45,12 @@ public:
             return;
         // Taken first: the dialog's own change to the item refills the editor.
         const QString text = edit->text();
-        if (m_dialog->OnEndLabelEdit(m_list->item(index.row()), text))
+        if (m_dialog && m_dialog->OnEndLabelEdit(m_list->item(index.row()), text))
             model->setData(index, text);
     }
+
+    // The dialog is going: an editor still open commits nothing.
+    void Detach() { m_dialog = nullptr; }
 
 private:
     CTopicsDlg *m_dialog;
@@ -102,6 +106,14 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
 
     auto *remove = platform::AddButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
     connect(remove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
+}
+
+CTopicsDlg::~CTopicsDlg()
+{
+    // The list and an editor still open on it outlive the members they
+    // would report to.
+    static_cast<LabelDelegate *>(m_wndTopicList->itemDelegate())->Detach();
+    disconnect(m_wndTopicList, nullptr, this, nullptr);
 }
 
 void CTopicsDlg::showEvent(QShowEvent *event)

@@ -16,6 +16,7 @@ class CTopicsDlg : public QDialog
 
 public:
     explicit CTopicsDlg(QWidget *parent = nullptr);
+    ~CTopicsDlg() override;
 
     // The longest word line taken from the box.
     static constexpr int kMaxWordLine = 127;

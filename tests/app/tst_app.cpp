@@ -1,9 +1,13 @@
-// The application object: memory running out in any event handler ends the
-// program with exit code 666 after telling the user.
+// The application object: memory running out ends the program with exit
+// code 666 after telling the user, also before the event loop runs; a
+// termination signal cancels what is open and then closes as the close box does.
 #include "app/mainframe.h"
 #include "app/vokarelapp.h"
-#include "testutil.h"
+#include "guitestutil.h"
+#include "platform/sortedlistbox.h"
+#include "view/dictview.h"
 
+#include <csignal>
 #include <new>
 
 using namespace testutil;
@@ -28,9 +32,21 @@ class TestApp : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<WorkDir> m_dir;
+
+    CVokarelApp *app() const { return static_cast<CVokarelApp *>(QCoreApplication::instance()); }
+
 private slots:
-    void init() { Script::enable(); }
-    void cleanup() { Script::reset(); }
+    void init()
+    {
+        m_dir = std::make_unique<WorkDir>();
+        Script::enable();
+    }
+    void cleanup()
+    {
+        Script::reset();
+        m_dir.reset();
+    }
 
     void outOfMemoryQuitsWith666()
     {
@@ -42,15 +58,75 @@ private slots:
         QCOMPARE(Script::quitCode(), std::optional<int>(666));
     }
 
+    // At start-up no event loop runs yet: the request must wait for it.
+    void quitRequestBeforeTheLoopIsKept()
+    {
+        Script::disable();
+        platform::PostQuitMessage(666);
+        QCOMPARE(QCoreApplication::exec(), 666);
+        Script::enable();
+    }
+
     void startsTheMainWindow()
     {
-        WorkDir dir;
-        auto *app = static_cast<CVokarelApp *>(QCoreApplication::instance());
-        QVERIFY(app->InitInstance());
-        QVERIFY(app->mainFrame()->isVisible());
-        QCOMPARE(app->mainFrame()->windowTitle(), QStringLiteral("Vokarel - Bezjmena"));
+        QVERIFY(app()->InitInstance());
+        QVERIFY(app()->mainFrame()->isVisible());
+        QCOMPARE(app()->mainFrame()->windowTitle(), QStringLiteral("Vokarel - Bezjmena"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Vokarel"));
-        app->mainFrame()->close();
+        app()->mainFrame()->close();
+    }
+
+    // A signal while F3's dialog is open: the dialog ends as cancelled (the
+    // word it held is not half-stored), then the guarded close runs with
+    // its save prompt.
+    void terminationSignalWithADialogOpen_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("unchanged: closes") << false << 0;
+        QTest::newRow("changed: asks, yes saves") << true << int(platform::IDYES);
+        QTest::newRow("changed: asks, cancel keeps the window") << true << int(platform::IDCANCEL);
+    }
+    void terminationSignalWithADialogOpen()
+    {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        writeDictionary("a.dct", {{"pes", "dog"}});
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=a.dct\r\n");
+        QVERIFY(app()->InitInstance());
+        CMainFrame *frame = app()->mainFrame();
+        CDictView *view = frame->view();
+        if (modified) {
+            Script::queueDialog(fillWordDialog("kočka", "cat"));
+            view->OnNewWord();
+        }
+        bool cancelled = false;
+        Script::queueDialog([&](QDialog &d) {
+            d.findChild<QLineEdit *>("editWord")->setText("kůň");
+            d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText("horse");
+            ::raise(SIGTERM);
+            QTRY_VERIFY(!d.isVisible());
+            cancelled = d.result() == QDialog::Rejected;
+            // Whatever the command asks for now is cancelled without a word.
+            QCOMPARE(platform::MessageBox("?", QString(), platform::Buttons::YesNo), int(platform::IDNO));
+        });
+        if (answer)
+            Script::queueAnswer(answer);
+        view->OnNewWord();
+        QVERIFY(cancelled);
+        QVERIFY(!view->document().Find(cp("kůň")));
+        const bool closes = answer != platform::IDCANCEL;
+        if (modified)
+            QTRY_COMPARE(Script::messageTexts(), QStringList{"Vokarel: a.dct byl zmenen.Chcete ho ulozit?"});
+        QTRY_COMPARE(frame->isVisible(), !closes);
+        if (!modified)
+            QVERIFY(Script::messages().isEmpty());
+        if (modified && closes) {
+            WordMap back;
+            QVERIFY(dictfile::LoadDictionary("a.dct", back).ok());
+            QVERIFY(back.Find(cp("kočka")));
+        }
+        frame->hide();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "view/topicsdlg.h"
 #include "view/dictview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -182,6 +183,23 @@ private slots:
         QVERIFY(!d.isVisible());
         const QString name = accepted ? newName : QStringLiteral("A");
         QCOMPARE(readFile("temata.txt"), bytes("[" + name + "]\r\nnove\r\n[B]\r\nb\r\n"));
+    }
+
+    // Closing the dialog while a name is being edited commits nothing into
+    // a dialog that is going (no message about a taken name, no crash).
+    void destroyedWhileEditingAName()
+    {
+        open("[A]\r\n[B]\r\n");
+        list()->editItem(list()->item(items().indexOf("A")));
+        auto *editor = list()->findChild<QLineEdit *>("labelEditor");
+        QVERIFY(editor);
+        editor->setText("B");
+        // The editor commits when it loses the focus, as it does when its window goes.
+        QApplication::setActiveWindow(m_dlg.get());
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        m_dlg.reset();
+        QVERIFY(Script::messages().isEmpty());
     }
 
     void wordsWithEmptyLines()
