@@ -4,8 +4,8 @@
 // about that copy per step.
 #include "drill/testingrun.h"
 #include "generate.h"
+#include "timing.h"
 
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,19 +33,6 @@ public:
     }
 };
 
-template<typename F>
-double bestOf(int runs, F &&f)
-{
-    double best = 1e99;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main()
@@ -58,7 +45,7 @@ int main()
     words.ForEach([&list](const CWordData &e) { list.push_back(e); });
 
     size_t sink = 0;
-    const double copyMs = bestOf(5, [&] {
+    const double copyMs = bench::bestOf(5, [&] {
         const drill::DrillList copy = list;
         sink += copy.back().GetHeadword().size();
     });
@@ -68,13 +55,13 @@ int main()
     double runMs = 1e99;
     for (int round = 0; round < 3; ++round) {
         std::unique_ptr<drill::TestingRun> run;
-        openMs = std::min(openMs, bestOf(1, [&] {
+        openMs = std::min(openMs, bench::bestOf(1, [&] {
             run = std::make_unique<drill::TestingRun>(list, drill::DrillSettings{drill::kDefaultInterval, true}, timer);
         }));
         Screen screen;
         screen.lists = &run->Lists();
         run->SetListener(&screen);
-        runMs = std::min(runMs, bestOf(1, [&] {
+        runMs = std::min(runMs, bench::bestOf(1, [&] {
             while (run->Lists().LineCount() > 0)
                 run->OnKnow();
         }));

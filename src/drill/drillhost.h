@@ -26,8 +26,9 @@ public:
     // The headword dialog preset with `word` and no meanings. No value when
     // it was cancelled; the headword comes back as the user left it.
     virtual std::optional<CWordData> EditNewWord(const std::string &word) = 0;
-    // Into the dictionary under its headword, replacing an entry already
-    // there, and into the word list; the dictionary becomes modified.
+    // Into the dictionary under its headword, as the headword commands store
+    // one: an entry already there is replaced and keeps its one word-list
+    // line, and the dictionary is marked modified, caption included.
     virtual void StoreNewWord(const CWordData &entry) = 0;
     // Shows `text` and asks the program to quit with 666 once the command ends.
     virtual void ReportOutOfMemory(const QString &text) = 0;

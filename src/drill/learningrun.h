@@ -1,23 +1,19 @@
 #pragma once
 
 #include "buttonstate.h"
-#include "drillsetup.h"
-#include "drilltimer.h"
-#include "runlists.h"
+#include "drillrun.h"
 
 namespace drill {
 
 // The learning run: the timer steps through the headwords, showing each with
 // its meanings. Ready (not running), running, or paused.
-class LearningRun
+class LearningRun : public DrillRun
 {
 public:
     // Opens with the first headword and its meanings on view.
     LearningRun(DrillList words, DrillSettings settings, DrillTimer &timer,
                 const DrillClock &clock = DrillClock::System());
 
-    void SetListener(RunListener *listener) { m_lists.SetListener(listener); }
-    const RunLists &Lists() const { return m_lists; }
     bool IsRunning() const { return m_bRunning; }
     bool IsPaused() const { return m_bPaused; }
 
@@ -35,11 +31,6 @@ public:
     void OnSelchangeWordList();
 
 private:
-    void ControlsChanged() { m_lists.Listener().ControlsChanged(); }
-
-    RunLists m_lists;
-    DrillTimer &m_timer;
-    const int m_nInterval;
     bool m_bRunning = false;
     bool m_bPaused = false;
     bool m_bStartEnabled = true;

@@ -5,11 +5,8 @@
 namespace drill {
 
 TestingRun::TestingRun(DrillList words, DrillSettings settings, DrillTimer &timer, const DrillClock &clock)
-    : m_lists(std::move(words), settings.bRandom, clock)
-    , m_timer(timer)
-    , m_nInterval(settings.nInterval)
+    : DrillRun(std::move(words), settings, timer, clock)
 {
-    m_lists.FillAndShowFirst();
 }
 
 QString TestingRun::ScoreText() const

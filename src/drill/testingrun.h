@@ -1,9 +1,7 @@
 #pragma once
 
 #include "buttonstate.h"
-#include "drillsetup.h"
-#include "drilltimer.h"
-#include "runlists.h"
+#include "drillrun.h"
 
 #include <QString>
 
@@ -15,15 +13,13 @@ namespace drill {
 // once, an unknown one shows its meanings for one interval and then leaves.
 // Asking, or showing the answer (the four answer buttons disabled). With no
 // headword left the test is over and only "Konec" acts.
-class TestingRun
+class TestingRun : public DrillRun
 {
 public:
     // Opens asking the first headword; its meanings are loaded but hidden.
     TestingRun(DrillList words, DrillSettings settings, DrillTimer &timer,
                const DrillClock &clock = DrillClock::System());
 
-    void SetListener(RunListener *listener) { m_lists.SetListener(listener); }
-    const RunLists &Lists() const { return m_lists; }
     int Right() const { return m_nRight; }
     int Wrong() const { return m_nWrong; }
     QString ScoreText() const;
@@ -47,11 +43,7 @@ public:
 
 private:
     ButtonState Button(const char *text) const;
-    void ControlsChanged() { m_lists.Listener().ControlsChanged(); }
 
-    RunLists m_lists;
-    DrillTimer &m_timer;
-    const int m_nInterval;
     int m_nRight = 0;
     int m_nWrong = 0;
     bool m_bShowingAnswer = false;

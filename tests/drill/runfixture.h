@@ -4,6 +4,7 @@
 // drill lists and list states written as short texts.
 
 #include "drill/drillclock.h"
+#include "drill/drillsetup.h"
 #include "drill/drilltimer.h"
 #include "drill/runlists.h"
 #include "testutil.h"
@@ -49,12 +50,12 @@ public:
 };
 
 // "a:a1;a2|b|c:c1": entries by "|", meanings by ";", no ":" for none.
-inline drill::DrillList makeList(const QString &spec)
+inline drill::DrillList makeList(const QString &text)
 {
     drill::DrillList list;
-    if (spec.isEmpty())
+    if (text.isEmpty())
         return list;
-    for (const QString &item : spec.split('|')) {
+    for (const QString &item : text.split('|')) {
         const qsizetype colon = item.indexOf(':');
         CWordData::StringArray meanings;
         if (colon >= 0) {
@@ -66,6 +67,22 @@ inline drill::DrillList makeList(const QString &spec)
     return list;
 }
 
+// A run driven by hand: the stepped timer's expiries go to its OnTimer.
+template<typename Run>
+struct DrivenRun
+{
+    static constexpr int kInterval = 1000;
+    SetClock clock;
+    SteppedTimer timer;
+    Run run;
+
+    DrivenRun(const QString &words, bool random)
+        : run(makeList(words), drill::DrillSettings{kInterval, random}, timer, clock)
+    {
+        timer.onExpiry = [this] { run.OnTimer(); };
+    }
+};
+
 // "*a,b [a1;a2]": the lines with the selected one starred ("-" for none),
 // then the meanings.
 inline QString describe(const drill::RunLists &lists)
@@ -73,10 +90,8 @@ inline QString describe(const drill::RunLists &lists)
     QStringList lines;
     for (int i = 0; i < lists.LineCount(); ++i)
         lines << (i == lists.Selection() ? "*" : "") + codepage::toUnicode(lists.LineText(i));
-    QStringList meanings;
-    for (const std::string &m : lists.Meanings())
-        meanings << codepage::toUnicode(m);
-    return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " [" + meanings.join(';') + "]";
+    return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " [" + testutil::unicode(lists.Meanings()).join(';')
+           + "]";
 }
 
 inline std::vector<std::string> lineTexts(const drill::RunLists &lists)

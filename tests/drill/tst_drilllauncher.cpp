@@ -67,14 +67,6 @@ QStringList describe(const drill::DrillList &list)
     return out;
 }
 
-std::vector<std::string> bytes(const QStringList &list)
-{
-    std::vector<std::string> out;
-    for (const QString &s : list)
-        out.push_back(cp(s));
-    return out;
-}
-
 } // namespace
 
 class TestDrillLauncher : public QObject
@@ -155,7 +147,7 @@ private slots:
         host.answers = answers;
         host.edits = edits;
 
-        const drill::DrillList list = drill::BuildDrillList(bytes(words), host);
+        const drill::DrillList list = drill::BuildDrillList(cp(words), host);
 
         QTEST(describe(list), "drill");
         QTEST(host.asked, "asked");

@@ -4,26 +4,6 @@
 
 using namespace testutil;
 
-namespace {
-
-QStringList unicode(const std::vector<std::string> &list)
-{
-    QStringList out;
-    for (const std::string &s : list)
-        out << codepage::toUnicode(s);
-    return out;
-}
-
-std::vector<std::string> bytes(const QStringList &list)
-{
-    std::vector<std::string> out;
-    for (const QString &s : list)
-        out.push_back(cp(s));
-    return out;
-}
-
-} // namespace
-
 class TestDrillSetup : public QObject
 {
     Q_OBJECT
@@ -62,7 +42,7 @@ private slots:
         QFETCH(QStringList, ticked);
         QFETCH(QStringList, words);
         QVERIFY(writeFile("temata.txt", "[B]\r\nb1\r\n\r\nb2\r\n[A]\r\na1\r\n[C]\r\n[B]\r\nb3\r\n"));
-        const drill::CollectedWords collected = drill::CollectTopicWords(bytes(ticked));
+        const drill::CollectedWords collected = drill::CollectTopicWords(cp(ticked));
         QCOMPARE(unicode(collected.words), words);
         QVERIFY(collected.complete);
         QVERIFY(!collected.outOfMemory);

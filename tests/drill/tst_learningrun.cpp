@@ -6,22 +6,12 @@ using drill::LearningRun;
 
 namespace {
 
-constexpr int kInterval = 1000;
-
 // A learning dialog driven by hand.
-struct Learning
+struct Learning : DrivenRun<LearningRun>
 {
-    SetClock clock;
-    SteppedTimer timer;
-    LearningRun run;
+    using DrivenRun::DrivenRun;
 
-    Learning(const QString &words, bool random)
-        : run(makeList(words), drill::DrillSettings{kInterval, random}, timer, clock)
-    {
-        timer.onExpiry = [this] { run.OnTimer(); };
-    }
-
-    // "start", "pause", "next", "restore", "click", or "+ms" for time passing.
+    // "start", "pause", "next", "restore", or "+ms" for time passing.
     void act(const QString &action)
     {
         if (action == "start")
@@ -32,8 +22,6 @@ struct Learning
             run.OnNext();
         else if (action == "restore")
             run.OnRestore();
-        else if (action == "click")
-            run.OnSelchangeWordList();
         else if (action.startsWith('+'))
             timer.advance(action.mid(1).toInt());
         else
@@ -105,13 +93,12 @@ private slots:
             << abc << "start next next next restore +1000" << "running *b,c [b1;b2] Spustit- Pozastavit+ Obnovit+";
         QTest::newRow("restore while paused after next emptied the list")
             << abc << "start pause next next next restore" << "paused *a,b,c [a1] Spustit- Pokracovat+ Obnovit+";
-        QTest::newRow("a click puts the selection back on line 0") << abc << "next click" << "ready *b,c [b1;b2]" + ready;
         QTest::newRow("one headword: one interval, then ready") << "a:a1" << "start +1000" << "ready - []" + ready;
         QTest::newRow("one headword: start does nothing until restore")
             << "a:a1" << "start +1000 start +5000 restore" << "ready *a [a1]" + ready;
         QTest::newRow("empty list") << "" << "" << "ready - []" + ready;
         QTest::newRow("empty list: every button does nothing")
-            << "" << "start pause next restore click +5000" << "ready - []" + ready;
+            << "" << "start pause next restore +5000" << "ready - []" + ready;
     }
     void states()
     {
@@ -124,10 +111,35 @@ private slots:
             // The timer runs exactly while a run is running and not paused.
             QCOMPARE(learning.timer.running, run.IsRunning() && !run.IsPaused());
             if (learning.timer.running)
-                QCOMPARE(learning.timer.interval, kInterval);
+                QCOMPARE(learning.timer.interval, Learning::kInterval);
             QCOMPARE(run.NextButton(), (drill::ButtonState{"Dalsi", true}));
         }
         QTEST(learning.state(), "state");
+    }
+
+    // The user clicked another line: the view is told to select line 0 again.
+    void clickGoesBackToLineZero_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<int>("selection");
+        QTest::newRow("headwords listed") << "a:a1|b:b1" << 0;
+        QTest::newRow("empty list") << "" << -1;
+    }
+    void clickGoesBackToLineZero()
+    {
+        QFETCH(QString, words);
+        struct Selections : drill::RunListener
+        {
+            QList<int> seen;
+            const drill::RunLists *lists = nullptr;
+            void SelectionChanged() override { seen << lists->Selection(); }
+        } listener;
+        Learning learning(words, false);
+        listener.lists = &learning.run.Lists();
+        learning.run.SetListener(&listener);
+        learning.run.OnSelchangeWordList();
+        QTEST(listener.seen.value(0, -2), "selection");
+        QCOMPARE(listener.seen.size(), 1);
     }
 
     // "Obnovit" in random order draws anew from the clock: the same second

@@ -6,19 +6,12 @@ using drill::TestingRun;
 
 namespace {
 
-constexpr int kInterval = 1000;
-
-// A testing dialog driven by hand.
-struct Testing
+// A testing dialog driven by hand, in drill list order.
+struct Testing : DrivenRun<TestingRun>
 {
-    SetClock clock;
-    SteppedTimer timer;
-    TestingRun run;
-
     explicit Testing(const QString &words)
-        : run(makeList(words), drill::DrillSettings{kInterval, false}, timer, clock)
+        : DrivenRun(words, false)
     {
-        timer.onExpiry = [this] { run.OnTimer(); };
     }
 
     // "know", "dontknow", "show", "try:answer", "click<line>", or "+ms".
@@ -125,7 +118,7 @@ private slots:
             // The timer runs exactly while an answer is on view.
             QCOMPARE(testing.timer.running, run.IsShowingAnswer());
             if (testing.timer.running)
-                QCOMPARE(testing.timer.interval, kInterval);
+                QCOMPARE(testing.timer.interval, Testing::kInterval);
             const bool enabled = !run.IsShowingAnswer();
             QCOMPARE(run.KnowButton(), (drill::ButtonState{"Vím", enabled}));
             QCOMPARE(run.DontKnowButton(), (drill::ButtonState{"Nevím", enabled}));
