@@ -3,6 +3,7 @@
 // peak memory that a loaded dictionary costs per entry.
 #include "dictionary/dictionaryfile.h"
 #include "generate.h"
+#include "timing.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -58,19 +59,6 @@ long long bareParse(const QString &path)
             p += len();
     }
     return checksum;
-}
-
-template<typename F>
-double bestOf(int runs, F &&f)
-{
-    double best = 1e99;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 long readStatusKb(const char *field)
@@ -144,19 +132,19 @@ int main(int argc, char *argv[])
         {
             WordMap words;
             bench::generate(words, n);
-            saveMs = bestOf(3, [&] { dictfile::SaveDictionary(path, words); });
-            encodeMs = bestOf(3, [&] {
+            saveMs = bench::bestOf(3, [&] { dictfile::SaveDictionary(path, words); });
+            encodeMs = bench::bestOf(3, [&] {
                 QBuffer memory;
                 memory.open(QIODevice::WriteOnly);
                 dictfile::WriteDictionary(memory, words);
             });
         }
-        const double parseMs = bestOf(5, [&] { bareParse(path); });
+        const double parseMs = bench::bestOf(5, [&] { bareParse(path); });
         // Only the load is timed; freeing the dictionary is not.
         double loadMs = 1e99;
         for (int run = 0; run < 3; ++run) {
             WordMap words;
-            loadMs = std::min(loadMs, bestOf(1, [&] { dictfile::LoadDictionary(path, words); }));
+            loadMs = std::min(loadMs, bench::bestOf(1, [&] { dictfile::LoadDictionary(path, words); }));
         }
         std::printf("%d entries (%lld bytes):\n", n, static_cast<long long>(QFile(path).size()));
         std::printf("  bare parse %.1f ms (baseline)\n", parseMs);

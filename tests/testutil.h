@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace testutil {
 
@@ -22,6 +24,22 @@ inline std::string cp(const QString &text)
     std::string bytes;
     codepage::fromUnicode(text, &bytes);
     return bytes;
+}
+
+inline std::vector<std::string> cp(const QStringList &texts)
+{
+    std::vector<std::string> out;
+    for (const QString &t : texts)
+        out.push_back(cp(t));
+    return out;
+}
+
+inline QStringList unicode(const std::vector<std::string> &texts)
+{
+    QStringList out;
+    for (const std::string &t : texts)
+        out << codepage::toUnicode(t);
+    return out;
 }
 
 inline QByteArray readFile(const QString &path)

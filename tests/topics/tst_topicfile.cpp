@@ -24,14 +24,6 @@ QByteArray bytes(const QString &text)
     return QByteArray::fromStdString(cp(text));
 }
 
-QStringList unicode(const std::vector<std::string> &list)
-{
-    QStringList out;
-    for (const std::string &s : list)
-        out << codepage::toUnicode(s);
-    return out;
-}
-
 } // namespace
 
 class TestTopicFile : public QObject

@@ -1,0 +1,59 @@
+#include "answermatch.h"
+
+namespace drill {
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+std::string StripParentheses(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool skipping = false;
+    for (char c : text) {
+        if (skipping)
+            skipping = c != ')';
+        else if (c == '(')
+            skipping = true;
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool MatchAnswer(std::string_view meaning, std::string_view answer)
+{
+    answer = trimmed(answer);
+    if (answer.empty())
+        return false;
+    const std::string stripped = StripParentheses(meaning);
+    const std::string_view m = trimmed(stripped);
+    if (m == answer)
+        return true;
+    // A blank typed after a comma is no part of the word that follows it.
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = m.find(',', start);
+        if (trimmed(m.substr(start, comma - start)) == answer)
+            return true;
+        if (comma == std::string_view::npos)
+            return false;
+        start = comma + 1;
+    }
+}
+
+} // namespace drill

@@ -1,0 +1,22 @@
+#include "drillclock.h"
+
+#include <ctime>
+
+namespace drill {
+namespace {
+
+class SystemClock : public DrillClock
+{
+public:
+    std::int64_t SecondsNow() const override { return std::int64_t(std::time(nullptr)); }
+};
+
+} // namespace
+
+const DrillClock &DrillClock::System()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
+} // namespace drill

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace drill {
+
+// The time that seeds the random order of a run.
+class DrillClock
+{
+public:
+    virtual ~DrillClock() = default;
+    virtual std::int64_t SecondsNow() const = 0;
+    // The system's clock.
+    static const DrillClock &System();
+};
+
+} // namespace drill

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "drillhost.h"
+#include "drilllist.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace drill {
+
+// The drill list for the collected words: each word's dictionary entry, or,
+// for a word the dictionary lacks, the entry the user makes for it (asked
+// word by word until "Ano všem" or "Ne všem" answers for all the rest).
+DrillList BuildDrillList(const std::vector<std::string> &words, DrillHost &host);
+
+// The question dialog's text for a missing word.
+QString QuestionText(const std::string &word);
+
+// Reported when an entry cannot be appended to the drill list.
+QString AppendOutOfMemoryText();
+
+} // namespace drill

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "drillsetup.h"
+#include "drilltimer.h"
+#include "runlists.h"
+
+namespace drill {
+
+// What the learning and the testing run share: the two lists, the timer and
+// its interval. A run opens with the first headword selected and its
+// meanings loaded.
+class DrillRun
+{
+public:
+    void SetListener(RunListener *listener) { m_lists.SetListener(listener); }
+    const RunLists &Lists() const { return m_lists; }
+
+protected:
+    DrillRun(DrillList words, DrillSettings settings, DrillTimer &timer, const DrillClock &clock)
+        : m_lists(std::move(words), settings.bRandom, clock)
+        , m_timer(timer)
+        , m_nInterval(settings.nInterval)
+    {
+        m_lists.FillAndShowFirst();
+    }
+    ~DrillRun() = default;
+
+    void ControlsChanged() { m_lists.Listener().ControlsChanged(); }
+
+    RunLists m_lists;
+    DrillTimer &m_timer;
+    const int m_nInterval;
+};
+
+} // namespace drill

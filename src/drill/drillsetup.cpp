@@ -1,0 +1,56 @@
+#include "drillsetup.h"
+
+#include "dictionary/collation.h"
+
+#include <new>
+
+namespace drill {
+
+QString SetupTitle(DrillKind kind)
+{
+    return kind == DrillKind::Learning ? QStringLiteral("Vyberte temata pro uceni.")
+                                       : QStringLiteral("Vyberte temata pro Zkouseni.");
+}
+
+std::vector<std::string> SortedTopicNames(const QString &path)
+{
+    std::vector<std::string> names = topics::ReadTopicNames(path);
+    const std::vector<std::string_view> texts(names.begin(), names.end());
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (size_t i : collation::sortOrder(texts))
+        sorted.push_back(std::move(names[i]));
+    return sorted;
+}
+
+CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames, const QString &path)
+{
+    return CollectTopicWords(tickedTopicNames,
+                             [&path](std::string_view name) { return topics::ReadTopicWords(name, path); });
+}
+
+CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read)
+{
+    CollectedWords out;
+    for (const std::string &name : tickedTopicNames) {
+        try {
+            std::optional<std::vector<std::string>> words = read(name);
+            if (!words) {
+                out.complete = false;
+                break;
+            }
+            out.words.insert(out.words.end(), std::make_move_iterator(words->begin()),
+                             std::make_move_iterator(words->end()));
+        } catch (const std::bad_alloc &) {
+            out.outOfMemory = true;
+        }
+    }
+    return out;
+}
+
+QString CollectOutOfMemoryText()
+{
+    return QStringLiteral("Nedostatek Pameti");
+}
+
+} // namespace drill

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace drill {
+
+// The run dialog's window timer, so that a run can be stepped by hand.
+class DrillTimer
+{
+public:
+    virtual ~DrillTimer() = default;
+    // Expires every `ms` milliseconds until stopped; starting a running timer
+    // starts its interval anew.
+    virtual void Start(int ms) = 0;
+    virtual void Stop() = 0;
+};
+
+} // namespace drill

@@ -1,0 +1,99 @@
+#include "runlists.h"
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace drill {
+
+RunLists::RunLists(DrillList words, bool random, const DrillClock &clock)
+    : m_words(std::move(words))
+    , m_bRandom(random)
+    , m_clock(clock)
+{
+    // Keys point into m_words, which never changes.
+    for (size_t i = 0; i < m_words.size(); ++i)
+        m_firstWithHeadword.try_emplace(m_words[i].GetHeadword(), int(i));
+}
+
+const CWordData *RunLists::EntryFor(std::string_view headword) const
+{
+    const auto it = m_firstWithHeadword.find(headword);
+    return it == m_firstWithHeadword.end() ? nullptr : &m_words[size_t(it->second)];
+}
+
+void RunLists::FillWordList()
+{
+    std::vector<int> order(m_words.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (m_bRandom) {
+        // Seeded by the second, so two fills within one second agree.
+        std::mt19937 generator(std::mt19937::result_type(m_clock.SecondsNow()));
+        std::shuffle(order.begin(), order.end(), generator);
+    }
+    m_pListener->LinesAboutToReset();
+    m_lines.assign(order.begin(), order.end());
+    m_nSelected = -1;
+    m_pListener->LinesReset();
+    m_pListener->SelectionChanged();
+}
+
+void RunLists::ShowMeanings(std::string_view headword)
+{
+    const CWordData *entry = EntryFor(headword);
+    if (!entry)
+        return;
+    entry->ForEachMeaning([this](std::string_view m) { m_astrMeanings.emplace_back(m); });
+    m_pListener->MeaningsChanged();
+}
+
+void RunLists::ClearMeanings()
+{
+    m_astrMeanings.clear();
+    m_pListener->MeaningsChanged();
+}
+
+void RunLists::Select(int line)
+{
+    m_nSelected = line >= 0 && line < LineCount() ? line : -1;
+    m_pListener->SelectionChanged();
+}
+
+void RunLists::AdvanceWord(int line)
+{
+    if (line < 0 || line >= LineCount())
+        return;
+    m_pListener->LineAboutToBeRemoved(line);
+    m_lines.erase(m_lines.begin() + line);
+    m_nSelected = -1;
+    m_pListener->LineRemoved(line);
+    if (LineCount() > 0) {
+        SelectAndShow(0);
+    } else {
+        ClearMeanings();
+        m_pListener->SelectionChanged();
+    }
+}
+
+void RunLists::SelectAndShow(int line)
+{
+    if (line < 0 || line >= LineCount()) {
+        // A view that lost its selection takes ours again.
+        m_pListener->SelectionChanged();
+        return;
+    }
+    Select(line);
+    ClearMeanings();
+    ShowMeanings(LineText(line));
+}
+
+void RunLists::FillAndShowFirst()
+{
+    FillWordList();
+    if (LineCount() > 0)
+        SelectAndShow(0);
+    else
+        ClearMeanings();
+}
+
+} // namespace drill

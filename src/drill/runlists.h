@@ -1,0 +1,67 @@
+#pragma once
+
+#include "drillclock.h"
+#include "drilllist.h"
+#include "runlistener.h"
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace drill {
+
+// The two lists a run shows: the headwords still to go, one line per drill
+// list entry, with the current one selected; and the meanings of a headword.
+class RunLists
+{
+public:
+    RunLists(DrillList words, bool random, const DrillClock &clock);
+    RunLists(const RunLists &) = delete;
+    RunLists &operator=(const RunLists &) = delete;
+
+    // Null for none.
+    void SetListener(RunListener *listener) { m_pListener = listener ? listener : &m_silent; }
+    RunListener &Listener() const { return *m_pListener; }
+
+    int LineCount() const { return int(m_lines.size()); }
+    const std::string &LineText(int line) const { return m_words[size_t(m_lines[size_t(line)])].GetHeadword(); }
+    // The selected line, or -1.
+    int Selection() const { return m_nSelected; }
+    bool HasSelection() const { return m_nSelected >= 0; }
+    const std::vector<std::string> &Meanings() const { return m_astrMeanings; }
+    // The first drill list entry with this headword; null when there is none.
+    const CWordData *EntryFor(std::string_view headword) const;
+
+    // One line per entry, in drill list order or in a random order drawn
+    // from the clock's second; nothing selected.
+    void FillWordList();
+    // Adds the meanings of the first entry with this headword.
+    void ShowMeanings(std::string_view headword);
+    void ClearMeanings();
+    // Removes the line; the new line 0, if any, is selected and its
+    // meanings are shown.
+    void AdvanceWord(int line);
+    // Line -1, or one out of range, selects none. Tells the listener even
+    // when the selection stays, so that a view the user clicked follows.
+    void Select(int line);
+    // Selects a line and shows its meanings instead of those shown; a line
+    // out of range changes nothing.
+    void SelectAndShow(int line);
+    // How a run opens, and refills: every entry listed again, the first selected.
+    void FillAndShowFirst();
+
+private:
+    const DrillList m_words;
+    const bool m_bRandom;
+    const DrillClock &m_clock;
+    std::unordered_map<std::string_view, int> m_firstWithHeadword;
+    std::deque<int> m_lines;  // indices into m_words
+    int m_nSelected = -1;
+    std::vector<std::string> m_astrMeanings;
+    RunListener m_silent;
+    RunListener *m_pListener = &m_silent;
+};
+
+} // namespace drill

@@ -1,0 +1,133 @@
+#include "drill/testingrun.h"
+#include "runfixture.h"
+
+using namespace runfixture;
+using drill::TestingRun;
+
+namespace {
+
+// A testing dialog driven by hand, in drill list order.
+struct Testing : DrivenRun<TestingRun>
+{
+    explicit Testing(const QString &words)
+        : DrivenRun(words, false)
+    {
+    }
+
+    // "know", "dontknow", "show", "try:answer", "click<line>", or "+ms".
+    void act(const QString &action)
+    {
+        if (action == "know")
+            run.OnKnow();
+        else if (action == "dontknow")
+            run.OnDontKnow();
+        else if (action == "show")
+            run.OnShow();
+        else if (action.startsWith("try:"))
+            run.OnTry(testutil::cp(action.mid(4).replace('_', ' ')));
+        else if (action.startsWith("click"))
+            run.OnSelchangeWordList(action.mid(5).toInt());
+        else if (action.startsWith('+'))
+            timer.advance(action.mid(1).toInt());
+        else
+            QFAIL(qPrintable("unknown action " + action));
+    }
+
+    // "*a,b [a1] hidden Správně: 0  Špatně: 0 +" ("+" or "-" for the four buttons).
+    QString state() const
+    {
+        return describe(run.Lists()) + (run.MeaningsVisible() ? " shown " : " hidden ") + run.ScoreText()
+               + (run.KnowButton().enabled ? " +" : " -");
+    }
+};
+
+} // namespace
+
+class TestTestingRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void states_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("actions");  // "_" is a blank in a typed answer
+        QTest::addColumn<QString>("state");
+        const QString abc = QStringLiteral("a:a1|b:b1;pes, čokl (hanlivě)|c");
+        const QString score00 = QStringLiteral("Správně: 0  Špatně: 0");
+        const QString score10 = QStringLiteral("Správně: 1  Špatně: 0");
+        const QString score01 = QStringLiteral("Správně: 0  Špatně: 1");
+
+        QTest::newRow("opens asking the first headword") << abc << "" << "*a,b,c [a1] hidden " + score00 + " +";
+        QTest::newRow("know") << abc << "know" << "*b,c [b1;pes, čokl (hanlivě)] hidden " + score10 + " +";
+        QTest::newRow("don't know shows the meanings, buttons disabled")
+            << abc << "dontknow" << "*a,b,c [a1] shown " + score01 + " -";
+        QTest::newRow("don't know: on view for a whole interval")
+            << abc << "dontknow +999" << "*a,b,c [a1] shown " + score01 + " -";
+        QTest::newRow("don't know: then the headword goes")
+            << abc << "dontknow +1000" << "*b,c [b1;pes, čokl (hanlivě)] hidden " + score01 + " +";
+        QTest::newRow("the buttons do nothing during the display")
+            << abc << "dontknow know dontknow show try:a1" << "*a,b,c [a1] shown " + score01 + " -";
+        QTest::newRow("show") << abc << "show" << "*a,b,c [a1] shown " + score00 + " +";
+        QTest::newRow("show, then know: right, hidden again")
+            << abc << "show know" << "*b,c [b1;pes, čokl (hanlivě)] hidden " + score10 + " +";
+        QTest::newRow("try a right answer") << abc << "try:a1" << "*b,c [b1;pes, čokl (hanlivě)] hidden " + score10 + " +";
+        QTest::newRow("try with blanks around") << abc << "try:_a1_" << "*b,c [b1;pes, čokl (hanlivě)] hidden " + score10 + " +";
+        QTest::newRow("try a wrong answer") << abc << "try:a2" << "*a,b,c [a1] shown " + score01 + " -";
+        QTest::newRow("try a wrong answer, then the expiry")
+            << abc << "try:a2 +1000" << "*b,c [b1;pes, čokl (hanlivě)] hidden " + score01 + " +";
+        QTest::newRow("try the wrong case") << abc << "try:A1" << "*a,b,c [a1] shown " + score01 + " -";
+        QTest::newRow("try an empty answer") << abc << "try:" << "*a,b,c [a1] shown " + score01 + " -";
+        QTest::newRow("try a comma part of the second meaning")
+            << abc << "know try:čokl" << "*c [] hidden Správně: 2  Špatně: 0 +";
+        QTest::newRow("try on a headword without meanings")
+            << abc << "click2 try:c" << "a,b,*c [] shown " + score01 + " -";
+        QTest::newRow("a repeated headword is tried against its first entry")
+            << "a:a1|a:a2" << "click1 try:a1" << "*a [a1] hidden " + score10 + " +";
+        QTest::newRow("a click shows that line's meanings, hidden")
+            << abc << "click1" << "a,*b,c [b1;pes, čokl (hanlivě)] hidden " + score00 + " +";
+        QTest::newRow("a click keeps the meanings on view")
+            << abc << "show click1" << "a,*b,c [b1;pes, čokl (hanlivě)] shown " + score00 + " +";
+        QTest::newRow("a lower line clicked and known goes") << abc << "click2 know" << "*a,b [a1] hidden " + score10 + " +";
+        QTest::newRow("a lower line clicked and answered right goes")
+            << abc << "click1 try:pes" << "*a,c [a1] hidden " + score10 + " +";
+        QTest::newRow("a lower line clicked and not known goes after the display")
+            << abc << "click1 dontknow +1000" << "*a,c [a1] hidden " + score01 + " +";
+        QTest::newRow("the display ends on the line selected then")
+            << abc << "dontknow click2 +1000" << "*a,b [a1] hidden " + score01 + " +";
+        QTest::newRow("a click on no line changes nothing") << abc << "click-1 click3" << "*a,b,c [a1] hidden " + score00 + " +";
+        QTest::newRow("the last headword known ends the test")
+            << abc << "know know know" << "- [] hidden Správně: 3  Špatně: 0 +";
+        QTest::newRow("the last headword not known ends the test after the display")
+            << abc << "know know dontknow +1000" << "- [] hidden Správně: 2  Špatně: 1 +";
+        QTest::newRow("after the end every action does nothing")
+            << abc << "show know know know know dontknow show try:a1 click0 +5000"
+            << "- [] hidden Správně: 3  Špatně: 0 +";
+        QTest::newRow("empty list") << "" << "" << "- [] hidden " + score00 + " +";
+        QTest::newRow("empty list: every action does nothing")
+            << "" << "know dontknow show try:a1 try: click0 +5000" << "- [] hidden " + score00 + " +";
+    }
+    void states()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, actions);
+        Testing testing(words);
+        for (const QString &action : actions.split(' ', Qt::SkipEmptyParts)) {
+            testing.act(action);
+            const TestingRun &run = testing.run;
+            // The timer runs exactly while an answer is on view.
+            QCOMPARE(testing.timer.running, run.IsShowingAnswer());
+            if (testing.timer.running)
+                QCOMPARE(testing.timer.interval, Testing::kInterval);
+            const bool enabled = !run.IsShowingAnswer();
+            QCOMPARE(run.KnowButton(), (drill::ButtonState{"Vím", enabled}));
+            QCOMPARE(run.DontKnowButton(), (drill::ButtonState{"Nevím", enabled}));
+            QCOMPARE(run.ShowButton(), (drill::ButtonState{"Zobrazit", enabled}));
+            QCOMPARE(run.TryButton(), (drill::ButtonState{"Zkusit", enabled}));
+        }
+        QTEST(testing.state(), "state");
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTestingRun)
+#include "tst_testingrun.moc"
