@@ -8,6 +8,7 @@ target_compile_definitions(tst_program PRIVATE VOKAREL_EXE="$<TARGET_FILE:vokare
 add_dependencies(tst_program vokarel sample)
 vokarel_test(tst_topicsdlg SOURCES view/tst_topicsdlg.cpp LIBS vokarel_gui)
 vokarel_test(tst_app SOURCES app/tst_app.cpp LIBS vokarel_gui)
+vokarel_test(tst_drilldialogs SOURCES view/tst_drilldialogs.cpp LIBS vokarel_gui)
 
 # Pictures of the windows for people to look at: "make screenshots".
 add_executable(screenshots app/screenshots.cpp)

@@ -138,11 +138,10 @@ void CMainFrame::BuildMenuAndToolBar()
                            [v] { v->OnAssignTopic(); });
     QAction *topics = make({"actionTopics", "&Témata", QKeySequence(Qt::ALT | Qt::Key_T), nullptr},
                            [v] { v->OnTopics(); });
-    QAction *learning = make({"actionLearning", "Učení", QKeySequence(Qt::ALT | Qt::Key_U), nullptr}, [] {});
-    QAction *testing = make({"actionTesting", "&Zkoušení", QKeySequence(Qt::ALT | Qt::Key_Z), nullptr}, [] {});
-    // The drills come in a later version; until then their items are shown but off.
-    learning->setEnabled(false);
-    testing->setEnabled(false);
+    QAction *learning = make({"actionLearning", "Učení", QKeySequence(Qt::ALT | Qt::Key_U), nullptr},
+                             [v] { v->OnLearning(); });
+    QAction *testing = make({"actionTesting", "&Zkoušení", QKeySequence(Qt::ALT | Qt::Key_Z), nullptr},
+                            [v] { v->OnTesting(); });
     QAction *about = make({"actionAbout", "&O Programu...", QKeySequence(), "Zobrazi informace o programu\nO programu"},
                           [this] { OnAbout(); });
 

@@ -1,6 +1,7 @@
 #include "dictview.h"
 
 #include "dictionary/codepage.h"
+#include "drilllauncher.h"
 #include "finddlg.h"
 #include "meaningpane.h"
 #include "platform/platform.h"
@@ -310,7 +311,7 @@ bool CDictView::ConfirmClose()
     return true;
 }
 
-// --- Topics -----------------------------------------------------------------
+// --- Topics and drills -----------------------------------------------------------------
 
 void CDictView::OnTopics()
 {
@@ -328,4 +329,14 @@ void CDictView::OnAssignTopic()
     dlg.m_strTitle = QStringLiteral("Zaradit heslo '") + toDisplay(headword) + QStringLiteral("' pod tema:");
     dlg.m_strWord = headword;
     platform::RunModal(dlg);
+}
+
+void CDictView::OnLearning()
+{
+    RunDrill(m_document, drill::DrillKind::Learning);
+}
+
+void CDictView::OnTesting()
+{
+    RunDrill(m_document, drill::DrillKind::Testing);
 }

@@ -47,9 +47,11 @@ public:
     bool OnSaveDictionaryAs();
     bool ConfirmClose();
 
-    // Topics.
+    // Topics and drills.
     void OnTopics();
     void OnAssignTopic();
+    void OnLearning();
+    void OnTesting();
 
     static constexpr int kListWidth = 195;
 

@@ -1,0 +1,84 @@
+#include "drilllauncher.h"
+
+#include "dictionary/dictdocument.h"
+#include "drill/drilllauncher.h"
+#include "drillsetupdlg.h"
+#include "learndlg.h"
+#include "platform/platform.h"
+#include "questiondlg.h"
+#include "testdlg.h"
+#include "worddlg.h"
+
+#include <new>
+
+namespace {
+
+// The launcher's questions and dialogs go through the seam; what it stores
+// goes into the document like a new headword.
+class WindowDrillHost : public drill::DrillHost
+{
+public:
+    explicit WindowDrillHost(DictDocument &document)
+        : m_document(document)
+    {
+    }
+
+    const CWordData *Lookup(std::string_view headword) override { return m_document.Find(headword); }
+
+    drill::QuestionAnswer AskAddWord(const std::string &word) override
+    {
+        CQuestionDlg dlg;
+        dlg.m_strWord = word;
+        switch (platform::RunModal(dlg)) {
+        case CQuestionDlg::IDYES: return drill::QuestionAnswer::Yes;
+        case CQuestionDlg::IDYESTOALL: return drill::QuestionAnswer::YesToAll;
+        case CQuestionDlg::IDNOTOALL: return drill::QuestionAnswer::NoToAll;
+        case CQuestionDlg::IDNO: return drill::QuestionAnswer::No;
+        default: return drill::QuestionAnswer::Cancel;
+        }
+    }
+
+    std::optional<CWordData> EditNewWord(const std::string &word) override
+    {
+        CWordDlg dlg;
+        dlg.m_strEntryWord = word;
+        dlg.m_astrEntryMeanings.clear();
+        dlg.m_nEntryMeanings = 0;
+        if (platform::RunModal(dlg) != QDialog::Accepted)
+            return std::nullopt;
+        return CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
+    }
+
+    void StoreNewWord(const CWordData &entry) override { m_document.SetWord(entry); }
+
+    void ReportOutOfMemory(const QString &text) override { platform::ReportOutOfMemory(text); }
+
+private:
+    DictDocument &m_document;
+};
+
+} // namespace
+
+void RunDrill(DictDocument &document, drill::DrillKind kind)
+{
+    try {
+        CDrillSetupDlg setup;
+        setup.m_strTitle = drill::SetupTitle(kind);
+        setup.m_nOrder = 0;
+        setup.m_nSpeed = drill::kDefaultInterval;
+        if (platform::RunModal(setup) != QDialog::Accepted)
+            return;
+        const drill::DrillSettings settings{setup.m_nSpeed, setup.m_nOrder != 0};
+        WindowDrillHost host(document);
+        drill::DrillList words = drill::BuildDrillList(setup.m_astrWords, host);
+        if (kind == drill::DrillKind::Learning) {
+            CLearnDlg dlg(std::move(words), settings);
+            platform::RunModal(dlg);
+        } else {
+            CTestDlg dlg(std::move(words), settings);
+            platform::RunModal(dlg);
+        }
+    } catch (const std::bad_alloc &) {
+        platform::ReportOutOfMemory(drill::AppendOutOfMemoryText());
+    }
+}

@@ -1,0 +1,137 @@
+#include "testdlg.h"
+
+#include "dictionary/codepage.h"
+#include "platform/dialogunits.h"
+#include "platform/platform.h"
+#include "platform/widelistbox.h"
+#include "platform/windowtimer.h"
+#include "runlistsview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+using platform::DialogRect;
+
+CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer,
+                   const drill::DrillClock &clock, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Zkoušení"));
+    setFixedSize(DialogRect(this, 0, 0, 229, 175).size());
+    if (!timer) {
+        m_ownTimer = std::make_unique<WindowTimer>([this] { OnTimer(); });
+        timer = m_ownTimer.get();
+    }
+    m_run = std::make_unique<drill::TestingRun>(std::move(words), settings, *timer, clock);
+
+    // Created in the order of the layout, which is the tab order.
+    m_wndWordList = new QListView(this);
+    m_wndWordList->setObjectName(QStringLiteral("wordList"));
+    m_wndWordList->setAccessibleName(QStringLiteral("Hesla"));
+    m_wndWordList->setGeometry(DialogRect(this, 7, 7, 89, 117));
+    m_wndMeanings = new CWideListBox(this);
+    m_wndMeanings->setObjectName(QStringLiteral("meanings"));
+    m_wndMeanings->setAccessibleName(QStringLiteral("Významy"));
+    m_wndMeanings->setGeometry(DialogRect(this, 119, 7, 95, 84));
+
+    QLabel *label = platform::AddLabel(this, QStringLiteral("Zkouška:"), 122, 105, 31, 8);
+    m_wndAnswer = new QLineEdit(this);
+    m_wndAnswer->setObjectName(QStringLiteral("answer"));
+    m_wndAnswer->setAccessibleName(QStringLiteral("Zkouška"));
+    m_wndAnswer->setGeometry(DialogRect(this, 122, 115, 86, 14));
+    label->setBuddy(m_wndAnswer);
+
+    m_btnKnow = platform::AddButton(this, QString(), "knowButton", 7, 135, 50, 14);
+    m_btnDontKnow = platform::AddButton(this, QString(), "dontKnowButton", 60, 135, 50, 14);
+    m_btnShow = platform::AddButton(this, QString(), "showButton", 115, 135, 50, 14);
+    m_btnTry = platform::AddButton(this, QString(), "tryButton", 168, 135, 50, 14);
+    m_wndScore = platform::AddLabel(this, QString(), 7, 156, 86, 8);
+    m_wndScore->setObjectName(QStringLiteral("score"));
+    QPushButton *end = platform::AddButton(this, QStringLiteral("Konec"), "endButton", 168, 154, 50, 14);
+    end->setAccessibleName(end->text());
+    // No default button: Enter in the answer box tries the answer.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+    connect(m_btnKnow, &QPushButton::clicked, this, &CTestDlg::OnKnow);
+    connect(m_btnDontKnow, &QPushButton::clicked, this, &CTestDlg::OnDontKnow);
+    connect(m_btnShow, &QPushButton::clicked, this, &CTestDlg::OnShow);
+    connect(m_btnTry, &QPushButton::clicked, this, &CTestDlg::OnTry);
+    connect(m_wndAnswer, &QLineEdit::returnPressed, this, &CTestDlg::OnTry);
+    connect(end, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_lists = new CRunListsView(m_run->Lists(), m_wndWordList, m_wndMeanings, [this] { ShowControls(); }, this);
+    m_lists->SetOnUserSelection([this](int line) { m_run->OnSelchangeWordList(line); });
+    m_run->SetListener(m_lists);
+    ShowControls();
+}
+
+CTestDlg::~CTestDlg()
+{
+    m_run->SetListener(nullptr);
+}
+
+void CTestDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_wndAnswer->setFocus();
+}
+
+void CTestDlg::ShowControls()
+{
+    const std::pair<QPushButton *, drill::ButtonState> buttons[] = {{m_btnKnow, m_run->KnowButton()},
+                                                                   {m_btnDontKnow, m_run->DontKnowButton()},
+                                                                   {m_btnShow, m_run->ShowButton()},
+                                                                   {m_btnTry, m_run->TryButton()}};
+    for (const auto &[button, state] : buttons) {
+        button->setText(state.text);
+        button->setAccessibleName(state.text);
+        button->setEnabled(state.enabled);
+    }
+    const QString score = m_run->ScoreText();
+    m_wndScore->setText(score);
+    m_wndScore->setAccessibleName(score);
+    m_wndMeanings->setVisible(m_run->MeaningsVisible());
+}
+
+void CTestDlg::ReadyForAnswer()
+{
+    m_wndAnswer->selectAll();
+    m_wndAnswer->setFocus();
+}
+
+void CTestDlg::OnKnow()
+{
+    m_run->OnKnow();
+    ReadyForAnswer();
+}
+
+void CTestDlg::OnDontKnow()
+{
+    m_run->OnDontKnow();
+    ReadyForAnswer();
+}
+
+void CTestDlg::OnShow()
+{
+    m_run->OnShow();
+    ReadyForAnswer();
+}
+
+void CTestDlg::OnTry()
+{
+    std::string answer;
+    if (!codepage::fromUnicode(m_wndAnswer->text(), &answer)) {
+        platform::MessageBox(codepage::unsupportedTextMessage());
+        m_wndAnswer->setFocus();
+        return;
+    }
+    m_run->OnTry(answer);
+    ReadyForAnswer();
+}
+
+void CTestDlg::OnTimer()
+{
+    m_run->OnTimer();
+}
