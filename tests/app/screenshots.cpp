@@ -4,6 +4,10 @@
 #include "testutil.h"
 #include "view/assigntopicdlg.h"
 #include "view/dictview.h"
+#include "view/drillsetupdlg.h"
+#include "view/learndlg.h"
+#include "view/questiondlg.h"
+#include "view/testdlg.h"
 #include "view/finddlg.h"
 #include "view/topicsdlg.h"
 #include "view/worddlg.h"
@@ -67,5 +71,26 @@ int main(int argc, char *argv[])
     CAssignTopicDlg assign;
     assign.m_strTitle = QStringLiteral("Zaradit heslo 'pes' pod tema:");
     ok &= save(assign, folder, "assigntopicdlg.png");
+    CDrillSetupDlg setup;
+    setup.m_strTitle = QStringLiteral("Vyberte temata pro Zkouseni.");
+    setup.m_nSpeed = 2000;
+    ok &= save(setup, folder, "drillsetupdlg.png");
+
+    CQuestionDlg question;
+    question.m_strWord = cp("kůň");
+    ok &= save(question, folder, "questiondlg.png");
+
+    DictDocument doc;
+    doc.Open("ukazka.dct");
+    drill::DrillList words;
+    for (const char *head : {"kočka", "pes", "slovo"}) {
+        if (const CWordData *e = doc.Find(cp(QString::fromUtf8(head))))
+            words.push_back(*e);
+    }
+    CLearnDlg learn(words, {2000, false});
+    ok &= save(learn, folder, "learndlg.png");
+    CTestDlg test(words, {2000, false});
+    test.OnDontKnow();
+    ok &= save(test, folder, "testdlg.png");
     return ok ? 0 : 1;
 }
