@@ -2,7 +2,6 @@
 
 #include "dictionary/collation.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 
 CFindCombo::CFindCombo(QWidget *parent)
@@ -18,21 +17,17 @@ CFindCombo::CFindCombo(QWidget *parent)
     setFixedWidth(kWidth);
     setMaxVisibleItems(8);
     lineEdit()->setMaxLength(kMaxChars);
-    lineEdit()->installEventFilter(this);
+    // The box passes its keys to the line edit itself, past any event
+    // filter; the line edit's own signal sees every Enter.
+    connect(lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        emit findRequested(lineEdit()->text());
+        // Typing starts a new search.
+        lineEdit()->selectAll();
+    });
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_bRefreshing && index >= 0)
             emit findRequested(itemText(index));
     });
-}
-
-bool CFindCombo::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            emit findRequested(lineEdit()->text());
-    }
-    return QComboBox::eventFilter(watched, event);
 }
 
 void CFindCombo::SetHistoryLines(QStringList lines)

@@ -20,9 +20,6 @@ public:
 signals:
     void findRequested(const QString &text);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     bool m_bRefreshing = false;
 };

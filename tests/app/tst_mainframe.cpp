@@ -48,11 +48,20 @@ class TestMainFrame : public QObject
             items << combo()->itemText(i);
         return items;
     }
-    void typeAndEnter(const QString &text)
+    // Types into the find box as a user does: a click leaves the focus
+    // there, and every key goes to the window's focused widget.
+    void typeAndEnter(const QString &text, Qt::Key enter = Qt::Key_Return)
     {
-        // Typed as a whole: QTest types only ASCII keys.
-        combo()->lineEdit()->setText(text);
-        QTest::keyClick(combo()->lineEdit(), Qt::Key_Return);
+        QApplication::setActiveWindow(m_frame.get());
+        QTest::mouseClick(combo()->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(combo()->hasFocus() || combo()->lineEdit()->hasFocus());
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_Delete);
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(combo()->currentText(), text);
+        QTest::keyClick(focus, enter, enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     }
 
 private slots:
@@ -173,7 +182,7 @@ private slots:
         QCOMPARE(combo()->currentText(), QStringLiteral("ko"));
         QCOMPARE(combo()->lineEdit()->selectedText(), QStringLiteral("ko"));
 
-        typeAndEnter("xyz");  // no line begins so: selection stays, history grows
+        typeAndEnter("xyz", Qt::Key_Enter);  // no line begins so: selection stays, history grows
         QCOMPARE(v->wordList()->GetDisplayText(v->wordList()->GetCurSel()), QStringLiteral("Kočka"));
         typeAndEnter("ko");
         typeAndEnter("KO");
