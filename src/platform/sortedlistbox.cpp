@@ -4,6 +4,7 @@
 #include "dictionary/collation.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -142,6 +143,23 @@ void SortedListBox::ResetContent()
     m_programmatic = true;
     m_model.resetContent();
     m_programmatic = false;
+}
+
+void SortedListBox::keyPressEvent(QKeyEvent *event)
+{
+    // With nothing selected the first key that moves selects the first line
+    // (the last for End), instead of stepping past a line nobody chose.
+    const int key = event->key();
+    const bool moves = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp
+                       || key == Qt::Key_Home || key == Qt::Key_End;
+    if (moves && GetCurSel() < 0 && m_model.count() > 0 && event->modifiers() == Qt::NoModifier) {
+        const QModelIndex i = m_model.index(key == Qt::Key_End ? m_model.count() - 1 : 0);
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+        scrollTo(i);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 int SortedListBox::GetCurSel() const

@@ -68,6 +68,9 @@ signals:
     // The user changed the selection (a click or a key), never the program.
     void selectionChangedByUser();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     SortedListModel m_model;
     bool m_programmatic = false;

@@ -42,6 +42,7 @@ void CAssignTopicDlg::showEvent(QShowEvent *event)
     for (size_t i : collation::sortOrder(texts))
         m_wndTopics->addItem(codepage::toUnicode(names[i]), QByteArray::fromStdString(names[i]));
     m_wndTopics->setCurrentIndex(-1);
+    m_wndTopics->setFocus();
 }
 
 void CAssignTopicDlg::accept()

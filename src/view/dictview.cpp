@@ -205,9 +205,9 @@ void CDictView::OnDeleteWord()
 void CDictView::OnFindWord()
 {
     CFindDlg dlg;
-    platform::RunModal(dlg);
-    // A cancelled dialog finds its empty text, as the command always has.
-    FindHeadword(dlg.m_strFindText);
+    // A cancelled find does nothing.
+    if (platform::RunModal(dlg) == QDialog::Accepted)
+        FindHeadword(dlg.m_strFindText);
 }
 
 bool CDictView::FindHeadword(const std::string &text)

@@ -25,6 +25,7 @@ CFindDlg::CFindDlg(QWidget *parent)
     auto *find = platform::AddButton(this, QStringLiteral("Najít"), "findButton", 91, 4, 50, 12, true);
     connect(find, &QPushButton::clicked, this, &CFindDlg::accept);
 
+    m_edit->setFocus();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

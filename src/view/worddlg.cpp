@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <limits>
+
 using platform::DialogRect;
 
 CWordDlg::CWordDlg(QWidget *parent)
@@ -26,6 +28,7 @@ CWordDlg::CWordDlg(QWidget *parent)
 
     m_editWord = new QLineEdit(this);
     m_editWord->setObjectName(QStringLiteral("editWord"));
+    m_editWord->setMaxLength(std::numeric_limits<int>::max());
     m_editWord->setGeometry(DialogRect(this, 7, 16, 102, 14));
 
     m_editMeanings = new QPlainTextEdit(this);
@@ -55,19 +58,20 @@ void CWordDlg::OnInitDialog()
     for (int i = 0; i < n; ++i)
         lines.push_back(codepage::toUnicode(m_astrEntryMeanings[size_t(i)]));
     m_editMeanings->setPlainText(lines.join(QLatin1Char('\n')));
-    m_btnOk->setFocus();
+    // The keyboard starts where the user types first; Enter still means OK.
+    m_editWord->setFocus();
 }
 
 void CWordDlg::accept()
 {
-    // Lines are taken as typed, up to 255 characters; empty lines are skipped.
+    // Lines are taken whole, as typed; empty lines are skipped.
     QStringList meanings;
     const QStringList lines = m_editMeanings->toPlainText().split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         if (!line.isEmpty())
-            meanings.push_back(line.left(kMaxLine));
+            meanings.push_back(line);
     }
-    const QString word = m_editWord->text().left(kMaxLine);
+    const QString word = m_editWord->text();
     if (meanings.isEmpty() || word.isEmpty())
         return;  // incomplete: the dialog stays open and says nothing
 

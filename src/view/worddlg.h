@@ -22,9 +22,6 @@ public:
     int m_nEntryMeanings = 0;
     std::string m_strEntryWord;
 
-    // The longest headword or meaning line that is taken.
-    static constexpr int kMaxLine = 255;
-
 public slots:
     void accept() override;  // OnOK
 

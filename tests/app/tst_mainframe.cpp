@@ -170,6 +170,20 @@ private slots:
         QCOMPARE(Script::fileDialogsShown(), fileDialogs);
     }
 
+    // At start nothing is selected; the first Down selects the first word.
+    void firstDownSelectsTheFirstWord()
+    {
+        CMainFrame &f = start();
+        QApplication::setActiveWindow(&f);
+        QTRY_COMPARE(QApplication::focusWidget(), f.view()->wordList());
+        QCOMPARE(f.view()->wordList()->GetCurSel(), -1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(f.view()->wordList()->GetCurSel(), 0);
+        QCOMPARE(f.view()->pane()->CurrentWord().GetHeadword(), cp("Kočka"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(f.view()->pane()->CurrentWord().GetHeadword(), cp("koza"));
+    }
+
     void findBoxCycle()
     {
         CMainFrame &f = start();

@@ -5,6 +5,7 @@
 #include "view/dictview.h"
 #include "view/meaningpane.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 
 using namespace testutil;
@@ -266,13 +267,33 @@ private slots:
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));
     }
 
-    void longLinesAreCut()
+    // Nothing is cut: a long meaning edited with F4 and saved comes back
+    // byte for byte.
+    void longLinesAreKept()
     {
         CDictView &v = start();
-        Script::queueDialog(fillWordDialog(QString(300, 'h'), QString(300, 'm') + "\n  "));
-        v.OnNewWord();
-        const QString head(255, 'h');
-        QCOMPARE(meaningsOf(v.document().Words(), head), (QStringList{QString(255, 'm'), "  "}));
+        clickLine(lineOf("pes"));
+        QString meaning;
+        for (int i = 0; meaning.size() < 5000; ++i)
+            meaning += QStringLiteral("význam %1, ").arg(i);
+        const QString head = QString(300, QChar(0x10D));  // "č" 300 times
+        Script::queueDialog([&](QDialog &d) {
+            QLineEdit *word = d.findChild<QLineEdit *>("editWord");
+            word->selectAll();
+            // Typed into the box that has the keys when the dialog opens.
+            QApplication::setActiveWindow(&d);
+            QTRY_COMPARE(QApplication::focusWidget(), word);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            for (int i = 0; i < head.size(); ++i)
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, head.mid(i, 1), Qt::NoModifier);
+            d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText("dog\n" + meaning);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        v.OnEditWord();
+        QVERIFY(v.OnSaveDictionary());
+        WordMap back;
+        QVERIFY(dictfile::LoadDictionary("zvirata.dct", back).ok());
+        QCOMPARE(meaningsOf(back, head), (QStringList{"dog", meaning}));
     }
 
     void newWordThatExists_data()
@@ -410,34 +431,41 @@ private slots:
 
     void findWordDialog_data()
     {
-        QTest::addColumn<QString>("typed");  // empty: the dialog is cancelled
-        QTest::addColumn<QString>("selected");
-        QTest::newRow("prefix any case") << "ko" << "Kočka";
-        QTest::newRow("first of several") << "h" << "hroch";
-        QTest::newRow("czech ch") << "CH" << "chobotnice";
-        QTest::newRow("cancelled: empty text selects the first line") << "" << "hroch";
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("selected");  // empty: nothing
+        QTest::newRow("prefix any case") << "ko" << int(Qt::Key_Return) << "Kočka";
+        QTest::newRow("first of several") << "h" << int(Qt::Key_Return) << "hroch";
+        QTest::newRow("czech ch") << "CH" << int(Qt::Key_Return) << "chobotnice";
+        // A cancelled find does nothing: no selection, no history.
+        QTest::newRow("escape") << "ko" << int(Qt::Key_Escape) << "";
     }
     void findWordDialog()
     {
         QFETCH(QString, typed);
+        QFETCH(int, key);
         QFETCH(QString, selected);
         CDictView &v = start();
-        Script::queueDialog([typed](QDialog &d) {
+        Script::queueDialog([&](QDialog &d) {
             auto *edit = d.findChild<QLineEdit *>("editFind");
             QCOMPARE(edit->maxLength(), 70);
             QCOMPARE(d.windowTitle(), QStringLiteral("       Zadejte heslo:"));
-            if (typed.isEmpty()) {
-                edit->setText("ignored");
-                d.reject();
-            } else {
-                edit->setText(typed);
-                QTest::mouseClick(d.findChild<QPushButton *>("findButton"), Qt::LeftButton);
-            }
+            // The dialog opens with the keys in its box.
+            QApplication::setActiveWindow(&d);
+            QTRY_COMPARE(QApplication::focusWidget(), edit);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         });
         v.OnFindWord();
-        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), selected);
-        QCOMPARE(codepage::toUnicode(v.pane()->CurrentWord().GetHeadword()), selected);
-        QCOMPARE(v.document().FindHistory(), std::deque<std::string>{cp(typed)});
+        if (selected.isEmpty()) {
+            QCOMPARE(v.wordList()->GetCurSel(), -1);
+            QVERIFY(v.pane()->IsPaneEmpty());
+            QVERIFY(v.document().FindHistory().empty());
+        } else {
+            QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), selected);
+            QCOMPARE(codepage::toUnicode(v.pane()->CurrentWord().GetHeadword()), selected);
+            QCOMPARE(v.document().FindHistory(), std::deque<std::string>{cp(typed)});
+        }
         QVERIFY(!v.document().IsModified());
     }
 

@@ -352,6 +352,8 @@ private slots:
         Script::queueDialog([&](QDialog &d) {
             caption = d.windowTitle();
             auto *combo = d.findChild<QComboBox *>("topicCombo");
+            QApplication::setActiveWindow(&d);
+            QTRY_COMPARE(QApplication::focusWidget(), combo);
             for (int i = 0; i < combo->count(); ++i)
                 offered << combo->itemText(i);
             initial = combo->currentIndex();
