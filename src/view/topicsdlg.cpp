@@ -7,12 +7,9 @@
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTextBlock>
-#include <QTextLayout>
 
 using platform::DialogRect;
 
@@ -182,26 +179,11 @@ void CTopicsDlg::StoreWordBox()
     const int t = m_topics.Find(*m_strCurTopic);
     if (t >= m_topics.GetCount())
         return;
-    // Lines as the box shows them: a wrapped line counts as several.
+    // Each line the user typed is one word, however the box wraps it.
     std::vector<std::string> words;
-    QTextDocument *doc = m_wndWords->document();
-    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (layout)
-            layout->ensureBlockLayout(block);
-        const QTextLayout *lines = block.layout();
-        const int count = lines ? lines->lineCount() : 0;
-        if (count == 0) {
-            if (!block.text().isEmpty())
-                words.push_back(codepage::fromUnicodeLossy(block.text().left(kMaxWordLine)));
-            continue;
-        }
-        for (int i = 0; i < count; ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const QString text = block.text().mid(line.textStart(), line.textLength()).left(kMaxWordLine);
-            if (!text.isEmpty())
-                words.push_back(codepage::fromUnicodeLossy(text));
-        }
+    for (const QString &line : m_wndWords->toPlainText().split(QLatin1Char('\n'))) {
+        if (!line.isEmpty())
+            words.push_back(codepage::fromUnicodeLossy(line));
     }
     m_topics.SetWords(t, std::move(words));
 }
@@ -243,6 +225,9 @@ bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
     }
     const int i = m_topics.Find(m_strEditedTopic);
     const int k = m_topics.Find(name);
+    // Keeping the name it has is no clash.
+    if (name == m_strEditedTopic)
+        return true;
     if (k < m_topics.GetCount()) {
         platform::MessageBox(QStringLiteral("Zadane tema jiz existuje.Zvolte prosim jiny nazev."));
         return false;

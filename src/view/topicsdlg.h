@@ -18,9 +18,6 @@ public:
     explicit CTopicsDlg(QWidget *parent = nullptr);
     ~CTopicsDlg() override;
 
-    // The longest word line taken from the box.
-    static constexpr int kMaxWordLine = 127;
-
     topics::TopicList m_topics;
     std::optional<std::string> m_strCurTopic;  // no value: no topic is current
     std::string m_strEditedTopic;

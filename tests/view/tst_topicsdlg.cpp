@@ -5,6 +5,7 @@
 #include "view/dictview.h"
 
 #include <QApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -153,12 +154,27 @@ private slots:
         QCOMPARE(topicNames(), (QStringList{"A", "C", "D", "Nové Téma 4"}));
     }
 
+    // Enter on the offered name keeps it; that is no clash with itself.
+    void offeredNameIsKept()
+    {
+        CTopicsDlg &d = open("[A]\r\n[B]\r\n");
+        click("addTopic");
+        QApplication::setActiveWindow(&d);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "labelEditor");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!list()->findChild<QLineEdit *>("labelEditor") || !list()->findChild<QLineEdit *>("labelEditor")->isVisible());
+        QVERIFY(Script::messages().isEmpty());
+        QCOMPARE(items().first(), QStringLiteral("Nové Téma 3"));
+        click("okButton");
+        QCOMPARE(readFile("temata.txt"), bytes("[A]\r\n[B]\r\n[Nové Téma 3]\r\n"));
+    }
+
     void rename_data()
     {
         QTest::addColumn<QString>("newName");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("onto another topic") << "B" << false;
-        QTest::newRow("unchanged") << "A" << false;
+        QTest::newRow("unchanged: kept as it is") << "A" << true;
         QTest::newRow("fresh name") << "Zvířata" << true;
         QTest::newRow("empty name") << "" << true;
     }
@@ -212,19 +228,17 @@ private slots:
         QCOMPARE(box()->toPlainText(), QStringLiteral("pes\nkočka"));
     }
 
-    void wrappedWordIsStoredAsTwo()
+    // A typed line is one word, however the box wraps it on screen.
+    void longTypedWordIsOneWord()
     {
         CTopicsDlg &d = open("[A]\r\n");
-        const QString longWord(200, 'w');
-        box()->setPlainText(longWord);
+        const QString longWord = QString(150, 'w') + " a " + QString(150, 'z');
+        box()->setPlainText(longWord + "\nkrátké");
+        // Shown on more lines than it has: the box wraps the long one.
+        QTRY_VERIFY(box()->document()->documentLayout()->documentSize().height() > 2);
         click("okButton");
         QVERIFY(!d.isVisible());
-        const QList<QByteArray> lines = readFile("temata.txt").split('\n');
-        QVERIFY2(lines.size() > 3, readFile("temata.txt").constData());  // header, two or more pieces, end
-        QByteArray joined;
-        for (const QByteArray &l : lines.mid(1))
-            joined += l.trimmed();
-        QCOMPARE(joined, longWord.toLatin1());
+        QCOMPARE(readFile("temata.txt"), bytes("[A]\r\n" + longWord + "\r\nkrátké\r\n"));
     }
 
     void textTheCodePageCannotHoldIsTakenBack()
