@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 
@@ -86,20 +87,22 @@ public:
         }
     }
 
-    bool append(std::string_view text, std::string &out) const
+    static constexpr size_t kNoLength = SIZE_MAX;
+
+    // The length of the text's key, or kNoLength when it has none.
+    size_t length(std::string_view text) const
     {
         if (text.empty())
-            return true;
+            return 0;
         const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
         const size_t n = text.size();
-        // First the number of elements, then all three levels in one pass.
         size_t elements = 0;
         for (size_t i = 0; i < n; ++i) {
             const uint32_t w = m_packed[bytes[i]];
             if (w < kFlags) {
                 ++elements;
             } else if (w & kNone) {
-                return false;
+                return kNoLength;
             } else if (const Unit *pair = contraction(bytes, n, i)) {
                 elements += pair->count;
                 ++i;
@@ -107,11 +110,19 @@ public:
                 elements += m_table.bytes[bytes[i]].count;
             }
         }
-        if (3 * elements + 2 > std::numeric_limits<uint32_t>::max())
-            return false;  // sortOrder keeps key lengths in 32 bits
-        const size_t start = out.size();
-        out.resize(start + 3 * elements + 2);
-        char *primary = out.data() + start;
+        return 3 * elements + 2;
+    }
+
+    // Writes the key of the given length: the levels one after another,
+    // each ended by a zero, as the collator compares them.
+    void write(std::string_view text, size_t length, char *out) const
+    {
+        if (length == 0)
+            return;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+        const size_t n = text.size();
+        const size_t elements = (length - 2) / 3;
+        char *primary = out;
         char *secondary = primary + elements + 1;
         char *tertiary = secondary + elements + 1;
         primary[elements] = 0;
@@ -137,6 +148,16 @@ public:
                     put(u.weights[e]);
             }
         }
+    }
+
+    bool append(std::string_view text, std::string &out) const
+    {
+        const size_t n = length(text);
+        if (n == kNoLength)
+            return false;
+        const size_t start = out.size();
+        out.resize(start + n);
+        write(text, n, out.data() + start);
         return true;
     }
 
@@ -181,8 +202,6 @@ public:
     struct Key
     {
         uint64_t head;  // the first eight key bytes, as one number
-        uint64_t offset;
-        uint32_t length;
         uint32_t index;
     };
 
@@ -191,22 +210,32 @@ public:
     {
         if (texts.size() > std::numeric_limits<uint32_t>::max())
             throw std::length_error("too many texts to sort");
-        size_t room = 0;
-        for (std::string_view t : texts)
-            room += 3 * t.size() + 2;
-        m_buffer.reserve(room);
-        m_keys.reserve(texts.size());
+        // All keys in one buffer, sized first so that nothing is copied or cleared.
+        m_offsets.resize(texts.size() + 1);
+        size_t total = 0;
         for (size_t n = 0; n < texts.size(); ++n) {
-            const size_t offset = m_buffer.size();
-            if (!keyer.append(texts[n], m_buffer)) {
+            m_offsets[n] = total;
+            const size_t length = keyer.length(texts[n]);
+            if (length == Keyer::kNoLength)
                 slow.push_back(n);
+            else
+                total += length;
+        }
+        m_offsets[texts.size()] = total;
+        m_buffer = std::make_unique_for_overwrite<char[]>(total);
+        m_keys.reserve(texts.size() - slow.size());
+        auto nextSlow = slow.begin();
+        for (size_t n = 0; n < texts.size(); ++n) {
+            if (nextSlow != slow.end() && *nextSlow == n) {
+                ++nextSlow;
                 continue;
             }
-            const size_t length = m_buffer.size() - offset;
+            const std::string_view k(m_buffer.get() + m_offsets[n], m_offsets[n + 1] - m_offsets[n]);
+            keyer.write(texts[n], k.size(), m_buffer.get() + m_offsets[n]);
             uint64_t head = 0;
             for (size_t i = 0; i < 8; ++i)
-                head = head << 8 | (i < length ? static_cast<unsigned char>(m_buffer[offset + i]) : 0u);
-            m_keys.push_back(Key{head, offset, uint32_t(length), uint32_t(n)});
+                head = head << 8 | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+            m_keys.push_back(Key{head, uint32_t(n)});
         }
         sort();
     }
@@ -214,7 +243,10 @@ public:
     const std::vector<Key> &keys() const { return m_keys; }
 
 private:
-    std::string_view key(const Key &k) const { return std::string_view(m_buffer.data() + k.offset, k.length); }
+    std::string_view key(const Key &k) const
+    {
+        return std::string_view(m_buffer.get() + m_offsets[k.index], m_offsets[k.index + 1] - m_offsets[k.index]);
+    }
 
     // By the eight leading bytes first, a byte at a time from the last
     // (stable, so equal heads keep the order of the texts), then runs of
@@ -248,7 +280,8 @@ private:
         }
     }
 
-    std::string m_buffer;
+    std::vector<size_t> m_offsets;  // of each text's key, and the end
+    std::unique_ptr<char[]> m_buffer;
     std::vector<Key> m_keys;
 };
 
