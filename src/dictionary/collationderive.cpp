@@ -3,12 +3,8 @@
 #include "codepage.h"
 #include "collation.h"
 
-#include <QLibraryInfo>
-
 #include <algorithm>
 #include <map>
-#include <numeric>
-#include <optional>
 #include <random>
 
 // The collator is only asked to compare texts, so the weights come from
@@ -225,6 +221,8 @@ private:
                 if (cases.empty() || m_probe.compare(m_text[cases.back().front()], m_text[m[i]]) != 0)
                     cases.emplace_back();
                 cases.back().push_back(m[i]);
+                m_accents[m[i]] = {Place{Place::Same, int(m_groups[l].size()) - 1}};
+                m_cases[m[i]] = {Place{Place::Same, int(cases.size()) - 1}};
             }
         }
     }
@@ -351,47 +349,22 @@ private:
                 }
             }
         }
-        // Rank of group g: 2g + 2 (1-based with room below); own weight in gap g: 2g + 1.
-        // Renumbered densely per letter below.
-        Derivation d;
-        auto weights = [&](int u, size_t j, int accentGroup, int caseGroup, const Place *accent, const Place *caseP) {
-            const int l = m_letters[u][j];
-            int s = accent && accent->kind == Place::Own ? 2 * accent->index + 1 : 2 * accentGroup + 2;
-            int t = 2;
-            if (!(accent && accent->kind == Place::Own))
-                t = caseP && caseP->kind == Place::Own ? 2 * caseP->index + 1 : 2 * caseGroup + 2;
-            return std::array<int, 4>{l, s, t, accentGroup};
-        };
-        std::vector<std::vector<std::array<int, 4>>> raw(static_cast<size_t>(units));
+        // Group g of a letter counts 2g + 2, a weight of its own below group
+        // g 2g + 1; an unused weight is that of group 0. Numbered densely below.
+        auto raw = [](const Place &p) { return p.kind == Place::Own ? 2 * p.index + 1 : 2 * p.index + 2; };
+        std::vector<std::vector<std::array<int, 3>>> elements(static_cast<size_t>(units));
         for (int u = 0; u < units; ++u) {
             if (m_ignored[u] || m_noKey[u])
                 continue;
-            if (m_letters[u].size() == 1) {
-                const int l = m_letters[u][0];
-                for (size_t g = 0; g < m_groups[size_t(l)].size(); ++g) {
-                    const auto &cases = m_groups[size_t(l)][g];
-                    for (size_t c = 0; c < cases.size(); ++c) {
-                        if (std::find(cases[c].begin(), cases[c].end(), u) != cases[c].end())
-                            raw[u].push_back(weights(u, 0, int(g), int(c), nullptr, nullptr));
-                    }
-                }
-                continue;
-            }
-            for (size_t j = 0; j < m_letters[u].size(); ++j) {
-                const Place &a = m_accents[u][j];
-                const Place &c = m_cases[u][j];
-                const int group = a.kind == Place::Same ? a.index : 0;
-                raw[u].push_back(weights(u, j, group, c.kind == Place::Same ? c.index : 0,
-                                         a.kind == Place::Unused ? nullptr : &a,
-                                         c.kind == Place::Unused ? nullptr : &c));
-            }
+            for (size_t j = 0; j < m_letters[u].size(); ++j)
+                elements[u].push_back({m_letters[u][j], raw(m_accents[u][j]), raw(m_cases[u][j])});
         }
         // Dense numbering of the accent weights per letter, and of the case
         // weights per letter and accent.
         std::map<int, std::vector<int>> accentValues;
         std::map<std::pair<int, int>, std::vector<int>> caseValues;
-        for (const auto &elements : raw) {
-            for (const auto &e : elements) {
+        for (const auto &unit : elements) {
+            for (const auto &e : unit) {
                 accentValues[e[0]].push_back(e[1]);
                 caseValues[{e[0], e[1]}].push_back(e[2]);
             }
@@ -403,12 +376,13 @@ private:
         };
         for (int b : m_firstLeftOut)
             m_noKey[size_t(b)] = true;
+        Derivation d;
         for (int u = 0; u < units; ++u) {
             Unit unit;
             if (m_noKey[u]) {
                 unit.count = kNoKey;
             } else {
-                for (const auto &e : raw[u]) {
+                for (const auto &e : elements[u]) {
                     unit.weights[unit.count++] = Weights{uint8_t(e[0] + 1), uint8_t(rank(accentValues[e[0]], e[1])),
                                                          uint8_t(rank(caseValues[{e[0], e[1]}], e[2]))};
                 }
@@ -434,7 +408,7 @@ private:
     std::vector<std::pair<int, int>> m_pairs;  // the bytes of units 256 on
     std::vector<int> m_firstLeftOut;             // first bytes of contractions not in the table
     std::vector<std::vector<int>> m_letters;    // the letters each unit spells
-    std::vector<std::vector<Place>> m_accents, m_cases;  // of expansions
+    std::vector<std::vector<Place>> m_accents, m_cases;  // of each element
     std::vector<std::vector<int>> m_members;         // units that are one letter, by letter
     std::vector<std::vector<std::vector<std::vector<int>>>> m_groups;  // letter -> accent -> case -> units
     QStringList m_notes;
@@ -531,8 +505,8 @@ QByteArray tableSource(const Table &table)
            "#include <initializer_list>\n\n"
            "namespace collation {\n"
            "namespace {\n\n"
-           "constexpr Unit ignored() { return Unit{}; }\n"
-           "constexpr Unit none() { return Unit{kNoKey, {}}; }\n"
+           "[[maybe_unused]] constexpr Unit ignored() { return Unit{}; }\n"
+           "[[maybe_unused]] constexpr Unit none() { return Unit{kNoKey, {}}; }\n"
            "constexpr Unit of(std::initializer_list<Weights> weights)\n"
            "{\n"
            "    Unit u;\n"

@@ -8,8 +8,8 @@
 namespace collation {
 namespace {
 
-constexpr Unit ignored() { return Unit{}; }
-constexpr Unit none() { return Unit{kNoKey, {}}; }
+[[maybe_unused]] constexpr Unit ignored() { return Unit{}; }
+[[maybe_unused]] constexpr Unit none() { return Unit{kNoKey, {}}; }
 constexpr Unit of(std::initializer_list<Weights> weights)
 {
     Unit u;
