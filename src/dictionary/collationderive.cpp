@@ -64,10 +64,10 @@ public:
         return compare(a, b) < 0 && compare(a + top, b) > 0 && !sameLetters(a, b);
     }
 
-    // At `level` (2 accents, 3 case), with the letters of both texts the
-    // same and the levels above equal up to element `j`: equal there when
-    // rests below and above that of `a` both let suffixes that differ on
-    // that level decide.
+    // Whether `a` equals `b` on `level` (2 accents, 3 case) as far as `b`
+    // goes, the letters and the levels above being equal: then suffixes that
+    // differ on that level alone decide both ways, past a rest that lies
+    // below the rest of `a` and past one that lies above it.
     bool equalAt(int level, const QString &a, const QString &b, const QString &restLow, const QString &restHigh) const
     {
         const QString low = "a";
@@ -86,8 +86,9 @@ QString byteText(int b)
     return codepage::toUnicode(&byte, 1);
 }
 
-// One weight of an element of an expansion: the same as that of a
-// character of the letter, or one of its own between two of them.
+// Where the accent (or case) weight of an element stands among those of
+// the characters of its letter: the same as one group of them, one of its
+// own between two groups, or unused, as no other text's weight meets it.
 struct Place
 {
     enum Kind { Same, Own, Unused } kind = Unused;
