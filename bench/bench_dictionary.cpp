@@ -3,20 +3,14 @@
 // peak memory that a loaded dictionary costs per entry.
 #include "dictionary/dictionaryfile.h"
 #include "generate.h"
-#include "timing.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -53,67 +47,26 @@ long long bareParse(const QString &path)
     const int32_t n = i32();
     for (int32_t i = 0; i < n && p < end; ++i) {
         const uint64_t h = len();
-        checksum += p[0];
+        checksum += p[0] + h;
         p += h;
-        for (int32_t m = i32(); m > 0; --m)
-            p += len();
+        for (int32_t m = i32(); m > 0; --m) {
+            const uint64_t l = len();
+            checksum += l;
+            p += l;
+        }
     }
     return checksum;
 }
 
-long readStatusKb(const char *field)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long value = -1;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, field, n) == 0) {
-            value = std::atol(line + n + 1);
-            break;
-        }
-    }
-    std::fclose(f);
-    return value;
-}
-
-// Loads in a fresh process (this program, started again) so that the peak
-// belongs to the load alone.
-void measureMemory(const char *self, const QString &path, int n)
-{
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0)
-        return;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFd[1], STDOUT_FILENO);
-        close(pipeFd[0]);
-        const QByteArray file = path.toLocal8Bit();
-        execl(self, self, "--peak", file.constData(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(pipeFd[1]);
-    long result[2] = {0, 0};
-    char text[128] = {};
-    const ssize_t got = read(pipeFd[0], text, sizeof text - 1);
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got <= 0 || std::sscanf(text, "%ld %ld", &result[0], &result[1]) != 2)
-        return;
-    std::printf("  peak memory: %.1f MB in all (goal for 1,000,000 entries: under 250 MB); "
-                "%.0f bytes per entry above the %.1f MB before the load\n",
-                result[1] / 1024.0, (result[1] - result[0]) * 1024.0 / n, result[0] / 1024.0);
-}
+// Where the baseline's result goes, so that the compiler must compute it.
+volatile long long g_checksum = 0;
 
 int peakOfLoad(const char *path)
 {
-    const long before = readStatusKb("VmRSS:");
+    const long before = bench::readStatusKb("VmRSS:");
     WordMap words;
     dictfile::LoadDictionary(QString::fromLocal8Bit(path), words);
-    std::printf("%ld %ld\n", before, readStatusKb("VmHWM:"));
+    bench::printPeak(before);
     return words.GetCount() > 0 ? 0 : 1;
 }
 
@@ -139,7 +92,8 @@ int main(int argc, char *argv[])
                 dictfile::WriteDictionary(memory, words);
             });
         }
-        const double parseMs = bench::bestOf(5, [&] { bareParse(path); });
+        g_checksum = 0;
+        const double parseMs = bench::bestOf(5, [&] { g_checksum = g_checksum + bareParse(path); });
         // Only the load is timed; freeing the dictionary is not.
         double loadMs = 1e99;
         for (int run = 0; run < 3; ++run) {
@@ -147,12 +101,12 @@ int main(int argc, char *argv[])
             loadMs = std::min(loadMs, bench::bestOf(1, [&] { dictfile::LoadDictionary(path, words); }));
         }
         std::printf("%d entries (%lld bytes):\n", n, static_cast<long long>(QFile(path).size()));
-        std::printf("  bare parse %.1f ms (baseline)\n", parseMs);
+        std::printf("  bare parse %.1f ms (baseline; checksum %lld)\n", parseMs, g_checksum / 5);
         std::printf("  load       %.1f ms = %.2fx the bare parse (goal at most 4x)\n", loadMs, loadMs / parseMs);
         std::printf("  save       %.1f ms = %.2fx the bare parse (goal at most 3x)\n", saveMs, saveMs / parseMs);
         std::printf("    of which encoding into memory %.1f ms = %.2fx; the rest is the safe write to disk\n",
                     encodeMs, encodeMs / parseMs);
-        measureMemory(argv[0], path, n);
+        bench::measurePeak(argv[0], path, n, "the load");
     }
     return 0;
 }

@@ -4,7 +4,6 @@
 // about that copy per step.
 #include "drill/testingrun.h"
 #include "generate.h"
-#include "timing.h"
 
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "dictionary/dictionaryfile.h"
 #include "generate.h"
 #include "platform/platform.h"
-#include "timing.h"
 #include "view/drilllauncher.h"
 
 #include <QApplication>

@@ -1,11 +1,22 @@
 #pragma once
 
-// Dictionaries of made-up Czech-looking words, the same for every run.
+// What the benchmarks share: dictionaries of made-up Czech-looking words,
+// the same for every run, the best time of a few runs, and peak memory
+// measured in a fresh process.
 
 #include "dictionary/wordmap.h"
 
+#include <QElapsedTimer>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -32,6 +43,73 @@ inline void generate(WordMap &words, int n)
             meanings.push_back(randomWord(rng, 3, 15));
         words.SetAt(head, CWordData(head, meanings, int(meanings.size())));
     }
+}
+
+template<typename F>
+double bestOf(int runs, F &&f)
+{
+    double best = 1e99;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+inline long readStatusKb(const char *field)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, field, n) == 0) {
+            value = std::atol(line + n + 1);
+            break;
+        }
+    }
+    std::fclose(f);
+    return value;
+}
+
+// Prints "resident-before peak" in kB: the run of `argv[0] --peak path`
+// that measurePeak starts.
+inline void printPeak(long before)
+{
+    std::printf("%ld %ld\n", before, readStatusKb("VmHWM:"));
+}
+
+// Runs this program again as `self --peak path` in a fresh process, so
+// that the peak belongs to what that run does alone.
+inline void measurePeak(const char *self, const QString &path, int n, const char *what)
+{
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0)
+        return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFd[1], STDOUT_FILENO);
+        close(pipeFd[0]);
+        const QByteArray file = path.toLocal8Bit();
+        execl(self, self, "--peak", file.constData(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(pipeFd[1]);
+    long result[2] = {0, 0};
+    char text[128] = {};
+    const ssize_t got = read(pipeFd[0], text, sizeof text - 1);
+    close(pipeFd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got <= 0 || std::sscanf(text, "%ld %ld", &result[0], &result[1]) != 2)
+        return;
+    std::printf("  peak memory of %s: %.1f MB in all (goal for 1,000,000 entries: under 250 MB); "
+                "%.0f bytes per entry above the %.1f MB before\n",
+                what, result[1] / 1024.0, (result[1] - result[0]) * 1024.0 / n, result[0] / 1024.0);
 }
 
 } // namespace bench

@@ -1,10 +1,22 @@
-// Two texts from arbitrary bytes: wherever both have quick keys, the keys
-// must order them as the Czech collator does.
+// Texts of arbitrary bytes, any of the 256: the input split at its first
+// '|' into two, and the two joined both ways. Their quick keys must order
+// them as the Czech collator does, and so must the sort of all four.
 #include "dictionary/codepage.h"
 #include "dictionary/collation.h"
 
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+int collatorOrder(std::string_view a, std::string_view b)
+{
+    const int c = collation::compare(codepage::toUnicode(a.data(), qsizetype(a.size())),
+                                     codepage::toUnicode(b.data(), qsizetype(b.size())));
+    return (c > 0) - (c < 0);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -13,16 +25,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!split)
         return 0;
     const size_t cut = size_t(static_cast<const char *>(split) - text);
-    const std::string_view a(text, cut);
-    const std::string_view b(text + cut + 1, size - cut - 1);
-    const std::optional<std::string> ka = collation::quickKey(a);
-    const std::optional<std::string> kb = collation::quickKey(b);
-    if (!ka || !kb)
-        return 0;
-    const int quick = ka->compare(*kb);
-    const int full = collation::compare(codepage::toUnicode(a.data(), qsizetype(a.size())),
-                                        codepage::toUnicode(b.data(), qsizetype(b.size())));
-    if ((quick > 0) != (full > 0) || (quick < 0) != (full < 0))
-        std::abort();
+    const std::string a(text, cut);
+    const std::string b(text + cut + 1, size - cut - 1);
+    const std::vector<std::string> texts{a, b, a + b, b + a};
+
+    std::vector<std::optional<std::string>> keys;
+    for (const std::string &t : texts)
+        keys.push_back(collation::quickKey(t));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = 0; j < texts.size(); ++j) {
+            if (!keys[i] || !keys[j])
+                continue;
+            const int quick = keys[i]->compare(*keys[j]);
+            if (((quick > 0) - (quick < 0)) != collatorOrder(texts[i], texts[j]))
+                std::abort();
+        }
+    }
+
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const std::vector<size_t> order = collation::sortOrder(views);
+    for (size_t n = 1; n < order.size(); ++n) {
+        const int c = collatorOrder(texts[order[n - 1]], texts[order[n]]);
+        if (c > 0 || (c == 0 && order[n - 1] > order[n]))
+            std::abort();
+    }
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "codepage.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 
 namespace codepage {
 namespace {
@@ -25,18 +28,101 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
-// Byte for a character, or -1 when the code page has none.
-int toByte(char16_t ch)
+// Unicode to bytes in two steps, by the high byte of the character, then
+// the low one. Only U+0000 gives byte 0, so 0 elsewhere means no byte.
+constexpr size_t kPages = [] {
+    std::array<bool, 256> used{};
+    used[0] = true;
+    for (char16_t c : kHigh)
+        used[c >> 8] = used[c >> 8] || c != 0xFFFD;
+    return size_t(std::count(used.begin(), used.end(), true));
+}();
+
+struct Inverse
 {
-    if (ch < 0x80)
-        return ch;
-    if (ch == 0xFFFD)
-        return -1;
-    for (int i = 0; i < 128; ++i) {
-        if (kHigh[i] == ch)
-            return 0x80 + i;
+    std::array<uint8_t, 256> page{};  // 0: no character of that page has a byte
+    std::array<std::array<uint8_t, 256>, kPages + 1> bytes{};
+};
+
+constexpr Inverse kInverse = [] {
+    Inverse t{};
+    size_t next = 1;
+    auto slot = [&](char16_t c) -> uint8_t & {
+        uint8_t &page = t.page[c >> 8];
+        if (page == 0)
+            page = uint8_t(next++);
+        return t.bytes[page][c & 0xFF];
+    };
+    for (int b = 1; b < 0x80; ++b)
+        slot(char16_t(b)) = uint8_t(b);
+    for (size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] != 0xFFFD)
+            slot(kHigh[i]) = uint8_t(0x80 + i);
     }
-    return -1;
+    return t;
+}();
+
+// Byte for a character, or -1 when the code page has none.
+int toByte(char32_t ch)
+{
+    if (ch == 0)
+        return 0;
+    if (ch > 0xFFFF)
+        return -1;
+    const uint8_t b = kInverse.bytes[kInverse.page[ch >> 8]][ch & 0xFF];
+    return b ? b : -1;
+}
+
+// The UTF-8 of each byte.
+struct Utf8
+{
+    uint8_t length = 0;
+    std::array<char, 3> bytes{};
+};
+
+constexpr std::array<Utf8, 256> kUtf8 = [] {
+    std::array<Utf8, 256> t{};
+    for (size_t b = 0; b < 256; ++b) {
+        const char32_t c = b < 0x80 ? char32_t(b) : kHigh[b - 0x80];
+        Utf8 &u = t[b];
+        if (c < 0x80) {
+            u = Utf8{1, {char(c)}};
+        } else if (c < 0x800) {
+            u = Utf8{2, {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))}};
+        } else {
+            u = Utf8{3, {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))}};
+        }
+    }
+    return t;
+}();
+
+// The next character of valid UTF-8 at `i`, or nullopt.
+std::optional<char32_t> decodeUtf8(std::string_view s, size_t &i)
+{
+    const auto lead = static_cast<unsigned char>(s[i++]);
+    if (lead < 0x80)
+        return lead;
+    int more;
+    char32_t c;
+    char32_t least;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3, c = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    for (; more > 0; --more) {
+        if (i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            return std::nullopt;
+        c = c << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    // Overlong forms, surrogates and what lies past Unicode are not UTF-8.
+    if (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        return std::nullopt;
+    return c;
 }
 
 bool convert(const QString &text, std::string *out, bool lossy)
@@ -85,6 +171,30 @@ std::string fromUnicodeLossy(const QString &text)
     std::string out;
     convert(text, &out, true);
     return out;
+}
+
+void appendUtf8(std::string_view bytes, std::string &out)
+{
+    out.reserve(out.size() + bytes.size());
+    for (char byte : bytes) {
+        const Utf8 &u = kUtf8[static_cast<unsigned char>(byte)];
+        out.append(u.bytes.data(), u.length);
+    }
+}
+
+bool fromUtf8(std::string_view utf8, std::string *out)
+{
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> c = decodeUtf8(utf8, i);
+        const int b = c ? toByte(*c) : -1;
+        if (b < 0)
+            return false;
+        bytes.push_back(static_cast<char>(b));
+    }
+    *out = std::move(bytes);
+    return true;
 }
 
 unsigned char foldCase(unsigned char byte)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 
 // The model keeps text as Windows-1250 bytes; this is the only place that
 // converts between those bytes and the Unicode that Qt shows and reads.
@@ -18,6 +19,13 @@ bool fromUnicode(const QString &text, std::string *out);
 // For text that came from a Unicode source the user cannot correct, such as
 // the 16-bit strings of old dictionary files: what cannot be stored becomes '?'.
 std::string fromUnicodeLossy(const QString &text);
+
+// Appends the UTF-8 of Windows-1250 bytes, undefined ones as U+FFFD.
+void appendUtf8(std::string_view bytes, std::string &out);
+
+// The inverse for UTF-8 text: false (and *out untouched) when the text is
+// not valid UTF-8 or holds a character that Windows-1250 cannot store.
+bool fromUtf8(std::string_view utf8, std::string *out);
 
 // The byte of the lower-case letter, for letters that have one in the code
 // page; every other byte as it is.

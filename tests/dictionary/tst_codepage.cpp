@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <map>
+
 class TestCodepage : public QObject
 {
     Q_OBJECT
@@ -19,17 +21,85 @@ private slots:
         QCOMPARE(zena, std::string("\x9e\x65\x6e\x61"));
     }
 
+    // Byte to Unicode and back, and the same through UTF-8.
     void everyDefinedByteRoundTrips()
     {
-        for (int b = 1; b < 256; ++b) {
+        int defined = 0;
+        for (int b = 0; b < 256; ++b) {
             const std::string one(1, char(b));
             const QString u = codepage::toUnicode(one);
+            std::string utf8 = "kept ";
+            codepage::appendUtf8(one, utf8);
+            QCOMPARE(utf8, "kept " + u.toUtf8().toStdString());
             if (u == QChar(0xFFFD))
                 continue;
+            ++defined;
             std::string back;
             QVERIFY2(codepage::fromUnicode(u, &back), qPrintable(QString::number(b, 16)));
             QCOMPARE(back, one);
+            std::string fromUtf8;
+            QVERIFY(codepage::fromUtf8(utf8.substr(5), &fromUtf8));
+            QCOMPARE(fromUtf8, one);
         }
+        QCOMPARE(defined, 251);
+    }
+
+    // Every character of the Basic Multilingual Plane: stored as the byte
+    // that shows it, or refused.
+    void everyCharacterHasItsByteOrNone()
+    {
+        std::map<char16_t, char> bytes;
+        for (int b = 0; b < 256; ++b) {
+            const QChar c = codepage::toUnicode(std::string(1, char(b))).at(0);
+            if (c != QChar(0xFFFD))
+                bytes[c.unicode()] = char(b);
+        }
+        for (int c = 0; c <= 0xFFFF; ++c) {
+            std::string out = "untouched";
+            const auto it = bytes.find(char16_t(c));
+            const bool stored = codepage::fromUnicode(QString(QChar(char16_t(c))), &out);
+            QVERIFY2(stored == (it != bytes.end()), qPrintable(QString::number(c, 16)));
+            QCOMPARE(out, stored ? std::string(1, it->second) : std::string("untouched"));
+        }
+    }
+
+    void textThroughUtf8()
+    {
+        std::string all;
+        for (int b = 0; b < 256; ++b)
+            all.push_back(char(b));
+        std::string utf8;
+        codepage::appendUtf8(all, utf8);
+        QCOMPARE(utf8, codepage::toUnicode(all).toUtf8().toStdString());
+
+        const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy „…“ € ™");
+        std::string bytes, expected;
+        QVERIFY(codepage::fromUtf8(czech.toUtf8().toStdString(), &bytes));
+        QVERIFY(codepage::fromUnicode(czech, &expected));
+        QCOMPARE(bytes, expected);
+    }
+
+    void utf8TheCodePageCannotTake_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("cyrillic") << QStringLiteral("собака").toUtf8();
+        QTest::newRow("four-byte emoji") << QStringLiteral("pes 🐕").toUtf8();
+        QTest::newRow("replacement char") << QString(QChar(0xFFFD)).toUtf8();
+        QTest::newRow("lone continuation byte") << QByteArray("a\x80" "b");
+        QTest::newRow("cut after the lead byte") << QByteArray("\xc5");
+        QTest::newRow("cut in a three-byte character") << QByteArray("\xe2\x82");
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf");
+        QTest::newRow("overlong three bytes") << QByteArray("\xe0\x81\x81");
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80");
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80");
+        QTest::newRow("Latin-1 byte, not UTF-8") << QByteArray("\xe1");
+    }
+    void utf8TheCodePageCannotTake()
+    {
+        QFETCH(QByteArray, utf8);
+        std::string out = "untouched";
+        QVERIFY(!codepage::fromUtf8(utf8.toStdString(), &out));
+        QCOMPARE(out, std::string("untouched"));
     }
 
     void undefinedBytesShowAsReplacement_data()
