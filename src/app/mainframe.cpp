@@ -195,7 +195,7 @@ void CMainFrame::OnFindHeadword(const QString &text)
 {
     std::string bytes;
     if (!codepage::fromUnicode(text, &bytes)) {
-        platform::MessageBox(codepage::unsupportedTextMessage());
+        platform::MessageBox(codepage::unsupportedTextMessage(text));
         return;
     }
     m_wndView->FindHeadword(bytes);

@@ -1,5 +1,7 @@
 #include "codepage.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -214,9 +216,28 @@ unsigned char foldCase(unsigned char byte)
     return table[byte];
 }
 
-QString unsupportedTextMessage()
+QString unsupportedTextMessage(const QString &text)
 {
-    return QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit.");
+    // Each character once, in the order typed; one that cannot be seen is
+    // named by its code.
+    QStringList refused;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t ch = QChar::isHighSurrogate(text[i].unicode()) && i + 1 < text.size()
+                                ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                                : text[i].unicode();
+        const qsizetype width = ch > 0xFFFF ? 2 : 1;
+        std::string ignored;
+        if (ch > 0xFFFF || !fromUnicode(text.mid(i, 1), &ignored)) {
+            const QChar::Category c = QChar::category(ch);
+            const bool visible = QChar::isPrint(ch) && c != QChar::Separator_Space;
+            const QString shown =
+                visible ? text.mid(i, width) : QStringLiteral("U+") + QString::number(uint(ch), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+            if (!refused.contains(shown))
+                refused.push_back(shown);
+        }
+        i += width - 1;
+    }
+    return QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit: ") + refused.join(QLatin1Char(' '));
 }
 
 } // namespace codepage

@@ -31,7 +31,8 @@ bool fromUtf8(std::string_view utf8, std::string *out);
 // page; every other byte as it is.
 unsigned char foldCase(unsigned char byte);
 
-// The message shown when typed text cannot be stored.
-QString unsupportedTextMessage();
+// The message shown when typed text cannot be stored, naming the characters
+// of `text` that the code page cannot hold.
+QString unsupportedTextMessage(const QString &text);
 
 } // namespace codepage

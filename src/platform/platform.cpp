@@ -93,9 +93,13 @@ int cancelAnswer(Buttons buttons)
     return IDOK;
 }
 
-QString withDefaultExtension(const QString &path)
+// A typed name gets ".dct": when opening only a name without any extension,
+// when saving any name that does not end in it ("Slovnicek c.1").
+QString withDefaultExtension(const QString &path, FileDialogKind kind)
 {
-    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".dct") : path;
+    const bool add = kind == FileDialogKind::Save ? !path.endsWith(QLatin1String(".dct"), Qt::CaseInsensitive)
+                                                  : QFileInfo(path).suffix().isEmpty();
+    return add ? path + QStringLiteral(".dct") : path;
 }
 
 } // namespace
@@ -174,7 +178,7 @@ std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
         std::optional<QString> path = s.fileNames.front();
         s.fileNames.pop_front();
         if (path)
-            return withDefaultExtension(*path);
+            return withDefaultExtension(*path, kind);
         return std::nullopt;
     }
 
@@ -195,7 +199,7 @@ std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
     }
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return withDefaultExtension(dialog.selectedFiles().constFirst());
+    return withDefaultExtension(dialog.selectedFiles().constFirst(), kind);
 }
 
 int RunModal(QDialog &dialog)

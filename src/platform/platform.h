@@ -29,8 +29,8 @@ int AfxMessageBox(const QString &text);
 
 enum class FileDialogKind { Open, Save };
 // The dictionary file dialog: "*.dct" files first, then all files. Returns the
-// chosen path, with ".dct" added to a name without extension, or nothing when
-// the dialog was cancelled.
+// chosen path, or nothing when the dialog was cancelled. ".dct" is added to
+// an opened name without extension and to a saved name not ending in it.
 std::optional<QString> GetDictionaryFileName(FileDialogKind kind);
 
 // Runs a dialog modally and returns what it ended with (QDialog::Accepted = 1

@@ -10,6 +10,7 @@
 #include "assigntopicdlg.h"
 #include "worddlg.h"
 
+#include <QFileInfo>
 #include <QResizeEvent>
 
 #include <new>
@@ -300,7 +301,15 @@ bool CDictView::OnSaveDictionary()
 bool CDictView::OnSaveDictionaryAs()
 {
     const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Save);
-    return path && SaveResult(m_document.SaveAs(*path));
+    if (!path)
+        return false;
+    if (QFileInfo(*path).isFile()) {
+        const QString question = QStringLiteral("Soubor ") + DictDocument::NameForPath(*path)
+                                 + QStringLiteral(" uz existuje. Chcete ho nahradit?");
+        if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
+            return false;
+    }
+    return SaveResult(m_document.SaveAs(*path));
 }
 
 bool CDictView::ConfirmClose()

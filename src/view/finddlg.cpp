@@ -34,7 +34,7 @@ void CFindDlg::accept()
 {
     std::string bytes;
     if (!codepage::fromUnicode(m_edit->text(), &bytes)) {
-        platform::MessageBox(codepage::unsupportedTextMessage());
+        platform::MessageBox(codepage::unsupportedTextMessage(m_edit->text()));
         return;
     }
     m_strFindText = std::move(bytes);

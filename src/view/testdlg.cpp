@@ -123,7 +123,7 @@ void CTestDlg::OnTry()
 {
     std::string answer;
     if (!codepage::fromUnicode(m_wndAnswer->text(), &answer)) {
-        platform::MessageBox(codepage::unsupportedTextMessage());
+        platform::MessageBox(codepage::unsupportedTextMessage(m_wndAnswer->text()));
         m_wndAnswer->setFocus();
         return;
     }

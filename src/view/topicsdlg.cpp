@@ -90,12 +90,13 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     // nothing is lost later when the box is stored.
     connect(m_wndWords, &QPlainTextEdit::textChanged, this, [this] {
         std::string bytes;
-        if (m_bUndoing || codepage::fromUnicode(m_wndWords->toPlainText(), &bytes))
+        const QString typed = m_wndWords->toPlainText();
+        if (m_bUndoing || codepage::fromUnicode(typed, &bytes))
             return;
         m_bUndoing = true;
         m_wndWords->undo();
         m_bUndoing = false;
-        platform::MessageBox(codepage::unsupportedTextMessage());
+        platform::MessageBox(codepage::unsupportedTextMessage(typed));
     });
 
     auto *add = platform::AddButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
@@ -220,7 +221,7 @@ bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
 {
     std::string name;
     if (!codepage::fromUnicode(text, &name)) {
-        platform::MessageBox(codepage::unsupportedTextMessage());
+        platform::MessageBox(codepage::unsupportedTextMessage(text));
         return false;
     }
     const int i = m_topics.Find(m_strEditedTopic);

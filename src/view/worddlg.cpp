@@ -84,7 +84,7 @@ void CWordDlg::accept()
         meaningBytes.push_back(std::move(bytes));
     }
     if (!storable) {
-        platform::MessageBox(codepage::unsupportedTextMessage());
+        platform::MessageBox(codepage::unsupportedTextMessage(word + QLatin1Char('\n') + meanings.join(QLatin1Char('\n'))));
         return;
     }
 

@@ -218,7 +218,7 @@ private slots:
 
         // Text the code page cannot hold is refused with a message.
         typeAndEnter("кот");
-        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit."});
+        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit: к о т"});
     }
 
     void emptyFindEntersTheHistoryOnce()

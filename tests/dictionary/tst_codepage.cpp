@@ -130,6 +130,26 @@ private slots:
         QCOMPARE(out, std::string("untouched"));
         QVERIFY(codepage::fromUnicodeLossy(text).find('?') != std::string::npos);
     }
+
+    // The refusal names what it refuses: each character once, an invisible
+    // one by its code.
+    void unsupportedTextNamesTheCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("cyrillic") << QStringLiteral("кот") << QStringLiteral("к о т");
+        QTest::newRow("once each, in order") << QStringLiteral("ккот ок") << QStringLiteral("к о т");
+        QTest::newRow("among storable letters") << QStringLiteral("čaj 茶 €") << QStringLiteral("茶");
+        QTest::newRow("outside the basic plane") << QStringLiteral("a\U0001F600b") << QStringLiteral("\U0001F600");
+        QTest::newRow("invisible") << QStringLiteral("a\u200Bb\u3000") << QStringLiteral("U+200B U+3000");
+    }
+    void unsupportedTextNamesTheCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        QCOMPARE(codepage::unsupportedTextMessage(text),
+                 QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit: ") + named);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCodepage)

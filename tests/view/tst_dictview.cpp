@@ -261,7 +261,7 @@ private slots:
         });
         v.OnNewWord();
         QVERIFY(stayedOpen[0] && stayedOpen[1] && stayedOpen[2]);
-        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit."});
+        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit: к о т"});
         QCOMPARE(v.document().Words().GetCount(), 5);
         QVERIFY(!v.document().IsModified());
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));

@@ -409,7 +409,7 @@ private slots:
         // Text the code page cannot hold is refused, nothing counted.
         answer->setText(QStringLiteral("кот"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit."});
+        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit: к о т"});
         QCOMPARE(score->text(), QStringLiteral("Správně: 1  Špatně: 1"));
 
         QTest::mouseClick(four[2], Qt::LeftButton);  // "Zobrazit"

@@ -255,16 +255,49 @@ private slots:
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
     }
 
-    void saveAs()
+    // Onto a file that exists only when the user says so.
+    void saveAsOntoAnExistingFile_data()
     {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes replaces") << int(platform::IDYES);
+        QTest::newRow("no keeps both") << int(platform::IDNO);
+    }
+    void saveAsOntoAnExistingFile()
+    {
+        QFETCH(int, answer);
         CDictView &v = start();
+        const QByteArray before = readFile("dalsi.dct");
         Script::queueFileName(QString("dalsi"));
+        Script::queueAnswer(answer);
+        const bool yes = answer == platform::IDYES;
+        QCOMPARE(v.OnSaveDictionaryAs(), yes);
+        QCOMPARE(Script::messageTexts(), QStringList{"Soubor dalsi.dct uz existuje. Chcete ho nahradit?"});
+        QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
+        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
+        QCOMPARE(readFile("dalsi.dct") == before, !yes);
+        QCOMPARE(v.windowTitle(), yes ? QStringLiteral("Vokarel - dalsi.dct") : QStringLiteral("Vokarel - ovoce.dct"));
+    }
+
+    void saveAsName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << "novy" << "novy.dct";
+        QTest::newRow("a dot in the name") << "Slovnicek c.1" << "Slovnicek c.1.dct";
+        QTest::newRow("another extension") << "slova.txt" << "slova.txt.dct";
+        QTest::newRow("already .dct") << "a.dct" << "a.dct";
+        QTest::newRow("upper case") << "B.DCT" << "B.DCT";
+    }
+    void saveAsName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        CDictView &v = start();
+        Script::queueFileName(typed);
         QVERIFY(v.OnSaveDictionaryAs());
-        QCOMPARE(readFile("dalsi.dct"), readFile("ovoce.dct"));
-        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
-        Script::queueFileName(std::nullopt);
-        QVERIFY(!v.OnSaveDictionaryAs());
-        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(v.windowTitle(), "Vokarel - " + saved);
+        QVERIFY(Script::messages().isEmpty());
     }
 
     void close_data()

@@ -247,7 +247,7 @@ private slots:
         box()->moveCursor(QTextCursor::End);
         box()->insertPlainText("кот");
         QCOMPARE(box()->toPlainText(), QStringLiteral("stare"));
-        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit."});
+        QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit: к о т"});
     }
 
     void remove_data()
