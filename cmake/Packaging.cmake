@@ -4,11 +4,12 @@ set(CPACK_PACKAGE_VENDOR "Vokarel developers")
 set(CPACK_PACKAGE_CONTACT "Vokarel developers <vokarel@vokarel.cz>")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://vokarel.cz/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "vocabulary trainer with a Czech user interface")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vokarel keeps a dictionary of headwords, each with an ordered list of meanings, \
-files words under topics and drills them in a learning and a testing run. \
-vokarel-tool converts dictionaries to and from tab-separated text, merges them \
-and prints figures about one.")
+# Lines of at most 80 characters, as Debian wants them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Vokarel keeps a dictionary of headwords, each with an ordered list of"
+  "meanings, files words under topics and drills them in a learning and a"
+  "testing run. vokarel-tool converts dictionaries to and from tab-separated"
+  "text, merges them and prints figures about one.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
