@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class TestInstall : public QObject
     std::unique_ptr<Install> m_install;
     QTemporaryDir m_scratch;
     QString m_type;  // the file type the desktop entry offers to open
+    QString m_exec;
     bool m_mimeCache = false;
 
     static bool have(const QString &tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
@@ -46,17 +48,17 @@ private slots:
         for (const QByteArray &line : readFile(desktop).split('\n')) {
             if (line.startsWith("MimeType="))
                 m_type = QString::fromUtf8(line.mid(9)).section(QLatin1Char(';'), 0, 0);
+            if (line.startsWith("Exec="))
+                m_exec = QString::fromUtf8(line.mid(5));
         }
         QVERIFY2(!m_type.isEmpty(), "the desktop entry names no file type");
         const QString metainfo = m_install->file("share/metainfo/" + installedId() + ".metainfo.xml");
         QVERIFY(readFile(metainfo).contains(("<mediatype>" + m_type + "</mediatype>").toUtf8()));
         QVERIFY(readFile(m_install->file("share/icons/hicolor/scalable/apps/" + installedId() + ".svg")).contains("<svg"));
 
-        if (have("update-mime-database")) {
-            const Run r = runToEnd("update-mime-database", {m_install->file("share/mime")}, bareEnvironment());
-            QVERIFY2(r.finished && r.code == 0, r.err.constData());
-            m_mimeCache = true;
-        }
+        // The install itself refreshes it, as a user's "make install" needs.
+        m_mimeCache = QFile::exists(m_install->file("share/mime/mime.cache"));
+        QVERIFY(m_mimeCache || !have("update-mime-database"));
         // Qt's own look-ups (its file dialogs) read the same databases.
         qputenv("XDG_DATA_DIRS", (m_install->file("share") + ":/usr/share").toUtf8());
         qputenv("XDG_DATA_HOME", m_scratch.filePath("data").toUtf8());
@@ -126,6 +128,17 @@ private slots:
             type = QMimeDatabase().mimeTypeForFile(path).name();
         }
         QVERIFY2((type == m_type) == ours, qPrintable(type));
+    }
+
+    void fileManagerOpensDictionariesWithVokarel()
+    {
+        if (!have("xdg-mime"))
+            QSKIP("xdg-mime is missing (Debian package xdg-utils)");
+        const Run r = runToEnd("xdg-mime", {"query", "default", m_type}, bareEnvironment());
+        QVERIFY2(r.finished && r.code == 0, r.err.constData());
+        QCOMPARE(r.out.trimmed(), (installedId() + ".desktop").toUtf8());
+        // ... and the entry takes the file it is opened with.
+        QVERIFY2(m_exec.contains(QRegularExpression("\\s%[fFuU](\\s|$)")), qPrintable(m_exec));
     }
 
     void iconHasEverySize_data()
