@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <memory>
 
