@@ -2,11 +2,12 @@
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
+PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 DIR ?= $(HOME)/Vokarel
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build test run install fuzz bench sanitize screenshots clean
+.PHONY: all deps build test run install package package-check fuzz bench sanitize screenshots clean
 
 all: build
 
@@ -25,6 +26,17 @@ run: build
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package (under /usr) from a build without tests; -O2 as Debian
+# builds (GCC 12 gives false -Wrestrict warnings at -O3), stripped by CPack.
+package:
+	@scripts/install-deps.sh package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOKAREL_WERROR=ON -DVOKAREL_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) --target package -j $(JOBS)
+
+# The package's file list, and its tool run from an unpacked copy.
+package-check: package
+	scripts/package-check.sh $(PACKAGE_BUILD)
 
 bench: build
 	cmake --build $(BUILD) --target bench
@@ -48,4 +60,4 @@ fuzz:
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing or fuzzing needs, only
-# those that are missing. Usage: install-deps.sh [fuzz]
+# Installs the Debian packages that building, testing, packaging or fuzzing
+# needs, only those that are missing. Usage: install-deps.sh [fuzz|package]
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core adwaita-icon-theme libc-bin)
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-dev)
-fi
+# librsvg2-bin renders the icon; the desktop tools check an install.
+packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core adwaita-icon-theme libc-bin
+          librsvg2-bin desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl appstream man-db)
+case "${1:-}" in
+  fuzz) packages+=(clang libclang-rt-dev) ;;
+  # CPack's Debian generator finds libraries with file(1) and dpkg-shlibdeps.
+  package) packages+=(dpkg-dev file) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

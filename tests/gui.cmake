@@ -18,3 +18,12 @@ add_custom_target(run_screenshots
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:screenshots> ${CMAKE_BINARY_DIR}/screenshots
   DEPENDS screenshots
   COMMENT "Writing screenshots to ${CMAKE_BINARY_DIR}/screenshots")
+
+# An install under scratch prefixes: desktop metadata, file type, icons,
+# manuals and the starter. Each test installs this build itself.
+foreach(name tst_install tst_starter)
+  vokarel_test(${name} SOURCES install/${name}.cpp LIBS vokarel_gui)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/install)
+  target_compile_definitions(${name} PRIVATE CMAKE_COMMAND="${CMAKE_COMMAND}" BUILD_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(${name} vokarel vokarel-tool sample icons manpages)
+endforeach()
