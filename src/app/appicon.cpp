@@ -1,13 +1,16 @@
 #include "appicon.h"
 
-#include <QApplication>
-#include <QStyle>
+#include <QFile>
 
 QIcon applicationIcon()
 {
-    // The installed icon, else the theme's dictionary icon it was taken from.
-    QIcon icon = QIcon::fromTheme(QStringLiteral("vokarel"));
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("accessories-dictionary"));
-    return icon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView) : icon;
+    // Built into the program, so it shows without an installed theme.
+    QIcon icon;
+    for (const char *size : {"16", "22", "24", "32", "48", "64", "128"}) {
+        const QString file = QStringLiteral(":/icons/vokarel-%1.png").arg(QLatin1String(size));
+        if (QFile::exists(file))
+            icon.addFile(file);
+    }
+    icon.addFile(QStringLiteral(":/icons/vokarel.png"));
+    return icon;
 }
