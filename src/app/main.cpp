@@ -5,7 +5,21 @@ int main(int argc, char *argv[])
 {
     InstallTerminationHandlers();
     CVokarelApp app(argc, argv);
-    if (!app.InitInstance())
+    // "vokarel FILE" opens FILE instead of the last dictionary; Qt has
+    // already taken its own options out.
+    QString file;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--") && i + 1 < args.size()) {
+            file = args[i + 1];
+            break;
+        }
+        if (!args[i].startsWith(QLatin1Char('-'))) {
+            file = args[i];
+            break;
+        }
+    }
+    if (!app.InitInstance(file))
         return 1;
     return app.exec();
 }

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -43,6 +45,7 @@ CMainFrame::CMainFrame()
     setMinimumSize(kFrameWidth, kFrameHeight);
     // The toolbar is always there: no menu to hide it.
     setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(true);
 
     m_wndView = new CDictView(this);
     setCentralWidget(m_wndView);
@@ -73,9 +76,9 @@ CMainFrame::CMainFrame()
     connect(m_wndView, &CDictView::findHistoryChanged, this, &CMainFrame::OnFindHistoryChanged);
 }
 
-void CMainFrame::OnCreate()
+void CMainFrame::OnCreate(const QString &file)
 {
-    m_wndView->OnCreate();
+    m_wndView->OnCreate(file);
 }
 
 void CMainFrame::BuildMenuAndToolBar()
@@ -149,6 +152,10 @@ void CMainFrame::BuildMenuAndToolBar()
     QMenu *file = menu->addMenu(QStringLiteral("&Vokarel"));
     file->addActions({newDict, openDict, mergeDict, saveDict, saveAs});
     file->addSeparator();
+    m_recentMenu = file->addMenu(QStringLiteral("Nedávné soubory"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &CMainFrame::OnShowRecentFiles);
+    file->addSeparator();
     file->addAction(exit);
     QMenu *words = menu->addMenu(QStringLiteral("&Hesla"));
     words->addActions({newWord, editWord, deleteWord});
@@ -175,6 +182,52 @@ void CMainFrame::BuildMenuAndToolBar()
     m_wndToolBar->addActions({newWord, editWord, deleteWord, findWord, assign});
     m_wndToolBar->addSeparator();
     m_wndToolBar->addAction(about);
+}
+
+void CMainFrame::OnShowRecentFiles()
+{
+    m_recentMenu->clear();
+    int n = 0;
+    for (const QString &name : m_wndView->document().RecentFiles()) {
+        // "&&": a name's own "&" is no mnemonic.
+        QString label = name;
+        label.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(label));
+        connect(a, &QAction::triggered, this, [this, name] { m_wndView->OpenFile(name); });
+    }
+    if (n == 0)
+        m_recentMenu->addAction(QStringLiteral("(žádné)"))->setEnabled(false);
+}
+
+namespace {
+
+// The dictionary a drag carries: one local file ending in ".dct".
+QString DroppedDictionary(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().constFirst();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QLatin1String(".dct"), Qt::CaseInsensitive))
+        return {};
+    return url.toLocalFile();
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedDictionary(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    const QString path = DroppedDictionary(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over, like Open: with the save prompt.
+    QMetaObject::invokeMethod(this, [this, path] { m_wndView->OpenFile(path); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent *event)

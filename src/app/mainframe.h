@@ -5,6 +5,7 @@
 class CDictView;
 class CFindToolBar;
 class QLabel;
+class QMenu;
 
 // The main window: menu, accelerators, the find toolbar, the status bar and
 // the dictionary view, which handles almost every command.
@@ -15,8 +16,9 @@ class CMainFrame : public QMainWindow
 public:
     CMainFrame();
 
-    // Creates the view's state (reads the ini file, loads the last dictionary).
-    void OnCreate();
+    // Creates the view's state: opens `file`, or else reads the ini file and
+    // loads the last dictionary.
+    void OnCreate(const QString &file = QString());
     CDictView *view() const { return m_wndView; }
     CFindToolBar *toolBar() const { return m_wndToolBar; }
 
@@ -24,15 +26,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
     void OnFindHeadword(const QString &text);
     void OnFindHistoryChanged();
     void OnAbout();
+    void OnShowRecentFiles();
     void BuildMenuAndToolBar();
 
     CDictView *m_wndView;
     CFindToolBar *m_wndToolBar;
     QLabel *m_lockIndicators[3] = {};
+    QMenu *m_recentMenu = nullptr;
 };

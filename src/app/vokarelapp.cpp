@@ -17,14 +17,14 @@ CVokarelApp::CVokarelApp(int &argc, char **argv)
 
 CVokarelApp::~CVokarelApp() = default;
 
-bool CVokarelApp::InitInstance()
+bool CVokarelApp::InitInstance(const QString &file)
 {
     try {
         m_frame = std::make_unique<CMainFrame>();
         // Before the start-up load, which may ask something: a signal then
         // cancels the question instead of waiting behind it.
         CloseOnTerminationSignals(m_frame.get());
-        m_frame->OnCreate();
+        m_frame->OnCreate(file);
         m_frame->show();
     } catch (const std::bad_alloc &) {
         platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));

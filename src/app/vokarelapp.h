@@ -15,7 +15,8 @@ public:
     CVokarelApp(int &argc, char **argv);
     ~CVokarelApp() override;
 
-    bool InitInstance();
+    // Opens the main window with `file`, or else with the last dictionary.
+    bool InitInstance(const QString &file = QString());
     CMainFrame *mainFrame() const { return m_frame.get(); }
 
     bool notify(QObject *receiver, QEvent *event) override;

@@ -16,6 +16,11 @@ namespace {
 const char kIniSection[] = "Vokarel";
 const char kIniKey[] = "LastFile";
 
+std::string RecentKey(int i)
+{
+    return "Recent" + std::to_string(i + 1);
+}
+
 } // namespace
 
 DictDocument::DictDocument()
@@ -73,30 +78,77 @@ dictfile::Result DictDocument::Load(const QString &name, bool merge)
     return r;
 }
 
+void DictDocument::NoteRecentFile(const QString &name)
+{
+    ForgetRecentFile(name);
+    m_recentFiles.push_front(name);
+    if (int(m_recentFiles.size()) > kMaxRecentFiles)
+        m_recentFiles.pop_back();
+}
+
+void DictDocument::ForgetRecentFile(const QString &name)
+{
+    m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), name), m_recentFiles.end());
+}
+
+void DictDocument::ReadRecentFiles(const QString &iniFile)
+{
+    m_recentFiles.clear();
+    for (int i = 0; i < kMaxRecentFiles; ++i) {
+        const std::string name = profile::ReadString(iniFile, kIniSection, RecentKey(i), "");
+        const QString unicode = codepage::toUnicode(name);
+        if (!name.empty() && std::find(m_recentFiles.begin(), m_recentFiles.end(), unicode) == m_recentFiles.end())
+            m_recentFiles.push_back(unicode);
+    }
+}
+
+dictfile::Result DictDocument::OpenAtStart(const QString &file, const QString &iniFile)
+{
+    if (file.isEmpty())
+        return OpenLastFile(iniFile);
+    ReadRecentFiles(iniFile);
+    return Open(file);
+}
+
 dictfile::Result DictDocument::OpenLastFile(const QString &iniFile)
 {
+    ReadRecentFiles(iniFile);
     const std::string last = profile::ReadString(iniFile, kIniSection, kIniKey, kUntitled);
     if (last == kUntitled)
         return {};
     const QString name = codepage::toUnicode(last);
     m_words.RemoveAll();
     const dictfile::Result r = Load(name, false);
-    if (r.ok())
+    if (r.ok()) {
+        NoteRecentFile(name);
         SetState(name, true, false);
-    else
+    } else {
         SetState(QString::fromLatin1(kUntitled), false, !m_words.IsEmpty());
+    }
     return r;
 }
 
 bool DictDocument::WriteLastFile(const QString &iniFile) const
 {
-    if (m_strFileName == QLatin1String(kUntitled))
-        return true;
+    bool ok = true;
     std::string bytes;
     // A name the code page cannot hold is not remembered; the file stays.
-    if (!codepage::fromUnicode(m_strFileName, &bytes))
-        return true;
-    return profile::WriteString(iniFile, kIniSection, kIniKey, bytes);
+    if (m_strFileName != QLatin1String(kUntitled) && codepage::fromUnicode(m_strFileName, &bytes))
+        ok = profile::WriteString(iniFile, kIniSection, kIniKey, bytes);
+    if (m_recentFiles.empty())
+        return ok;
+    int i = 0;
+    for (const QString &name : m_recentFiles) {
+        if (codepage::fromUnicode(name, &bytes))
+            ok = profile::WriteString(iniFile, kIniSection, RecentKey(i++), bytes) && ok;
+    }
+    // Places the list no longer fills are emptied, where they were written before.
+    const char kAbsent[] = "\x01";
+    for (; i < kMaxRecentFiles; ++i) {
+        if (profile::ReadString(iniFile, kIniSection, RecentKey(i), kAbsent) != kAbsent)
+            ok = profile::WriteString(iniFile, kIniSection, RecentKey(i), "") && ok;
+    }
+    return ok;
 }
 
 void DictDocument::New()
@@ -113,10 +165,12 @@ dictfile::Result DictDocument::Open(const QString &path)
     const QString name = NameForPath(path);
     m_words.RemoveAll();
     const dictfile::Result r = Load(name, false);
-    if (r.ok())
+    if (r.ok()) {
+        NoteRecentFile(name);
         SetState(name, true, false);
-    else
+    } else {
         SetState(QString::fromLatin1(kUntitled), false, !m_words.IsEmpty());
+    }
     return r;
 }
 
@@ -136,8 +190,10 @@ dictfile::Result DictDocument::SaveAs(const QString &path)
 {
     const QString name = NameForPath(path);
     const dictfile::Result r = dictfile::SaveDictionary(name, m_words);
-    if (r.ok())
+    if (r.ok()) {
+        NoteRecentFile(name);
         SetState(name, true, false);
+    }
     return r;
 }
 

@@ -35,6 +35,7 @@ public:
     static const char *const kUntitled;  // "Bezjmena"
     static const char *const kIniFile;   // "./vokarel.ini"
     static constexpr int kMaxFindHistory = 50;
+    static constexpr int kMaxRecentFiles = 4;
 
     DictDocument();
     DictDocument(const DictDocument &) = delete;
@@ -52,12 +53,18 @@ public:
     // The entry stored under exactly this headword, or null.
     const CWordData *Find(std::string_view headword) const { return m_words.Find(headword); }
 
-    // Start-up: reopens the dictionary that "LastFile" names, if any. A
-    // failure leaves it untitled (see Open).
+    // Start-up: reopens the dictionary that "LastFile" names, if any, or
+    // the file given instead. A failure leaves it untitled (see Open). The
+    // recently used files are read too.
     dictfile::Result OpenLastFile(const QString &iniFile = QString::fromLatin1(kIniFile));
-    // Remembers a named dictionary for the next start. True when there was
-    // nothing to write or it was written.
+    dictfile::Result OpenAtStart(const QString &file, const QString &iniFile = QString::fromLatin1(kIniFile));
+    // Remembers a named dictionary and the recently used ones for the next
+    // start. True when there was nothing to write or it was written.
     bool WriteLastFile(const QString &iniFile = QString::fromLatin1(kIniFile)) const;
+
+    // The dictionaries opened or saved last, newest first.
+    const std::deque<QString> &RecentFiles() const { return m_recentFiles; }
+    void ForgetRecentFile(const QString &name);
 
     // An empty, untitled, unchanged dictionary.
     void New();
@@ -92,6 +99,8 @@ public:
 private:
     dictfile::Result Load(const QString &name, bool merge);
     void SetState(const QString &name, bool hasName, bool modified);
+    void NoteRecentFile(const QString &name);
+    void ReadRecentFiles(const QString &iniFile);
     void MarkModified();
 
     WordMap m_words;
@@ -99,5 +108,6 @@ private:
     bool m_bHasFileName = false;
     bool m_bModified = false;
     std::deque<std::string> m_findHistory;  // oldest first
+    std::deque<QString> m_recentFiles;      // newest first
     DictDocumentListener *m_listener = nullptr;
 };

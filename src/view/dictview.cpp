@@ -50,9 +50,9 @@ CDictView::~CDictView()
     m_document.SetListener(nullptr);
 }
 
-void CDictView::OnCreate()
+void CDictView::OnCreate(const QString &file)
 {
-    ReportFileResult(m_document.OpenLastFile());
+    ReportFileResult(m_document.OpenAtStart(file));
     SetCaption();
 }
 
@@ -266,11 +266,25 @@ void CDictView::OnOpenDictionary()
     if (m_document.IsModified() && !PromptSaveChanges())
         return;
     const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Open);
-    if (!path)
+    if (path)
+        Open(*path);
+}
+
+void CDictView::OpenFile(const QString &path)
+{
+    if (m_document.IsModified() && !PromptSaveChanges())
         return;
+    Open(path);
+}
+
+void CDictView::Open(const QString &path)
+{
     EraseWord();
-    if (!ReportFileResult(m_document.Open(*path)))
+    if (!ReportFileResult(m_document.Open(path))) {
         platform::MessageBox(QStringLiteral("Chyba pri nacitani dat"));
+        // A file that cannot be opened is not offered again.
+        m_document.ForgetRecentFile(DictDocument::NameForPath(path));
+    }
 }
 
 void CDictView::OnMergeDictionary()

@@ -20,8 +20,9 @@ public:
     explicit CDictView(QWidget *parent = nullptr);
     ~CDictView() override;
 
-    // Start-up: reopens the dictionary named by "LastFile" in "./vokarel.ini".
-    void OnCreate();
+    // Start-up: opens `file`, or else reopens the dictionary named by
+    // "LastFile" in "./vokarel.ini".
+    void OnCreate(const QString &file = QString());
 
     DictDocument &document() { return m_document; }
     const DictDocument &document() const { return m_document; }
@@ -42,6 +43,9 @@ public:
     // File commands.
     void OnNewDictionary();
     void OnOpenDictionary();
+    // Opens a file chosen without the dialog (recently used, dropped), after
+    // the save prompt.
+    void OpenFile(const QString &path);
     void OnMergeDictionary();
     bool OnSaveDictionary();
     bool OnSaveDictionaryAs();
@@ -75,6 +79,7 @@ private:
     // dictionary lacks it.
     CWordData LookupOrReport(const std::string &headword, bool *found = nullptr);
     bool PromptSaveChanges();
+    void Open(const QString &path);
     // Shows what went wrong with a file; false when something did.
     bool ReportFileResult(const dictfile::Result &result);
     bool SaveResult(const dictfile::Result &result);

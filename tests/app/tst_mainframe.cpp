@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
@@ -102,6 +104,8 @@ private slots:
                                     "  &Připojit další vokarel\tCtrl+P",
                                     "  &Uložit vokarel\tCtrl+S",
                                     "  Uložit vokarel &Jako",
+                                    "-",
+                                    "  Nedávné soubory",
                                     "-",
                                     "  &Konec\tAlt+F4",
                                     "&Hesla",
@@ -230,6 +234,73 @@ private slots:
         QCOMPARE(f.view()->wordList()->GetCurSel(), 0);
     }
 
+    // "Nedávné soubory" lists what was opened last and opens it like Open,
+    // after the save prompt.
+    void recentFiles()
+    {
+        CMainFrame &f = start();
+        writeDictionary("b.dct", {{"pes", "dog"}});
+        Script::queueFileName(QString("b.dct"));
+        f.view()->OnOpenDictionary();
+        auto *recent = f.findChild<QMenu *>("recentMenu");
+        QVERIFY(recent);
+        emit recent->aboutToShow();
+        QStringList items;
+        for (QAction *a : recent->actions())
+            items << a->text();
+        QCOMPARE(items, (QStringList{"&1 b.dct", "&2 zvirata.dct"}));
+
+        Script::queueDialog(fillWordDialog("nove", "new"));
+        f.view()->OnNewWord();
+        Script::queueAnswer(platform::IDNO);
+        recent->actions().at(1)->trigger();
+        QCOMPARE(Script::messageTexts(), QStringList{"Vokarel: b.dct byl zmenen.Chcete ho ulozit?"});
+        QCOMPARE(f.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));
+
+        // One that cannot be opened any more is said so and leaves the list.
+        QVERIFY(QFile::remove("b.dct"));
+        emit recent->aboutToShow();
+        recent->actions().at(1)->trigger();
+        QCOMPARE(Script::messageTexts().last(), QStringLiteral("Chyba pri nacitani dat"));
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 1);
+        QCOMPARE(recent->actions().constFirst()->text(), QStringLiteral("&1 zvirata.dct"));
+    }
+
+    // A .dct dropped on the window opens like Open, with the save prompt.
+    void droppedDictionaryOpens_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("dictionary") << "jiny.dct" << true;
+        QTest::newRow("another file") << "jiny.txt" << false;
+    }
+    void droppedDictionaryOpens()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, accepted);
+        CMainFrame &f = start();
+        writeDictionary(file, {{"kůň", "horse"}});
+        Script::queueDialog(fillWordDialog("nove", "new"));
+        f.view()->OnNewWord();
+        if (accepted)
+            Script::queueAnswer(platform::IDNO);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(m_session.file(file))});
+        QWidget *target = f.view()->wordList()->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        if (!accepted)
+            return;
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &drop);
+        QTRY_COMPARE(f.windowTitle(), "Vokarel - " + file);
+        QCOMPARE(Script::messageTexts(), QStringList{"Vokarel: zvirata.dct byl zmenen.Chcete ho ulozit?"});
+        QCOMPARE(f.view()->wordList()->displayTexts(), QStringList{"kůň"});
+    }
+
     void aboutBox()
     {
         start();
@@ -256,7 +327,7 @@ private slots:
         Script::queueAnswer(platform::IDNO);
         action("actionExit")->trigger();
         QVERIFY(!f.isVisible());
-        QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=zvirata.dct\r\n"));
+        QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=zvirata.dct\r\nRecent1=zvirata.dct\r\n"));
     }
 };
 

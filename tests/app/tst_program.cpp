@@ -25,7 +25,7 @@ private slots:
         int code = -1;
         QCOMPARE(runAndClose(dir.path(), code), QProcess::NormalExit);
         QCOMPARE(code, 0);
-        QCOMPARE(readFile("vokarel.ini"), QByteArray("; nastaveni\r\n[Vokarel]\r\nLastFile=ukazka.dct\r\n"));
+        QCOMPARE(readFile("vokarel.ini"), QByteArray("; nastaveni\r\n[Vokarel]\r\nLastFile=ukazka.dct\r\nRecent1=ukazka.dct\r\n"));
     }
 
     // The starter behind "make run" gives a new folder the sample, and
@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(code, 0);
         QVERIFY(QFile::exists(fresh + "/ukazka.dct"));
         QVERIFY(QFile::exists(fresh + "/temata.txt"));
-        QCOMPARE(readFile(fresh + "/vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=ukazka.dct\r\n"));
+        QCOMPARE(readFile(fresh + "/vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=ukazka.dct\r\nRecent1=ukazka.dct\r\n"));
 
         const QString existing = dir.file("Existing");
         QVERIFY(QDir().mkdir(existing));
@@ -47,6 +47,21 @@ private slots:
         QCOMPARE(runAndClose(dir.path(), code, QStringLiteral(VOKAREL_START), {existing}), QProcess::NormalExit);
         QCOMPARE(code, 0);
         QCOMPARE(QDir(existing).entryList(QDir::Files), QStringList{"poznamky.txt"});
+    }
+
+    // "vokarel FILE" opens FILE instead of "LastFile", which is then FILE.
+    void opensTheFileItIsGiven()
+    {
+        WorkDir dir;
+        QTemporaryDir other;
+        const QString file = other.filePath("jinde.dct");
+        QVERIFY(writeDictionary("ukazka.dct", {{"pes", "dog"}}));
+        QVERIFY(writeDictionary(file, {{"kůň", "horse"}}));
+        QVERIFY(writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ukazka.dct\r\n"));
+        int code = -1;
+        QCOMPARE(runAndClose(dir.path(), code, QStringLiteral(VOKAREL_EXE), {file}), QProcess::NormalExit);
+        QCOMPARE(code, 0);
+        QCOMPARE(readFile("vokarel.ini"), "[Vokarel]\r\nLastFile=" + file.toUtf8() + "\r\nRecent1=" + file.toUtf8() + "\r\n");
     }
 
     void untitledLeavesNoIni()

@@ -279,7 +279,7 @@ private slots:
         QTest::addColumn<QString>("open");  // empty: stays untitled
         QTest::addColumn<QByteArray>("ini");
         const QByteArray old = "[Vokarel]\r\nLastFile=stary.dct\r\n";
-        QTest::newRow("named") << "ovoce.dct" << QByteArray("[Vokarel]\r\nLastFile=ovoce.dct\r\n");
+        QTest::newRow("named") << "ovoce.dct" << QByteArray("[Vokarel]\r\nLastFile=ovoce.dct\r\nRecent1=ovoce.dct\r\n");
         QTest::newRow("untitled") << "" << old;
         QTest::newRow("failed open") << "chybi.dct" << old;
     }
@@ -308,6 +308,49 @@ private slots:
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=stary.dct\r\n");
         QVERIFY(d.WriteLastFile());
         QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=stary.dct\r\n"));
+    }
+
+    // The last four dictionaries opened or saved, newest first, kept in the
+    // ini for the next start.
+    void recentFiles()
+    {
+        for (const char *name : {"a.dct", "b.dct", "c.dct", "d.dct", "e.dct"})
+            writeDictionary(name, kMore);
+        DictDocument &d = doc();
+        for (const char *name : {"a.dct", "b.dct", "c.dct", "a.dct", "d.dct"})
+            QVERIFY(d.Open(name).ok());
+        QVERIFY(d.SaveAs("e.dct").ok());
+        QVERIFY(!d.Open("chybi.dct").ok());  // a failed open is not remembered
+        QCOMPARE(d.RecentFiles(), (std::deque<QString>{"e.dct", "d.dct", "a.dct", "c.dct"}));
+        QVERIFY(d.Open("d.dct").ok());
+        QVERIFY(d.WriteLastFile());
+        QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=d.dct\r\nRecent1=d.dct\r\n"
+                                                     "Recent2=e.dct\r\nRecent3=a.dct\r\nRecent4=c.dct\r\n"));
+
+        // The next start reads them; a shorter list empties the places left.
+        DictDocument &next = doc();
+        QVERIFY(next.OpenLastFile().ok());
+        QCOMPARE(next.RecentFiles(), (std::deque<QString>{"d.dct", "e.dct", "a.dct", "c.dct"}));
+        next.ForgetRecentFile("e.dct");
+        next.ForgetRecentFile("a.dct");
+        QVERIFY(next.WriteLastFile());
+        QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=d.dct\r\nRecent1=d.dct\r\n"
+                                                     "Recent2=c.dct\r\nRecent3=\r\nRecent4=\r\n"));
+    }
+
+    // A file named at start is opened instead of "LastFile" and is then the last one.
+    void fileGivenAtStart()
+    {
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ovoce.dct\r\n");
+        QTemporaryDir other;
+        const QString path = other.filePath("jinde.dct");
+        writeDictionary(path, kMore);
+        DictDocument &d = doc();
+        QVERIFY(d.OpenAtStart(path).ok());
+        checkState(d, path, true, false);
+        QCOMPARE(m_list.sorted(), (QStringList{"hruška", "třešeň"}));
+        QVERIFY(d.WriteLastFile());
+        QCOMPARE(QString::fromStdString(profile::ReadString("vokarel.ini", "Vokarel", "LastFile", "")), path);
     }
 
     void headwords()

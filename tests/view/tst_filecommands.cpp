@@ -308,7 +308,7 @@ private slots:
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QByteArray>("ini");
         const QByteArray old = "[Vokarel]\r\nLastFile=stary.dct\r\n";
-        const QByteArray written = "[Vokarel]\r\nLastFile=ovoce.dct\r\n";
+        const QByteArray written = "[Vokarel]\r\nLastFile=ovoce.dct\r\nRecent1=ovoce.dct\r\n";
         QTest::newRow("named, clean") << true << false << 0 << true << written;
         QTest::newRow("named, cancel") << true << true << int(platform::IDCANCEL) << false << old;
         QTest::newRow("named, no") << true << true << int(platform::IDNO) << true << written;
