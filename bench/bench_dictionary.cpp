@@ -151,7 +151,9 @@ int main(int argc, char *argv[])
                 dictfile::WriteDictionary(memory, words);
             });
         }
-        const double parseMs = bestOf(5, [&] { bareParse(path); });
+        // The checksum is kept, so that the walk cannot be optimised away.
+        long long checksum = 0;
+        const double parseMs = bestOf(5, [&] { checksum += bareParse(path); });
         // Only the load is timed; freeing the dictionary is not.
         double loadMs = 1e99;
         for (int run = 0; run < 3; ++run) {
@@ -159,7 +161,7 @@ int main(int argc, char *argv[])
             loadMs = std::min(loadMs, bestOf(1, [&] { dictfile::LoadDictionary(path, words); }));
         }
         std::printf("%d entries (%lld bytes):\n", n, static_cast<long long>(QFile(path).size()));
-        std::printf("  bare parse %.1f ms (baseline)\n", parseMs);
+        std::printf("  bare parse %.1f ms (baseline; checksum %lld)\n", parseMs, checksum);
         std::printf("  load       %.1f ms = %.2fx the bare parse (goal at most 4x)\n", loadMs, loadMs / parseMs);
         std::printf("  save       %.1f ms = %.2fx the bare parse (goal at most 3x)\n", saveMs, saveMs / parseMs);
         std::printf("    of which encoding into memory %.1f ms = %.2fx; the rest is the safe write to disk\n",
