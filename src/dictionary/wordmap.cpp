@@ -29,6 +29,8 @@ public:
 
     Assoc *Find(std::string_view key, uint32_t hash) const
     {
+        if (m_slots.empty())
+            return nullptr;
         const size_t mask = m_slots.size() - 1;
         for (size_t i = hash & mask; m_slots[i].assoc; i = (i + 1) & mask) {
             if (m_slots[i].hash == hash && m_slots[i].assoc->value.GetHeadword() == key)
@@ -67,6 +69,8 @@ public:
 
     void Erase(const Assoc *assoc, uint32_t hash)
     {
+        if (m_slots.empty())
+            return;
         const size_t mask = m_slots.size() - 1;
         size_t hole = hash & mask;
         while (m_slots[hole].assoc != assoc) {

@@ -109,6 +109,7 @@ Parsed Parse(QByteArrayView text)
         if (end > start) {
             CWordData entry;
             if (const std::optional<QString> error = parseLine(text.sliced(start, end - start), entry)) {
+                parsed.records.clear();
                 parsed.errorLine = line;
                 parsed.error = *error;
                 return parsed;

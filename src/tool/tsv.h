@@ -22,7 +22,7 @@ QString joinLine(const QStringList &fields);
 // skipped; empty cells at a line's end do not count.
 struct Parsed
 {
-    std::vector<CWordData> records;  // in the order of the lines
+    std::vector<CWordData> records;  // in the order of the lines; none after an error
     qsizetype errorLine = 0;         // from 1; 0 when every line was taken
     QString error;                   // what is wrong with that line
 
