@@ -253,21 +253,26 @@ Lock::Lock(const QString &path)
         int fd = -1;
         if ((m_error = openForReading(encoded, fd)))
             return;
-        struct stat locked;
-        if ((m_error = regularFile(fd, locked))) {
+        struct stat held;
+        if ((m_error = regularFile(fd, held))) {
             closeFile(fd);
             return;
         }
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_error = errno;
-                closeFile(fd);
+        int result;
+        while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) {
+            // A file system without locks: work as programs did before them.
+            if (errno == ENOLCK || errno == EOPNOTSUPP) {
+                m_fd = fd;
                 return;
             }
+            m_error = errno;
+            closeFile(fd);
+            return;
         }
         struct stat named;
-        if (::fstat(fd, &locked) == 0 && ::stat(encoded.constData(), &named) == 0 && locked.st_dev == named.st_dev
-            && locked.st_ino == named.st_ino) {
+        if (::stat(encoded.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             m_fd = fd;
             return;
         }
