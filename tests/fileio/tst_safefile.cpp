@@ -214,6 +214,41 @@ private slots:
         QCOMPARE(filesIn("disk"), expected);
     }
 
+    // A save replaces the file's contents, not what the user made of it:
+    // its permissions stay, and a symbolic link stays a link to it.
+    void saveKeepsWhatItReplaces_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<bool>("linked");
+        const QList<QPair<const char *, Op>> saves{{"dictionary", SaveDictionary}, {"topic file", SaveTopics},
+                                                  {"word filed", FileWord},         {"settings", WriteIni},
+                                                  {"tool import", ToolImportTo}};
+        for (const auto &[name, op] : saves) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, permissions").arg(QLatin1String(name)))) << op << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, link").arg(QLatin1String(name)))) << op << true;
+        }
+    }
+    void saveKeepsWhatItReplaces()
+    {
+        QFETCH(Op, op);
+        QFETCH(bool, linked);
+        QVERIFY(QDir().mkdir("real"));
+        QVERIFY(writeFile("real/file", oldContent(op)));
+        QCOMPARE(::chmod("real/file", 0640), 0);
+        const QString path = linked ? QStringLiteral("link") : QStringLiteral("real/file");
+        if (linked)
+            QVERIFY(QFile::link("real/file", "link"));
+        const Outcome o = run(op, path);
+        QVERIFY2(o.ok, qPrintable(o.message));
+        QVERIFY(readFile("real/file") != oldContent(op));
+        struct stat st;
+        QCOMPARE(::stat("real/file", &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        if (linked)
+            QCOMPARE(QFileInfo("link").symLinkTarget(), QFileInfo("real/file").absoluteFilePath());
+        QCOMPARE(filesIn("real"), QStringList{"file"});
+    }
+
     // A pipe, a device or a folder where a file should be: refused at once
     // (a pipe would block for ever, a device never end), and left as it is.
     void specialFiles_data()
