@@ -89,8 +89,10 @@ public:
     // Files that the fixture itself put there.
     static QStringList own() { return {QStringLiteral("filler")}; }
 
-private:
     // Once per process: the namespace is kept by the process to its end.
+    // Call it from main() before Qt Test starts its watchdog thread: a user
+    // namespace (what a user other than root needs) takes a process of one
+    // thread.
     static bool privateMounts()
     {
         static const bool done = [] {
@@ -109,6 +111,7 @@ private:
         return done;
     }
 
+private:
     static void writeProc(const char *path, const QByteArray &text)
     {
         QFile f(QString::fromLatin1(path));

@@ -7,6 +7,10 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,19 +126,32 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Runs `op` as the user nobody when we are root, whom file permissions
-// would not stop.
-Outcome runUnprivileged(Op op, const QString &path)
+// Gives up every capability, also for programs started later, so that file
+// permissions hold even for root.
+bool dropCapabilities()
 {
-    if (::geteuid() != 0)
+    for (int cap = 0; cap < 64; ++cap)
+        ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+// Runs `op` where file permissions hold: as we are when they stop us, else
+// in a child without capabilities. Nothing when that cannot be had.
+std::optional<Outcome> runUnprivileged(Op op, const QString &path, const char *unreadable)
+{
+    const int probe = ::open(unreadable, O_RDONLY);
+    if (probe < 0)
         return run(op, path);
+    ::close(probe);
     int out[2];
     if (::pipe(out) != 0)
-        return {};
+        return std::nullopt;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(out[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        if (!dropCapabilities())
             ::_exit(2);
         const Outcome o = run(op, path);
         const QByteArray text = QByteArray(o.ok ? "1" : "0") + o.message.toUtf8();
@@ -150,8 +167,8 @@ Outcome runUnprivileged(Op op, const QString &path)
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.isEmpty())
-        return {true, QStringLiteral("the unprivileged run failed")};
-    return {text.startsWith('1'), QString::fromUtf8(text.mid(1))};
+        return std::nullopt;
+    return Outcome{text.startsWith('1'), QString::fromUtf8(text.mid(1))};
 }
 
 } // namespace
@@ -346,9 +363,12 @@ private slots:
             QCOMPARE(::chmod(".", 0777), 0);
             QCOMPARE(::chmod("locked/file", 0), 0);
             QCOMPARE(::chmod("locked", 0555), 0);
-            o = runUnprivileged(op, "locked/file");
+            const std::optional<Outcome> unprivileged = runUnprivileged(op, "locked/file", "locked/file");
             QCOMPARE(::chmod("locked", 0755), 0);
             QCOMPARE(::chmod("locked/file", 0644), 0);
+            if (!unprivileged)
+                QSKIP("file permissions do not apply here, and capabilities cannot be given up");
+            o = *unprivileged;
             QCOMPARE(readFile("locked/file"), oldContent(op));
             QCOMPARE(filesIn("locked"), QStringList{"file"});
         }
@@ -357,5 +377,11 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestSafeFile)
+int main(int argc, char *argv[])
+{
+    FullDisk::privateMounts();
+    TestSafeFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_safefile.moc"
