@@ -1,10 +1,11 @@
 #include "dictionaryfile.h"
 
 #include "codepage.h"
+#include "fileio/fileerror.h"
+#include "fileio/safefile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <array>
@@ -17,29 +18,6 @@ namespace {
 
 constexpr std::string_view kMarker = "Dictionary";
 constexpr size_t kBufferSize = 64 * 1024;
-
-QString quoted(const QString &name)
-{
-    return QStringLiteral("„%1“").arg(name);
-}
-
-QString openErrorText(const QString &path, const QFileDevice &file, bool writing)
-{
-    QString cause;
-    const QFileInfo info(path);
-    if (!writing && !info.exists())
-        cause = QStringLiteral("soubor neexistuje");
-    else if (info.isDir())
-        cause = QStringLiteral("je to složka, ne soubor");
-    else if (writing && !QFileInfo(info.absolutePath()).isDir())
-        cause = QStringLiteral("složka neexistuje");
-    else if (file.error() == QFileDevice::PermissionsError)
-        cause = QStringLiteral("chybí oprávnění");
-    else
-        cause = file.errorString();
-    return writing ? QStringLiteral("Soubor %1 nelze uložit: %2.").arg(quoted(path), cause)
-                   : QStringLiteral("Soubor %1 nelze otevřít: %2.").arg(quoted(path), cause);
-}
 
 // Reads the archive from the bytes of the whole file. Every length is checked
 // against what is left, so a damaged file can never ask for more memory than
@@ -141,13 +119,14 @@ Result failure(Result::Status status, const QString &text)
     return Result{status, text};
 }
 
+// Names are joined, never passed through arg(): a name holding "%1" stays as it is.
 QString damagedText(const QString &name, int record, const QString &detail = QString())
 {
-    QString where = record < 0 ? QStringLiteral("v záhlaví")
-                               : QStringLiteral("v záznamu č. %1").arg(record + 1);
-    if (!detail.isEmpty())
-        return QStringLiteral("Soubor %1 je poškozený: %2 %3.").arg(quoted(name), detail, where);
-    return QStringLiteral("Soubor %1 je poškozený: nečekaně končí %2.").arg(quoted(name), where);
+    const QString where = record < 0 ? QStringLiteral("v záhlaví")
+                                     : QStringLiteral("v záznamu č. ") + QString::number(record + 1);
+    const QString what = detail.isEmpty() ? QStringLiteral("nečekaně končí") : detail;
+    return QStringLiteral("Soubor ") + fileerror::Quoted(name) + QStringLiteral(" je poškozený: ") + what
+           + QLatin1Char(' ') + where + QLatin1Char('.');
 }
 
 QString outOfMemoryText()
@@ -172,9 +151,9 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
     if (!reader.readInt(count))
         return failure(Result::Failed, damagedText(name, -1));
     if (count < 0) {
-        return failure(Result::Failed, QStringLiteral("Soubor %1 je poškozený: záporný počet hesel (%2).")
-                                           .arg(quoted(name))
-                                           .arg(count));
+        return failure(Result::Failed, QStringLiteral("Soubor ") + fileerror::Quoted(name)
+                                           + QStringLiteral(" je poškozený: záporný počet hesel (")
+                                           + QString::number(count) + QStringLiteral(")."));
     }
     if (words.IsEmpty()) {
         // A record takes at least 5 bytes: a count larger than the file can
@@ -218,7 +197,8 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
             return fail(damagedText(name, i));
         if (!reader.plausibleCount(meaningCount, 1)) {
             return fail(damagedText(name, i,
-                                    QStringLiteral("nesmyslný počet významů (%1)").arg(meaningCount)));
+                                    QStringLiteral("nesmyslný počet významů (") + QString::number(meaningCount)
+                                        + QLatin1Char(')')));
         }
         meanings.clear();
         wideMeanings.clear();
@@ -268,10 +248,14 @@ Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, co
 
 Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        return failure(Result::Failed, openErrorText(path, file, false));
-    return LoadDictionary(file, path, words, sink);
+    try {
+        QByteArray data;
+        if (const int error = safefile::ReadWhole(path, data))
+            return failure(Result::Failed, fileerror::ReadFailed(path, error));
+        return parse(data.constData(), size_t(data.size()), path, words, sink);
+    } catch (const std::bad_alloc &) {
+        return failure(Result::OutOfMemory, outOfMemoryText());
+    }
 }
 
 void AppendString(std::string &out, std::string_view text)
@@ -294,15 +278,14 @@ void AppendString(std::string &out, std::string_view text)
     out.append(text);
 }
 
-bool WriteDictionary(QIODevice &device, const WordMap &words)
+bool WriteDictionary(const ByteSink &sink, const WordMap &words)
 {
     std::string buffer;
     buffer.reserve(kBufferSize + 1024);
     auto flush = [&]() {
         if (buffer.empty())
             return true;
-        const bool ok = device.write(buffer.data(), static_cast<qint64>(buffer.size()))
-                        == static_cast<qint64>(buffer.size());
+        const bool ok = sink(buffer);
         buffer.clear();
         return ok;
     };
@@ -326,24 +309,30 @@ bool WriteDictionary(QIODevice &device, const WordMap &words)
     return ok && flush();
 }
 
+bool WriteDictionary(QIODevice &device, const WordMap &words)
+{
+    return WriteDictionary(
+        [&device](std::string_view bytes) {
+            return device.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        },
+        words);
+}
+
 Result SaveDictionary(const QString &path, const WordMap &words)
 {
-    QSaveFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly))
-        return failure(Result::Failed, openErrorText(path, file, true));
+    safefile::Writer file(path);
     try {
-        if (!WriteDictionary(file, words) || !file.commit()) {
-            const QString cause = file.errorString();
-            file.cancelWriting();
-            return failure(Result::Failed,
-                           QStringLiteral("Soubor %1 nelze uložit: %2. Původní soubor zůstal beze změny.")
-                               .arg(quoted(path), cause));
-        }
+        if (file.Open()
+            && WriteDictionary([&file](std::string_view bytes) { return file.Write(bytes); }, words)
+            && file.Commit())
+            return {};
     } catch (const std::bad_alloc &) {
-        file.cancelWriting();
         return failure(Result::OutOfMemory, outOfMemoryText());
     }
-    return {};
+    QString text = fileerror::WriteFailed(path, file.Error());
+    if (QFileInfo(path).isFile())
+        text += QStringLiteral(" Původní soubor zůstal beze změny.");
+    return failure(Result::Failed, text);
 }
 
 } // namespace dictfile

@@ -30,16 +30,20 @@ struct Result
 // Called once per record read, with the headword, in file order.
 using HeadwordSink = std::function<void(const std::string &)>;
 
-// Reads into `words`. An empty map is re-sized for the file; a map that holds
+// Reads into `words`. The file must be a regular file (see safefile). An empty map is re-sized for the file; a map that holds
 // entries keeps its buckets and takes the file's entries on top (a merge).
 // Records read before an error stay in the map and have reached the sink.
 Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink = {});
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words,
                       const HeadwordSink &sink = {});
 
-// Writes atomically: a failure leaves any existing file as it was.
+// Writes atomically: a failure leaves any existing file as it was and no
+// temporary file behind.
 Result SaveDictionary(const QString &path, const WordMap &words);
-// Writes the records to an open device; false on a write error.
+// Takes the bytes of the file in order, chunk by chunk; false stops the writing.
+using ByteSink = std::function<bool(std::string_view)>;
+// Writes the records to a sink or an open device; false on a write error.
+bool WriteDictionary(const ByteSink &sink, const WordMap &words);
 bool WriteDictionary(QIODevice &device, const WordMap &words);
 
 // One string in the file's encoding, length prefix included.

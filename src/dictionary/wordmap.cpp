@@ -1,8 +1,12 @@
 #include "wordmap.h"
 
+#include <QHashFunctions>
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 struct WordMap::Block
 {
@@ -10,6 +14,94 @@ struct WordMap::Block
     // Raw room for kBlockSize associations; each is constructed when taken.
     alignas(Assoc) unsigned char storage[sizeof(Assoc) * kBlockSize];
 };
+
+// The entries of the long chains, by a hash seeded at random once per run:
+// open addressing with linear probing, at most half full.
+class WordMap::Index
+{
+public:
+    static uint32_t Hash(std::string_view key)
+    {
+        static const size_t seed = size_t(QRandomGenerator::system()->generate64());
+        const size_t h = qHashBits(key.data(), key.size(), seed);
+        return uint32_t(h ^ (uint64_t(h) >> 32));
+    }
+
+    Assoc *Find(std::string_view key, uint32_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask; m_slots[i].assoc; i = (i + 1) & mask) {
+            if (m_slots[i].hash == hash && m_slots[i].assoc->value.GetHeadword() == key)
+                return m_slots[i].assoc;
+        }
+        return nullptr;
+    }
+
+    // Room for `more` entries beyond those in, so that Insert cannot fail.
+    void Reserve(size_t more)
+    {
+        const size_t needed = m_count + more;
+        size_t size = std::max<size_t>(m_slots.size(), 16);
+        while (needed * 2 > size)
+            size *= 2;
+        if (size == m_slots.size())
+            return;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        m_count = 0;
+        for (const Slot &s : old) {
+            if (s.assoc)
+                Insert(s.assoc, s.hash);
+        }
+    }
+
+    void Insert(Assoc *assoc, uint32_t hash)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i].assoc)
+            i = (i + 1) & mask;
+        m_slots[i] = {assoc, hash};
+        ++m_count;
+    }
+
+    void Erase(const Assoc *assoc, uint32_t hash)
+    {
+        if (m_slots.empty())
+            return;
+        const size_t mask = m_slots.size() - 1;
+        size_t hole = hash & mask;
+        while (m_slots[hole].assoc != assoc) {
+            if (!m_slots[hole].assoc)
+                return;
+            hole = (hole + 1) & mask;
+        }
+        // Later entries of the run move back over the hole where their
+        // probe from home passes it, so that no search stops short.
+        for (size_t j = (hole + 1) & mask; m_slots[j].assoc; j = (j + 1) & mask) {
+            const size_t home = m_slots[j].hash & mask;
+            if (((j - home) & mask) >= ((j - hole) & mask)) {
+                m_slots[hole] = m_slots[j];
+                hole = j;
+            }
+        }
+        m_slots[hole] = {};
+        --m_count;
+    }
+
+private:
+    struct Slot
+    {
+        Assoc *assoc = nullptr;
+        uint32_t hash = 0;
+    };
+    std::vector<Slot> m_slots;  // a power of two of them
+    size_t m_count = 0;
+};
+
+WordMap::WordMap() = default;
 
 WordMap::~WordMap()
 {
@@ -46,6 +138,21 @@ unsigned WordMap::BucketCountFor(int n)
     }
 }
 
+void WordMap::SetHead(unsigned b, Assoc *a)
+{
+    const uintptr_t mark = reinterpret_cast<uintptr_t>(m_pHashTable[b]) & 1;
+    m_pHashTable[b] = reinterpret_cast<Assoc *>(reinterpret_cast<uintptr_t>(a) | mark);
+}
+
+// Marks bucket b and puts its chain of `length` entries into the index,
+// which must have room for them.
+void WordMap::IndexChain(unsigned b, int length)
+{
+    m_pHashTable[b] = reinterpret_cast<Assoc *>(reinterpret_cast<uintptr_t>(m_pHashTable[b]) | 1);
+    for (Assoc *a = Head(b); a && length-- > 0; a = a->pNext)
+        m_index->Insert(a, Index::Hash(a->value.GetHeadword()));
+}
+
 void WordMap::InitHashTable(unsigned buckets)
 {
     if (buckets == 0)
@@ -55,10 +162,13 @@ void WordMap::InitHashTable(unsigned buckets)
         // Relink oldest first within each old chain would need a reversal;
         // iteration order among moved entries is not kept, their data is.
         for (unsigned b = 0; b < m_nHashTableSize; ++b) {
-            for (Assoc *a = m_pHashTable[b]; a;) {
+            for (Assoc *a = Head(b); a;) {
                 Assoc *next = a->pNext;
                 Assoc *&head = table[a->nHashValue % buckets];
+                a->pPrev = nullptr;
                 a->pNext = head;
+                if (head)
+                    head->pPrev = a;
                 head = a;
                 a = next;
             }
@@ -67,16 +177,43 @@ void WordMap::InitHashTable(unsigned buckets)
     }
     m_pHashTable = table;
     m_nHashTableSize = buckets;
+    m_index.reset();
+    if (m_nCount == 0)
+        return;
+    // The new buckets' long chains go into a new index. Should there be no
+    // memory for it, every chain is simply walked.
+    std::vector<int> lengths(buckets);
+    size_t indexed = 0;
+    for (unsigned b = 0; b < buckets; ++b) {
+        for (const Assoc *a = Head(b); a; a = a->pNext)
+            ++lengths[b];
+        if (lengths[b] > kLongChain)
+            indexed += size_t(lengths[b]);
+    }
+    if (indexed == 0)
+        return;
+    m_index = std::make_unique<Index>();
+    m_index->Reserve(indexed);
+    for (unsigned b = 0; b < buckets; ++b) {
+        if (lengths[b] > kLongChain)
+            IndexChain(b, lengths[b]);
+    }
 }
 
-WordMap::Assoc *WordMap::GetAssocAt(std::string_view key, uint32_t hash) const
+WordMap::Assoc *WordMap::GetAssocAt(std::string_view key, uint32_t hash, int *chain) const
 {
     if (!m_pHashTable)
         return nullptr;
-    for (Assoc *a = m_pHashTable[hash % m_nHashTableSize]; a; a = a->pNext) {
+    Assoc *head = m_pHashTable[hash % m_nHashTableSize];
+    if (Indexed(head))
+        return m_index->Find(key, Index::Hash(key));
+    int length = 0;
+    for (Assoc *a = head; a; a = a->pNext, ++length) {
         if (a->nHashValue == hash && a->value.GetHeadword() == key)
             return a;
     }
+    if (chain)
+        *chain = length;
     return nullptr;
 }
 
@@ -89,7 +226,7 @@ void WordMap::PrefetchBucket(uint32_t hash) const
 void WordMap::PrefetchChain(uint32_t hash) const
 {
     if (m_pHashTable) {
-        if (const Assoc *a = m_pHashTable[hash % m_nHashTableSize])
+        if (const Assoc *a = Head(hash % m_nHashTableSize))
             __builtin_prefetch(a);
     }
 }
@@ -118,11 +255,11 @@ WordMap::Assoc *WordMap::NewAssoc()
         block->pNext = m_pBlocks;
         m_pBlocks = block;
         // Thread backwards so that the block's first association is taken first.
-        auto *slots = reinterpret_cast<Assoc *>(block->storage);
+        auto *assocs = reinterpret_cast<Assoc *>(block->storage);
         for (int i = kBlockSize - 1; i >= 0; --i) {
-            slots[i].bInUse = false;
-            slots[i].pNext = m_pFreeList;
-            m_pFreeList = &slots[i];
+            assocs[i].bInUse = false;
+            assocs[i].pNext = m_pFreeList;
+            m_pFreeList = &assocs[i];
         }
     }
     Assoc *a = m_pFreeList;
@@ -148,7 +285,8 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&val
     std::string ownKey;
     if (keyDiffers)
         ownKey.assign(key);
-    if (Assoc *a = GetAssocAt(key, hash)) {
+    int chain = 0;
+    if (Assoc *a = GetAssocAt(key, hash, &chain)) {
         a->value = std::forward<V>(value);
         if (keyDiffers)
             a->value.SetHeadword(std::move(ownKey));
@@ -156,6 +294,15 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&val
     }
     if (!m_pHashTable)
         InitHashTable(m_nHashTableSize);
+    const unsigned bucket = hash % m_nHashTableSize;
+    const bool indexed = Indexed(m_pHashTable[bucket]);
+    const bool growsLong = !indexed && chain + 1 > kLongChain;
+    // Room in the index first: once linked, nothing may fail.
+    if (indexed || growsLong) {
+        if (!m_index)
+            m_index = std::make_unique<Index>();
+        m_index->Reserve(indexed ? 1 : size_t(chain) + 1);
+    }
     Assoc *a = NewAssoc();
     // Only the link is live in a free association; construct the rest here.
     try {
@@ -167,12 +314,18 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&val
     }
     if (keyDiffers)
         a->value.SetHeadword(std::move(ownKey));
-    const unsigned bucket = hash % m_nHashTableSize;
     a->nHashValue = hash;
     a->bInUse = true;
-    a->pNext = m_pHashTable[bucket];
-    m_pHashTable[bucket] = a;
+    a->pPrev = nullptr;
+    a->pNext = Head(bucket);
+    if (a->pNext)
+        a->pNext->pPrev = a;
+    SetHead(bucket, a);
     ++m_nCount;
+    if (indexed)
+        m_index->Insert(a, Index::Hash(key));
+    else if (growsLong)
+        IndexChain(bucket, chain + 1);
     return a->value;
 }
 
@@ -193,31 +346,36 @@ const CWordData &WordMap::SetAt(std::string_view key, uint32_t hash, CWordData &
 
 bool WordMap::RemoveKey(std::string_view key)
 {
-    if (!m_pHashTable)
+    const uint32_t hash = HashKey(key);
+    Assoc *a = GetAssocAt(key, hash);
+    if (!a)
         return false;
-    Assoc **link = &m_pHashTable[HashKey(key) % m_nHashTableSize];
-    for (Assoc *a = *link; a; link = &a->pNext, a = a->pNext) {
-        if (a->value.GetHeadword() == key) {
-            *link = a->pNext;
-            FreeAssoc(a);
-            return true;
-        }
-    }
-    return false;
+    const unsigned bucket = hash % m_nHashTableSize;
+    if (Indexed(m_pHashTable[bucket]))
+        m_index->Erase(a, Index::Hash(key));
+    if (a->pPrev)
+        a->pPrev->pNext = a->pNext;
+    else
+        SetHead(bucket, a->pNext);
+    if (a->pNext)
+        a->pNext->pPrev = a->pPrev;
+    FreeAssoc(a);
+    return true;
 }
 
 void WordMap::RemoveAll()
 {
     delete[] m_pHashTable;
     m_pHashTable = nullptr;
+    m_index.reset();
     m_nCount = 0;
     m_pFreeList = nullptr;
     while (m_pBlocks) {
         Block *next = m_pBlocks->pNext;
-        auto *slots = reinterpret_cast<Assoc *>(m_pBlocks->storage);
+        auto *assocs = reinterpret_cast<Assoc *>(m_pBlocks->storage);
         for (int i = 0; i < kBlockSize; ++i) {
-            if (slots[i].bInUse)
-                slots[i].value.~CWordData();
+            if (assocs[i].bInUse)
+                assocs[i].value.~CWordData();
         }
         std::free(m_pBlocks);
         m_pBlocks = next;
@@ -231,7 +389,7 @@ int WordMap::LongestChain() const
         return 0;
     for (unsigned b = 0; b < m_nHashTableSize; ++b) {
         int n = 0;
-        for (Assoc *a = m_pHashTable[b]; a; a = a->pNext)
+        for (const Assoc *a = Head(b); a; a = a->pNext)
             ++n;
         longest = std::max(longest, n);
     }
@@ -243,8 +401,8 @@ WordMap::Position WordMap::GetStartPosition() const
     if (m_nCount == 0 || !m_pHashTable)
         return nullptr;
     for (unsigned b = 0; b < m_nHashTableSize; ++b) {
-        if (m_pHashTable[b])
-            return m_pHashTable[b];
+        if (const Assoc *a = Head(b))
+            return a;
     }
     return nullptr;
 }
@@ -255,10 +413,8 @@ const CWordData &WordMap::GetNextAssoc(Position &pos) const
     const Assoc *next = a->pNext;
     if (!next) {
         for (unsigned b = a->nHashValue % m_nHashTableSize + 1; b < m_nHashTableSize; ++b) {
-            if (m_pHashTable[b]) {
-                next = m_pHashTable[b];
+            if ((next = Head(b)))
                 break;
-            }
         }
     }
     pos = next;

@@ -3,6 +3,7 @@
 #include "worddata.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,15 @@
 // re-hashes; the bucket count is chosen up front (1701 for a new dictionary,
 // a prime sized from the entry count for a loaded file). Associations come
 // from blocks of ten and are recycled through a free list. Iteration visits
-// buckets in ascending order, newest association first within a bucket.
+// buckets in ascending order, newest association first within a bucket; a
+// saved file's record order follows it.
+//
+// HashKey is easy to collide, so a file can put any number of headwords into
+// one bucket. A chain that grows beyond a few entries is therefore marked,
+// and its entries are found through an index keyed by a hash seeded at
+// random for each run, which no file can aim at. Chains are doubly linked,
+// so that removal walks none. Ordinary chains stay short and are walked as
+// they always were.
 class WordMap
 {
     struct Assoc;
@@ -21,8 +30,10 @@ public:
     static constexpr unsigned kInitialBuckets = 17;
     static constexpr unsigned kDictionaryBuckets = 1701;
     static constexpr int kBlockSize = 10;
+    // Chains longer than this are found through the index.
+    static constexpr int kLongChain = 8;
 
-    WordMap() = default;
+    WordMap();
     ~WordMap();
     WordMap(const WordMap &) = delete;
     WordMap &operator=(const WordMap &) = delete;
@@ -54,7 +65,7 @@ public:
     bool IsEmpty() const { return m_nCount == 0; }
     unsigned GetHashTableSize() const { return m_nHashTableSize; }
     bool HasHashTable() const { return m_pHashTable != nullptr; }
-    // Length of the longest chain.
+    // The most entries in one bucket.
     int LongestChain() const;
 
     Position GetStartPosition() const;
@@ -72,14 +83,14 @@ public:
         constexpr unsigned kAhead = 16;
         for (unsigned b = 0; b < m_nHashTableSize; ++b) {
             if (b + kAhead < m_nHashTableSize) {
-                if (const Assoc *far = m_pHashTable[b + kAhead])
+                if (const Assoc *far = Head(b + kAhead))
                     __builtin_prefetch(far);
             }
             if (b + kAhead / 2 < m_nHashTableSize) {
-                if (const Assoc *near = m_pHashTable[b + kAhead / 2])
+                if (const Assoc *near = Head(b + kAhead / 2))
                     near->value.PrefetchMeanings();
             }
-            for (const Assoc *a = m_pHashTable[b]; a; a = a->pNext)
+            for (const Assoc *a = Head(b); a; a = a->pNext)
                 f(a->value);
         }
     }
@@ -89,14 +100,27 @@ private:
     // chain walk compares text only where the hashes agree.
     struct Assoc
     {
-        Assoc *pNext;
+        Assoc *pNext;  // older neighbour in the chain
+        Assoc *pPrev;  // newer neighbour; null at the head
         uint32_t nHashValue;
         bool bInUse;  // lets RemoveAll sweep the blocks in memory order
         CWordData value;
     };
     struct Block;
+    class Index;
 
-    Assoc *GetAssocAt(std::string_view key, uint32_t hash) const;
+    // A bucket's head pointer carries a mark in its lowest bit: set, the
+    // chain is long and every entry of it is in the index.
+    static bool Indexed(const Assoc *head) { return reinterpret_cast<uintptr_t>(head) & 1; }
+    static Assoc *Unmarked(Assoc *head)
+    {
+        return reinterpret_cast<Assoc *>(reinterpret_cast<uintptr_t>(head) & ~uintptr_t(1));
+    }
+    Assoc *Head(unsigned b) const { return Unmarked(m_pHashTable[b]); }
+    void SetHead(unsigned b, Assoc *a);
+
+    Assoc *GetAssocAt(std::string_view key, uint32_t hash, int *chain = nullptr) const;
+    void IndexChain(unsigned b, int length);
     Assoc *NewAssoc();
     void FreeAssoc(Assoc *assoc);
     template<typename V>
@@ -107,4 +131,5 @@ private:
     int m_nCount = 0;
     Assoc *m_pFreeList = nullptr;
     Block *m_pBlocks = nullptr;
+    std::unique_ptr<Index> m_index;  // only while some chain is long
 };

@@ -1,8 +1,10 @@
 #include "profile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "fileio/fileerror.h"
+#include "fileio/safefile.h"
 
+#include <cerrno>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -67,24 +69,24 @@ bool keyValue(std::string_view line, std::string_view &key, std::string_view &va
     return true;
 }
 
-std::vector<Line> splitLines(const QByteArray &data)
+std::vector<Line> splitLines(std::string_view data)
 {
     std::vector<Line> lines;
-    qsizetype start = 0;
+    size_t start = 0;
     while (start < data.size()) {
-        qsizetype nl = data.indexOf('\n', start);
+        const size_t nl = data.find('\n', start);
         Line line;
-        if (nl < 0) {
-            line.text.assign(data.constData() + start, size_t(data.size() - start));
+        if (nl == std::string_view::npos) {
+            line.text.assign(data.substr(start));
             start = data.size();
         } else {
-            qsizetype end = nl;
+            size_t end = nl;
             line.end = "\n";
             if (end > start && data[end - 1] == '\r') {
                 --end;
                 line.end = "\r\n";
             }
-            line.text.assign(data.constData() + start, size_t(end - start));
+            line.text.assign(data.substr(start, end - start));
             start = nl + 1;
         }
         lines.push_back(std::move(line));
@@ -92,15 +94,43 @@ std::vector<Line> splitLines(const QByteArray &data)
     return lines;
 }
 
-// Reads the file; nullopt when it exists but cannot be read.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// The value as a line holds it, so that the reader gives back exactly the
+// value: the reader trims blanks and drops one pair of matching quotes.
+std::string storedForm(std::string_view value)
+{
+    const bool trimmed = !value.empty() && (isBlank(value.front()) || isBlank(value.back()));
+    const bool quoted = value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+    if (trimmed || quoted)
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
+
+// Reads the file; nullopt when it is there but cannot be read. A missing
+// file reads as an empty one.
 std::optional<QByteArray> readAll(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    QByteArray data;
+    const int error = safefile::ReadWhole(path, data);
+    if (error == ENOENT || error == fileerror::kNoFolder)
         return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
+    if (error)
         return std::nullopt;
-    return file.readAll();
+    return data;
+}
+
+std::string_view view(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
 } // namespace
@@ -108,11 +138,22 @@ std::optional<QByteArray> readAll(const QString &path)
 std::string ReadString(const QString &file, std::string_view section, std::string_view key,
                        std::string_view fallback)
 {
-    const std::optional<QByteArray> data = readAll(file);
-    if (!data)
-        return std::string(fallback);
+    try {
+        const std::optional<QByteArray> data = readAll(file);
+        if (data) {
+            if (std::optional<std::string> value = ValueIn(view(*data), section, key))
+                return std::move(*value);
+        }
+    } catch (const std::bad_alloc &) {
+        // A settings file too big for the memory holds nothing of ours.
+    }
+    return std::string(fallback);
+}
+
+std::optional<std::string> ValueIn(std::string_view text, std::string_view section, std::string_view key)
+{
     bool inSection = false;
-    for (const Line &line : splitLines(*data)) {
+    for (const Line &line : splitLines(text)) {
         if (auto name = sectionName(line.text)) {
             inSection = equalNoCase(*name, section);
             continue;
@@ -125,18 +166,23 @@ std::string ReadString(const QString &file, std::string_view section, std::strin
             return std::string(v);
         }
     }
-    return std::string(fallback);
+    return std::nullopt;
 }
 
-bool WriteString(const QString &file, std::string_view section, std::string_view key,
-                 std::string_view value)
+std::optional<std::string> WithValue(std::string_view text, std::string_view section, std::string_view key,
+                                     std::string_view value)
 {
-    const std::optional<QByteArray> data = readAll(file);
-    if (!data)
-        return false;
-    std::vector<Line> lines = splitLines(*data);
-    const std::string eol = (data->isEmpty() || data->contains("\r\n")) ? "\r\n" : "\n";
-    std::string entry = std::string(key) + "=" + std::string(value);
+    // A line end would split the entry; the rest of these would make it
+    // another section or another key.
+    const auto holds = [](std::string_view s, std::string_view bytes) {
+        return s.find_first_of(bytes) != std::string_view::npos;
+    };
+    if (holds(value, "\r\n") || holds(section, "\r\n]") || holds(key, "\r\n=") || trim(key) != key
+        || key.empty() || key.front() == ';' || key.front() == '[')
+        return std::nullopt;
+    std::vector<Line> lines = splitLines(text);
+    const std::string eol = (text.empty() || text.find("\r\n") != std::string_view::npos) ? "\r\n" : "\n";
+    std::string entry = std::string(key) + "=" + storedForm(value);
 
     // Index of the section's header, and of the line after its last non-empty line.
     std::optional<size_t> header;
@@ -175,17 +221,26 @@ bool WriteString(const QString &file, std::string_view section, std::string_view
         }
     }
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bytes;
+    std::string bytes;
     for (const Line &line : lines) {
-        bytes.append(line.text.data(), qsizetype(line.text.size()));
-        bytes.append(line.end.data(), qsizetype(line.end.size()));
+        bytes += line.text;
+        bytes += line.end;
     }
-    if (out.write(bytes) != bytes.size())
+    return bytes;
+}
+
+bool WriteString(const QString &file, std::string_view section, std::string_view key,
+                 std::string_view value)
+{
+    try {
+        const std::optional<QByteArray> data = readAll(file);
+        if (!data)
+            return false;
+        const std::optional<std::string> text = WithValue(view(*data), section, key, value);
+        return text && safefile::WriteWhole(file, *text) == 0;
+    } catch (const std::bad_alloc &) {
         return false;
-    return out.commit();
+    }
 }
 
 } // namespace profile

@@ -1,16 +1,17 @@
 // vokarel-tool: dictionaries to and from tab-separated text, merging, figures.
 
-#include "dictionary/codepage.h"
 #include "dictionary/collation.h"
 #include "dictionary/dictionaryfile.h"
+#include "fileio/fileerror.h"
+#include "fileio/safefile.h"
 #include "tsv.h"
 #include "version.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QStringDecoder>
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -24,29 +25,57 @@ const char kHelp[] =
     "                                nahradí dřívější, prázdné řádky se přeskočí\n"
     "  merge VÝSTUP.dct VSTUP.dct [VSTUP.dct ...]\n"
     "                                otevře první slovník, připojí další a uloží výsledek\n"
-    "  stats SOUBOR.dct              počet hesel, významů, přihrádek a nejdelší řetězec\n"
+    "  stats SOUBOR.dct              počet hesel, významů a přihrádek a nejvíce hesel\n"
+    "                                v jedné přihrádce\n"
     "  --help                        tato nápověda\n"
     "  --version                     verze\n"
     "\n"
     "V TSV se tabulátor, konec řádku, návrat vozíku a zpětné lomítko v poli\n"
-    "zapisují jako \\t, \\n, \\r a \\\\.\n";
+    "zapisují jako \\t, \\n, \\r a \\\\. Řádek končí LF, CR LF nebo samotným CR.\n";
 
-void print(FILE *stream, const QString &text)
+// Standard output, with every write checked: a full disk or a closed
+// terminal must not pass for a complete export.
+class Output
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
+public:
+    bool Print(const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        if (!m_error && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+            m_error = errno ? errno : EIO;
+        return !m_error;
+    }
+    // Flushes what is buffered; 0 or the cause of the first failure.
+    int Finish()
+    {
+        if (!m_error && std::fflush(stdout) != 0)
+            m_error = errno ? errno : EIO;
+        return m_error;
+    }
+
+private:
+    int m_error = 0;
+};
 
 int fail(const QString &message)
 {
-    print(stderr, QStringLiteral("vokarel-tool: %1\n").arg(message));
+    const QByteArray bytes = (QStringLiteral("vokarel-tool: ") + message + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     return 1;
+}
+
+// The exit code of a command whose output went to `out`.
+int finish(Output &out)
+{
+    if (const int error = out.Finish())
+        return fail(QStringLiteral("Výstup nelze zapsat: ") + fileerror::Cause(error) + QLatin1Char('.'));
+    return 0;
 }
 
 QString describe(const dictfile::Result &r, const QString &path)
 {
     if (r.status == dictfile::Result::NotDictionary)
-        return QStringLiteral("Soubor „%1“ není slovník Vokarelu.").arg(path);
+        return QStringLiteral("Soubor ") + fileerror::Quoted(path) + QStringLiteral(" není slovník Vokarelu.");
     return r.error;
 }
 
@@ -63,7 +92,8 @@ int cmdExport(const QString &path)
 {
     WordMap words;
     const dictfile::Result loaded = dictfile::LoadDictionary(path, words);
-    if (loaded.status == dictfile::Result::NotDictionary)
+    if (loaded.status == dictfile::Result::NotDictionary || loaded.status == dictfile::Result::OutOfMemory
+        || (!loaded.ok() && words.IsEmpty()))
         return fail(describe(loaded, path));
     std::vector<const CWordData *> entries;
     std::vector<std::string_view> texts;
@@ -71,22 +101,20 @@ int cmdExport(const QString &path)
         entries.push_back(&e);
         texts.emplace_back(e.GetHeadword());
     });
-    QString out;
+    Output out;
+    QString chunk;
     for (size_t i : collation::sortOrder(texts)) {
-        const CWordData &e = *entries[i];
-        QStringList fields{codepage::toUnicode(e.GetHeadword())};
-        e.ForEachMeaning([&fields](std::string_view m) {
-            fields.push_back(codepage::toUnicode(m.data(), qsizetype(m.size())));
-        });
-        out += tsv::joinLine(fields);
-        out += QLatin1Char('\n');
-        if (out.size() > 1 << 16) {
-            print(stdout, out);
-            out.clear();
+        chunk += tsv::EntryLine(*entries[i]);
+        chunk += QLatin1Char('\n');
+        if (chunk.size() > 1 << 16) {
+            if (!out.Print(chunk))
+                break;
+            chunk.clear();
         }
     }
-    print(stdout, out);
-    std::fflush(stdout);
+    out.Print(chunk);
+    if (const int code = finish(out))
+        return code;
     // A damaged file: what was read is printed above, the cause goes last.
     if (!loaded.ok())
         return fail(describe(loaded, path));
@@ -95,59 +123,17 @@ int cmdExport(const QString &path)
 
 int cmdImport(const QString &in, const QString &outPath)
 {
-    QFile file(in);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Soubor „%1“ nelze otevřít: %2.").arg(in, file.errorString()));
-    const QByteArray data = file.readAll();
-    QList<QByteArray> lines = data.split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-
-    std::vector<CWordData> records;
-    records.reserve(size_t(lines.size()));
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QByteArray raw = lines[n];
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        if (raw.isEmpty())
-            continue;
-        const auto lineError = [&](const QString &what) {
-            return fail(QStringLiteral("%1, řádek %2: %3").arg(in).arg(n + 1).arg(what));
-        };
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(raw);
-        if (utf8.hasError())
-            return lineError(QStringLiteral("text není v kódování UTF-8"));
-        QStringList fields = text.split(QLatin1Char('\t'));
-        while (fields.size() > 1 && fields.back().isEmpty())
-            fields.removeLast();  // spreadsheets pad short rows with empty cells
-        std::vector<std::string> bytes;
-        for (const QString &f : fields) {
-            const std::optional<QString> value = tsv::unescape(f);
-            if (!value)
-                return lineError(QStringLiteral("neplatná zpětná lomítková sekvence"));
-            std::string b;
-            if (!codepage::fromUnicode(*value, &b))
-                return lineError(QStringLiteral("text obsahuje znaky, které kódování Windows-1250 neumí uložit"));
-            bytes.push_back(std::move(b));
-        }
-        if (bytes.front().empty())
-            return lineError(QStringLiteral("chybí heslo"));
-        if (bytes.size() < 2)
-            return lineError(QStringLiteral("heslo nemá žádný význam"));
-        std::string head = std::move(bytes.front());
-        bytes.erase(bytes.begin());
-        CWordData entry;
-        entry.SetHeadword(std::move(head));
-        entry.SetMeanings(std::move(bytes));
-        records.push_back(std::move(entry));
+    QByteArray data;
+    if (const int error = safefile::ReadWhole(in, data))
+        return fail(fileerror::ReadFailed(in, error));
+    tsv::Parsed parsed = tsv::Parse(data);
+    if (!parsed.ok()) {
+        return fail(fileerror::Quoted(in) + QStringLiteral(", řádek ") + QString::number(parsed.errorLine)
+                    + QStringLiteral(": ") + parsed.error + QStringLiteral(". Nic nebylo uloženo."));
     }
-
-    // As a load of that many records would build it.
+    data.clear();
     WordMap words;
-    words.InitHashTable(WordMap::BucketCountFor(int(records.size())));
-    for (CWordData &r : records)
-        words.SetAt(r.GetHeadword(), std::move(r));
+    tsv::BuildDictionary(std::move(parsed.records), words);
     const dictfile::Result saved = dictfile::SaveDictionary(outPath, words);
     if (!saved.ok())
         return fail(saved.error);
@@ -174,31 +160,30 @@ int cmdStats(const QString &path)
         return fail(*error);
     qint64 meanings = 0;
     words.ForEach([&](const CWordData &e) { meanings += e.GetMeaningCount(); });
-    print(stdout, QStringLiteral("Hesla: %1\nVýznamy: %2\nPřihrádky: %3\nNejdelší řetězec: %4\n")
-                      .arg(words.GetCount())
-                      .arg(meanings)
-                      .arg(words.GetHashTableSize())
-                      .arg(words.LongestChain()));
-    return 0;
+    Output out;
+    out.Print(QStringLiteral("Hesla: ") + QString::number(words.GetCount()) + QStringLiteral("\nVýznamy: ")
+              + QString::number(meanings) + QStringLiteral("\nPřihrádky: ")
+              + QString::number(words.GetHashTableSize())
+              + QStringLiteral("\nNejvíce hesel v jedné přihrádce: ") + QString::number(words.LongestChain())
+              + QLatin1Char('\n'));
+    return finish(out);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int printOnly(const QString &text)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    Output out;
+    out.Print(text);
+    return finish(out);
+}
+
+int run(const QStringList &args)
+{
     const QString cmd = args.value(0);
     const qsizetype n = args.size();
-
-    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h")) {
-        print(stdout, QString::fromUtf8(kHelp));
-        return 0;
-    }
-    if (cmd == QLatin1String("--version")) {
-        print(stdout, QStringLiteral("vokarel-tool %1\n").arg(QLatin1String(VOKAREL_VERSION)));
-        return 0;
-    }
+    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h"))
+        return printOnly(QString::fromUtf8(kHelp));
+    if (cmd == QLatin1String("--version"))
+        return printOnly(QStringLiteral("vokarel-tool ") + QLatin1String(VOKAREL_VERSION) + QLatin1Char('\n'));
     if (cmd == QLatin1String("export") && n == 2)
         return cmdExport(args[1]);
     if (cmd == QLatin1String("import") && n == 3)
@@ -207,6 +192,20 @@ int main(int argc, char *argv[])
         return cmdMerge(args[1], args.mid(2));
     if (cmd == QLatin1String("stats") && n == 2)
         return cmdStats(args[1]);
-    print(stderr, QString::fromUtf8(kHelp));
+    std::fputs(kHelp, stderr);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    try {
+        QCoreApplication app(argc, argv);
+        return run(app.arguments().mid(1));
+    } catch (const std::bad_alloc &) {
+        // Nothing that could need memory again: a fixed text.
+        std::fputs("vokarel-tool: Nedostatek paměti. Nic nebylo uloženo.\n", stderr);
+        return 3;
+    }
 }

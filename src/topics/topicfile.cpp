@@ -1,25 +1,44 @@
 #include "topicfile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "fileio/fileerror.h"
+#include "fileio/safefile.h"
 
-#include <cstdio>
-#include <unistd.h>
+#include <cerrno>
 
 namespace topics {
 namespace {
 
 constexpr char kEol[] = "\r\n";
 
-std::optional<std::string> readAll(const QString &path)
+std::string_view view(const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+
+std::optional<QByteArray> readAll(const QString &path, QString *error = nullptr)
+{
+    QByteArray data;
+    if (const int cause = safefile::ReadWhole(path, data)) {
+        if (error)
+            *error = fileerror::ReadFailed(path, cause);
         return std::nullopt;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data.toStdString();
+    }
+    return data;
+}
+
+// Writes the topic file under its lock, so that no word being filed at the
+// same moment by another process is lost in between.
+bool writeLocked(const QString &path, std::string_view text, QString *error)
+{
+    const safefile::Lock lock(path);
+    int cause = lock.Error();
+    if (cause == ENOENT)
+        cause = 0;  // nothing to lock yet: the file is created
+    if (!cause)
+        cause = safefile::WriteWhole(path, text);
+    if (cause && error)
+        *error = fileerror::WriteFailed(path, cause);
+    return !cause;
 }
 
 void appendLine(std::string &out, std::string_view line)
@@ -33,11 +52,6 @@ void appendLine(std::string &out, std::string_view line)
 QString TopicFileName()
 {
     return QStringLiteral("temata.txt");
-}
-
-QString ScratchFileName()
-{
-    return QStringLiteral("wrk.txt");
 }
 
 int TopicList::Find(std::string_view name) const
@@ -169,60 +183,43 @@ std::string InsertWord(std::string_view text, std::string_view name, std::string
     return out;
 }
 
-LoadOutcome LoadTopicFile(TopicList &list, const QString &path)
+LoadOutcome LoadTopicFile(TopicList &list, const QString &path, QString *error)
 {
     list.Clear();
-    const std::optional<std::string> text = readAll(path);
+    const std::optional<QByteArray> text = readAll(path, error);
     if (!text)
         return LoadOutcome::NoFile;
-    return ParseTopics(*text, list);
+    return ParseTopics(view(*text), list);
 }
 
-bool SaveTopicFile(const TopicList &list, const QString &path)
+bool SaveTopicFile(const TopicList &list, const QString &path, QString *error)
 {
-    const QByteArray out = QByteArray::fromStdString(FormatTopics(list));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeLocked(path, FormatTopics(list), error);
 }
 
 std::vector<std::string> ReadTopicNames(const QString &path)
 {
-    const std::optional<std::string> text = readAll(path);
-    return text ? TopicNamesIn(*text) : std::vector<std::string>();
+    const std::optional<QByteArray> text = readAll(path);
+    return text ? TopicNamesIn(view(*text)) : std::vector<std::string>();
 }
 
 std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path)
 {
-    const std::optional<std::string> text = readAll(path);
+    const std::optional<QByteArray> text = readAll(path);
     if (!text)
         return std::nullopt;
-    return TopicWordsIn(*text, name);
+    return TopicWordsIn(view(*text), name);
 }
 
-bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path, const QString &scratch)
+bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path)
 {
-    const std::optional<std::string> text = readAll(path);
-    if (!text)
+    // Read, insert and write under one lock: two programs filing words at
+    // once each see the other's word.
+    const safefile::Lock lock(path);
+    QByteArray text;
+    if (lock.Error() || lock.Read(text))
         return false;
-    const QByteArray out = QByteArray::fromStdString(InsertWord(*text, name, word));
-    QFile wrk(scratch);
-    if (!wrk.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = wrk.write(out) == out.size() && wrk.flush() && ::fsync(wrk.handle()) == 0;
-    wrk.close();
-    // The rename replaces the topic file in one step; on any failure the
-    // old file stays and the scratch file goes.
-    if (!written || std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(scratch);
-        return false;
-    }
-    return true;
+    return safefile::WriteWhole(path, InsertWord(view(text), name, word)) == 0;
 }
 
 } // namespace topics

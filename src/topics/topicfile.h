@@ -14,9 +14,8 @@
 // Lines end in CR LF when written; CR LF or LF when read.
 namespace topics {
 
-// The file names, in the current folder.
-QString TopicFileName();    // "temata.txt"
-QString ScratchFileName();  // "wrk.txt"
+// The file name, in the current folder: "temata.txt".
+QString TopicFileName();
 
 // The topics editor's copy of the file: names and words in file order.
 // Names may repeat; a lookup by name finds the first.
@@ -43,11 +42,15 @@ private:
 
 enum class LoadOutcome { Loaded, NoFile, Empty, BadStructure };
 
-// The whole file into `list`; any outcome but Loaded leaves it empty.
-LoadOutcome LoadTopicFile(TopicList &list, const QString &path = TopicFileName());
-// Replaces the file atomically; false when it cannot be written (the old file
-// then stays as it was).
-bool SaveTopicFile(const TopicList &list, const QString &path = TopicFileName());
+// Every reader takes only a regular file and never blocks (see safefile).
+
+// The whole file into `list`; any outcome but Loaded leaves it empty. For
+// NoFile, `error` (when given) receives why, in Czech.
+LoadOutcome LoadTopicFile(TopicList &list, const QString &path = TopicFileName(), QString *error = nullptr);
+// Replaces the file atomically, under the lock that AddWordToTopic takes;
+// false when it cannot be written (the old file then stays as it was, and
+// `error`, when given, receives why).
+bool SaveTopicFile(const TopicList &list, const QString &path = TopicFileName(), QString *error = nullptr);
 // Every header's name in file order, repeats included; empty when the file
 // cannot be read.
 std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
@@ -55,11 +58,10 @@ std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
 // file cannot be read.
 std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name,
                                                        const QString &path = TopicFileName());
-// Puts `word` first under every header that reads exactly "[name]", by
-// writing the scratch file and renaming it over the topic file. False when
-// nothing was changed.
-bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = TopicFileName(),
-                    const QString &scratch = ScratchFileName());
+// Puts `word` first under every header that reads exactly "[name]". The file
+// is read and replaced under its lock, so that words filed at the same time
+// by other processes are all kept. False when nothing was changed.
+bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = TopicFileName());
 
 // The same on the text of a file, for callers that hold it in memory.
 LoadOutcome ParseTopics(std::string_view text, TopicList &list);

@@ -39,6 +39,9 @@ const QByteArray kHeader = QByteArray("\x0a") + "Dictionary";
 const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
                                             "03646F67" "05686F756E64");
 
+// A name that looks like placeholders must reach every message as it is.
+const QString kName = QStringLiteral("slovník %1 %2.dct");
+
 struct Loaded
 {
     dictfile::Result result;
@@ -51,7 +54,7 @@ Loaded loadBytes(const QByteArray &bytes, WordMap &words)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     Loaded l;
-    l.result = dictfile::LoadDictionary(buffer, QStringLiteral("test.dct"), words,
+    l.result = dictfile::LoadDictionary(buffer, kName, words,
                                         [&l](const std::string &h) { l.sunk.push_back(h); });
     return l;
 }
@@ -211,7 +214,8 @@ private slots:
             const int expected = cut >= firstEnd ? 1 : 0;
             QVERIFY2(!l.result.ok(), qPrintable(QString::number(cut)));
             QCOMPARE(l.result.status, dictfile::Result::Failed);
-            QVERIFY(l.result.error.contains(QLatin1String("test.dct")));
+            QVERIFY2(l.result.error.contains(QStringLiteral("„") + kName + QStringLiteral("“")),
+                     qPrintable(l.result.error));
             QCOMPARE(words.GetCount(), expected);
             QCOMPARE(int(l.sunk.size()), expected);
         }
@@ -225,7 +229,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("kept");
         QTest::addColumn<QString>("says");
-        QTest::newRow("negative count") << kHeader + le32(-1) + record("a", {"b"}) << 0 << "záporný";
+        QTest::newRow("negative count") << kHeader + le32(-1) + record("a", {"b"}) << 0
+                                        << "záporný počet hesel (-1).";
         QTest::newRow("most negative count") << kHeader + le32(INT_MIN) << 0 << "záporný";
         QTest::newRow("count beyond the records") << kHeader + le32(0x7FFFFFFF) + record("a", {"b"}) << 1
                                                   << "končí";
@@ -234,7 +239,7 @@ private slots:
         QTest::newRow("huge wide string length")
             << kHeader + le32(1) + QByteArray::fromHex("FFFEFFFFFFFFF0FFFFFF") + "abc" << 0 << "končí";
         QTest::newRow("negative meaning count") << kHeader + le32(2) + record("a", {"b"}) + str("c") + le32(-5)
-                                                << 1 << "významů";
+                                                << 1 << "nesmyslný počet významů (-5) v záznamu č. 2.";
         QTest::newRow("huge meaning count") << kHeader + le32(1) + str("c") + le32(0x7FFFFFFF) + str("m") << 0
                                             << "významů";
         QTest::newRow("marker longer than file") << QByteArray("\x20" "Dict") << 0 << "záhlaví";
@@ -248,6 +253,8 @@ private slots:
         const Loaded l = loadBytes(bytes, words);
         QCOMPARE(l.result.status, dictfile::Result::Failed);
         QVERIFY2(l.result.error.contains(says), qPrintable(l.result.error));
+        QVERIFY2(l.result.error.startsWith(QStringLiteral("Soubor „") + kName + QStringLiteral("“ je poškozený: ")),
+                 qPrintable(l.result.error));
         QCOMPARE(words.GetCount(), kept);
         // A count the file cannot hold must not size the table.
         QVERIFY(words.GetHashTableSize() < 100000);

@@ -2,7 +2,96 @@
 
 #include <QTest>
 
+#include <list>
+#include <map>
+#include <random>
+
 namespace {
+
+// Keys made of blocks "Aa" and "B@" (65*33+97 == 66*33+64): every key of the
+// same number of blocks has the same HashKey, so all share one bucket.
+std::string colliding(int n, int blocks = 6)
+{
+    std::string key;
+    for (int b = blocks - 1; b >= 0; --b)
+        key += (n >> b & 1) ? "B@" : "Aa";
+    return key;
+}
+
+// What the map must do, as plainly as it can be said: per bucket a list,
+// new keys at its front, replaced values in place, removed keys unlinked;
+// a re-sized table takes each old chain from its head onto the new fronts.
+class Model
+{
+public:
+    explicit Model(unsigned buckets)
+        : m_chains(buckets)
+    {
+    }
+    void set(const std::string &key, const std::string &value)
+    {
+        auto &chain = m_chains[WordMap::HashKey(key) % m_chains.size()];
+        for (auto &entry : chain) {
+            if (entry.first == key) {
+                entry.second = value;
+                return;
+            }
+        }
+        chain.emplace_front(key, value);
+    }
+    bool remove(const std::string &key)
+    {
+        auto &chain = m_chains[WordMap::HashKey(key) % m_chains.size()];
+        for (auto it = chain.begin(); it != chain.end(); ++it) {
+            if (it->first == key) {
+                chain.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+    void resize(unsigned buckets)
+    {
+        std::vector<std::list<std::pair<std::string, std::string>>> chains(buckets);
+        for (auto &chain : m_chains) {
+            for (auto &entry : chain)
+                chains[WordMap::HashKey(entry.first) % buckets].push_front(entry);
+        }
+        m_chains = std::move(chains);
+    }
+    std::vector<std::string> order() const
+    {
+        std::vector<std::string> keys;
+        for (const auto &chain : m_chains) {
+            for (const auto &entry : chain)
+                keys.push_back(entry.first + "=" + entry.second);
+        }
+        return keys;
+    }
+
+private:
+    std::vector<std::list<std::pair<std::string, std::string>>> m_chains;
+};
+
+// "key=first meaning" in iteration order, walked both ways the map offers.
+std::vector<std::string> contents(const WordMap &map)
+{
+    std::vector<std::string> keys;
+    map.ForEach([&keys](const CWordData &e) {
+        std::vector<std::string> meanings;
+        int n = 0;
+        e.GetMeanings(meanings, n);
+        keys.push_back(e.GetHeadword() + "=" + (n ? meanings[0] : std::string()));
+    });
+    std::vector<std::string> stepped;
+    for (WordMap::Position pos = map.GetStartPosition(); pos;) {
+        const CWordData &e = map.GetNextAssoc(pos);
+        stepped.push_back(e.GetHeadword());
+    }
+    if (stepped.size() != keys.size())
+        return {"GetNextAssoc disagrees with ForEach"};
+    return keys;
+}
 
 std::vector<std::string> iterationOrder(const WordMap &map)
 {
@@ -164,6 +253,91 @@ private slots:
         QCOMPARE(int(iterationOrder(map).size()), 40);
         for (int i = 0; i < 40; ++i)
             QVERIFY(map.Find("w" + std::to_string(i)));
+    }
+
+    // Scripts of "+n" (add colliding key n), "=n" (replace its value), "-n"
+    // (remove it) and "!n" (remove an absent key); the expected order is
+    // newest first, replaced entries where they were.
+    void collidingKeysKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("replaced in place") << "+0 +1 +2 =1 =0" << QList<int>{2, 1, 0};
+        QTest::newRow("head, middle and tail removed") << "+0 +1 +2 +3 +4 -4 -2 -0 !2" << QList<int>{3, 1};
+        QTest::newRow("a chain that grows long") << "+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11"
+                                                 << QList<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+        QTest::newRow("long chain: removed and re-added go first, replaced stay")
+            << "+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 -5 =3 -11 -0 +5 =10 !11"
+            << QList<int>{5, 10, 9, 8, 7, 6, 4, 3, 2, 1};
+        QTest::newRow("long chain shrunk to one and grown again")
+            << "+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 -1 -2 -3 -4 -5 -6 -7 -8 -9 +20 +21 =0 -20"
+            << QList<int>{21, 0};
+        QTest::newRow("emptied, then started again") << "+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 -0 -1 -2 -3 -4 -5 -6 -7 -8 -9 +3"
+                                                     << QList<int>{3};
+    }
+    void collidingKeysKeepTheirOrder()
+    {
+        QFETCH(QString, script);
+        QFETCH(QList<int>, order);
+        WordMap map;
+        map.InitHashTable(WordMap::kDictionaryBuckets);
+        std::map<int, std::string> values;
+        for (const QString &step : script.split(' ')) {
+            const int n = step.mid(1).toInt();
+            const std::string key = colliding(n);
+            switch (step[0].toLatin1()) {
+            case '+':
+            case '=':
+                values[n] = step.toStdString();
+                map.SetAt(key, entry(key, {values[n]}));
+                break;
+            case '-':
+                QVERIFY(map.RemoveKey(key));
+                values.erase(n);
+                break;
+            case '!': QVERIFY(!map.RemoveKey(key)); break;
+            }
+        }
+        std::vector<std::string> expected;
+        for (int n : order)
+            expected.push_back(colliding(n) + "=" + values.at(n));
+        QCOMPARE(contents(map), expected);
+        QCOMPARE(map.GetCount(), int(order.size()));
+        QCOMPARE(map.LongestChain(), int(order.size()));
+        for (int n = 0; n < 32; ++n)
+            QCOMPARE(map.Find(colliding(n)) != nullptr, values.count(n) == 1);
+    }
+
+    // Thousands of random steps on keys that mostly collide, checked against
+    // the model after each: chains grow long and short again, the table is
+    // emptied and re-sized.
+    void randomStepsMatchTheModel()
+    {
+        std::mt19937 rng(20240611);
+        WordMap map;
+        map.InitHashTable(31);
+        Model model(31);
+        std::uniform_int_distribution<int> pick(0, 99);
+        for (int step = 0; step < 6000; ++step) {
+            const int r = pick(rng);
+            const int n = pick(rng) % 48;
+            // Most keys collide; some are ordinary ones spread over the buckets.
+            const std::string key = n < 40 ? colliding(n) : "w" + std::to_string(n);
+            if (r < 55) {
+                const std::string value = std::to_string(step);
+                map.SetAt(key, entry(key, {value}));
+                model.set(key, value);
+            } else if (r < 98) {
+                QCOMPARE(map.RemoveKey(key), model.remove(key));
+            } else {
+                const unsigned buckets = r == 98 ? 7 : 1701;
+                map.InitHashTable(buckets);
+                model.resize(buckets);
+            }
+            const std::vector<std::string> expected = model.order();
+            QCOMPARE(contents(map), expected);
+            QCOMPARE(map.GetCount(), int(expected.size()));
+        }
     }
 
     void storedHeadwordIsTheKey()

@@ -1,5 +1,6 @@
 #include "settings/profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +90,70 @@ private slots:
         QVERIFY(profile::WriteString(path, "Vokarel", "LastFile", "n.dct"));
         QCOMPARE(readFile(path), after);
         QCOMPARE(profile::ReadString(path, "Vokarel", "LastFile", "x"), std::string("n.dct"));
+    }
+
+    // Whatever name is written comes back exactly: blanks and quotes at its
+    // ends are kept by quoting, which the reader undoes.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("line");  // as written; empty: not checked
+        QTest::newRow("plain") << QByteArray("a.dct") << QByteArray("LastFile=a.dct");
+        QTest::newRow("blank inside") << QByteArray("Slovnicek c.1.dct") << QByteArray("LastFile=Slovnicek c.1.dct");
+        QTest::newRow("leading blank") << QByteArray(" a.dct") << QByteArray("LastFile=\" a.dct\"");
+        QTest::newRow("trailing blank") << QByteArray("a.dct ") << QByteArray("LastFile=\"a.dct \"");
+        QTest::newRow("trailing tab") << QByteArray("a\t") << QByteArray();
+        QTest::newRow("only blanks") << QByteArray("   ") << QByteArray();
+        QTest::newRow("in double quotes") << QByteArray("\"a.dct\"") << QByteArray("LastFile=\"\"a.dct\"\"");
+        QTest::newRow("in single quotes") << QByteArray("'a'") << QByteArray();
+        QTest::newRow("two quotes") << QByteArray("\"\"") << QByteArray();
+        QTest::newRow("one quote") << QByteArray("\"") << QByteArray("LastFile=\"");
+        QTest::newRow("quote at the start only") << QByteArray("\"a") << QByteArray("LastFile=\"a");
+        QTest::newRow("mixed quotes") << QByteArray("'a\"") << QByteArray("LastFile='a\"");
+        QTest::newRow("blanks around quotes") << QByteArray(" \"x\" ") << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray("LastFile=");
+        QTest::newRow("equals and semicolon") << QByteArray("a=b;c") << QByteArray("LastFile=a=b;c");
+        QTest::newRow("section-like") << QByteArray("[Jine]") << QByteArray("LastFile=[Jine]");
+        QTest::newRow("placeholders") << QByteArray("%1 %2.dct") << QByteArray("LastFile=%1 %2.dct");
+        QTest::newRow("czech bytes") << QByteArray("\x9e" "ena.dct") << QByteArray("LastFile=\x9e" "ena.dct");
+    }
+    void roundTrip()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vokarel.ini");
+        writeFile(path, "[Vokarel]\r\nLastFile=old.dct\r\n[Jine]\r\nA=1\r\n");
+        QVERIFY(profile::WriteString(path, "Vokarel", "LastFile", value.toStdString()));
+        QCOMPARE(QByteArray::fromStdString(profile::ReadString(path, "Vokarel", "LastFile", "-")), value);
+        QCOMPARE(profile::ReadString(path, "Jine", "A", "-"), std::string("1"));
+        if (!line.isEmpty())
+            QCOMPARE(readFile(path), "[Vokarel]\r\n" + line + "\r\n[Jine]\r\nA=1\r\n");
+    }
+
+    // A line end would split the entry: such a value is refused and the
+    // file stays as it was (or absent).
+    void lineEndsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("before");  // empty: no file
+        QTest::newRow("LF, file there") << QByteArray("a\nb.dct") << QByteArray("[Vokarel]\r\nLastFile=old.dct\r\n");
+        QTest::newRow("CR, file there") << QByteArray("a\rb.dct") << QByteArray("[Vokarel]\r\nLastFile=old.dct\r\n");
+        QTest::newRow("CR LF at the end, no file") << QByteArray("a.dct\r\n") << QByteArray();
+        QTest::newRow("only LF, no file") << QByteArray("\n") << QByteArray();
+    }
+    void lineEndsAreRefused()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, before);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vokarel.ini");
+        if (!before.isEmpty())
+            writeFile(path, before);
+        QVERIFY(!profile::WriteString(path, "Vokarel", "LastFile", value.toStdString()));
+        QCOMPARE(QFile::exists(path), !before.isEmpty());
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), before.isEmpty() ? 0 : 1);
     }
 
     void writeFailsWithoutHarm()

@@ -1,6 +1,10 @@
 #include "testutil.h"
 #include "topics/topicfile.h"
 
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace testutil;
 using namespace topics;
 
@@ -175,7 +179,7 @@ private slots:
         QVERIFY(writeFile("temata.txt", before));
         AddWordToTopic(name.toStdString(), "x");
         QCOMPARE(readFile("temata.txt"), after);
-        QVERIFY(!QFile::exists("wrk.txt"));
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
     }
 
     void addWordTwiceAddsItTwice()
@@ -186,16 +190,87 @@ private slots:
         QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\nx\r\n"));
     }
 
-    void addWordWithoutFilesChangesNothing()
+    void addWordWithoutTheFileChangesNothing()
     {
         QVERIFY(!AddWordToTopic("A", "x"));
         QVERIFY(!QFile::exists("temata.txt"));
-        QVERIFY(!QFile::exists("wrk.txt"));
-        // A scratch file that cannot be written leaves the topic file alone.
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // Filing a word writes no file of a fixed name: one planted there is
+    // neither followed nor moved over the topic file.
+    void plantedLinksAreNotFollowed()
+    {
+        QVERIFY(writeFile("victim.txt", "keep"));
+        QVERIFY(QFile::link("victim.txt", "wrk.txt"));
         QVERIFY(writeFile("temata.txt", "[A]\r\n"));
-        QVERIFY(QDir().mkdir("wrk.txt"));
-        QVERIFY(!AddWordToTopic("A", "x"));
-        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\n"));
+        QVERIFY(AddWordToTopic("A", "x"));
+        QCOMPARE(readFile("victim.txt"), QByteArray("keep"));
+        QVERIFY(!QFileInfo("temata.txt").isSymLink());
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\n"));
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{"temata.txt", "victim.txt", "wrk.txt"}));
+    }
+
+    // A topic file that the user linked elsewhere stays a link; the file it
+    // names gets the word.
+    void linkedTopicFileStaysALink()
+    {
+        QVERIFY(QDir().mkdir("shared"));
+        QVERIFY(writeFile("shared/temata.txt", "[A]\r\n"));
+        QVERIFY(QFile::link("shared/temata.txt", "temata.txt"));
+        QVERIFY(AddWordToTopic("A", "x"));
+        TopicList list;
+        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        list.AddTopic("B");
+        QVERIFY(SaveTopicFile(list));
+        QVERIFY(QFileInfo("temata.txt").isSymLink());
+        QCOMPARE(readFile("shared/temata.txt"), QByteArray("[A]\r\nx\r\n[B]\r\n"));
+    }
+
+    // Two processes file 50 words each into one topic at the same moment.
+    void concurrentFilingKeepsEveryWord()
+    {
+        QVERIFY(writeFile("temata.txt", "[A]\r\n[B]\r\nb\r\n"));
+        int gate[2];
+        QCOMPARE(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < 2; ++p) {
+            const pid_t pid = ::fork();
+            QVERIFY(pid >= 0);
+            if (pid == 0) {
+                ::close(gate[1]);
+                char c;
+                while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                int failed = 0;
+                for (int i = 0; i < 50; ++i)
+                    failed += !AddWordToTopic("A", "p" + std::to_string(p) + "w" + std::to_string(i));
+                ::_exit(failed);
+            }
+            children.push_back(pid);
+        }
+        // Closing the gate's write end lets both start at once.
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (const pid_t pid : children) {
+            int status = 0;
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
+        QStringList words = unicode(*ReadTopicWords("A"));
+        QCOMPARE(words.size(), 100);
+        words.sort();
+        QStringList expected;
+        for (int p = 0; p < 2; ++p) {
+            for (int i = 0; i < 50; ++i)
+                expected << QStringLiteral("p%1w%2").arg(p).arg(i);
+        }
+        expected.sort();
+        QCOMPARE(words, expected);
+        QCOMPARE(unicode(*ReadTopicWords("B")), QStringList{"b"});
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
     }
 };
 

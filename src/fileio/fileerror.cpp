@@ -1,0 +1,57 @@
+#include "fileerror.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace fileerror {
+
+QString Cause(int code)
+{
+    switch (code) {
+    case kNotRegularFile:
+    case ENXIO:  // opening a socket
+    case ENODEV: return QStringLiteral("není obyčejný soubor");
+    case kNoFolder:
+    case ENOTDIR: return QStringLiteral("složka neexistuje");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("nedostatek místa na disku");
+    case EACCES:
+    case EPERM: return QStringLiteral("chybí oprávnění");
+    case EROFS: return QStringLiteral("disk je jen pro čtení");
+    case EISDIR: return QStringLiteral("je to složka, ne soubor");
+    case EFBIG:
+    case EOVERFLOW: return QStringLiteral("soubor je příliš velký");
+    case ENOENT: return QStringLiteral("soubor neexistuje");
+    case ENOMEM: return QStringLiteral("nedostatek paměti");
+    case EIO: return QStringLiteral("chyba čtení nebo zápisu na disku");
+    case ENAMETOOLONG: return QStringLiteral("název je příliš dlouhý");
+    case ELOOP: return QStringLiteral("symbolické odkazy tvoří smyčku");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("příliš mnoho otevřených souborů");
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: return QStringLiteral("soubor je právě používán");
+    default: break;
+    }
+    return QStringLiteral("chyba systému č. ") + QString::number(code) + QStringLiteral(" (")
+           + QString::fromLocal8Bit(std::strerror(code)) + QLatin1Char(')');
+}
+
+QString Quoted(const QString &name)
+{
+    return QStringLiteral("„") + name + QStringLiteral("“");
+}
+
+QString ReadFailed(const QString &name, int code)
+{
+    return QStringLiteral("Soubor ") + Quoted(name) + QStringLiteral(" nelze otevřít: ") + Cause(code)
+           + QLatin1Char('.');
+}
+
+QString WriteFailed(const QString &name, int code)
+{
+    return QStringLiteral("Soubor ") + Quoted(name) + QStringLiteral(" nelze uložit: ") + Cause(code)
+           + QLatin1Char('.');
+}
+
+} // namespace fileerror

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string_view>
+
+// Reading and writing whole files without ever losing one. Every reader and
+// writer of the core and the tool goes through here. Failures come back as a
+// cause that fileerror words in Czech: 0 means success.
+namespace safefile {
+
+// Reads a regular file whole. It is opened without blocking, so that a pipe
+// or a device at the path cannot stall the program, refused unless it is a
+// regular file, and read up to the size it had when opened, so that a link
+// to an endless device or a file that grows meanwhile cannot eat the memory.
+// Throws std::bad_alloc when the file is larger than the memory at hand.
+int ReadWhole(const QString &path, QByteArray &out);
+
+// Replaces a file in one step. The new contents go to a temporary file of a
+// unique name beside the target, created afresh (never an existing file or
+// link); every write is checked, the data is flushed to the disk, and only
+// then is the temporary renamed over the target. Until that rename the old
+// file stays exactly as it was; on any failure the temporary is removed. A
+// target that is a symbolic link is followed, so the link stays a link; the
+// new file keeps the old one's permissions.
+class Writer
+{
+public:
+    explicit Writer(const QString &path);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    bool Open();
+    bool Write(std::string_view bytes);
+    bool Commit();
+    // The cause of the first failure, 0 while there was none.
+    int Error() const { return m_error; }
+
+private:
+    bool Fail(int error);
+    void Discard();
+
+    QString m_path;
+    QByteArray m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// The whole contents at once through a Writer; 0 or the cause.
+int WriteWhole(const QString &path, std::string_view bytes);
+
+// The exclusive lock of an existing file, held for a read-modify-write that
+// no other process doing the same may interleave with. It is taken on the
+// file itself; since a save replaces the file by a rename, it is taken again
+// until it is held on the file that the path names at that moment. Waits
+// while another process holds it.
+class Lock
+{
+public:
+    explicit Lock(const QString &path);
+    ~Lock();
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+    // 0 when the lock is held, else why not (ENOENT: no such file).
+    int Error() const { return m_error; }
+    // The locked file whole, as ReadWhole reads it.
+    int Read(QByteArray &out) const;
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+} // namespace safefile

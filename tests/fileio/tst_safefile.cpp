@@ -1,0 +1,387 @@
+// Every reader and writer of the core and the tool, on a full disk, on
+// special files and in the situations whose cause a user must be told.
+#include "fulldisk.h"
+#include "settings/profile.h"
+#include "testutil.h"
+#include "topics/topicfile.h"
+
+#include <QProcess>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testutil;
+
+namespace {
+
+enum Op {
+    LoadDictionary,
+    SaveDictionary,
+    LoadTopics,
+    SaveTopics,
+    TopicNames,
+    TopicWords,
+    FileWord,
+    ReadIni,
+    WriteIni,
+    ToolExport,
+    ToolImportFrom,
+    ToolImportTo,
+    ToolMergeTo,
+};
+
+const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
+                                            "03646F67" "05686F756E64");
+
+// What a file of the kind that `op` reads or writes holds before the test.
+QByteArray oldContent(Op op)
+{
+    switch (op) {
+    case LoadTopics:
+    case SaveTopics:
+    case TopicNames:
+    case TopicWords:
+    case FileWord: return "[A]\r\nx\r\n";
+    case ReadIni:
+    case WriteIni: return "[Vokarel]\r\nLastFile=a.dct\r\n";
+    default: return kPes;
+    }
+}
+
+struct Outcome
+{
+    bool ok = false;
+    QString message;  // empty where the operation tells nothing
+};
+
+Outcome tool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VOKAREL_TOOL), args);
+    p.waitForFinished(-1);
+    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Inputs that the tool's writing commands read, in the current folder.
+void writeInputs()
+{
+    writeFile("in.tsv", "kočka\tcat\n");
+    writeFile("a.dct", kPes);
+}
+
+// Runs `op` on `path`; other inputs are those of writeInputs().
+Outcome run(Op op, const QString &path)
+{
+    switch (op) {
+    case LoadDictionary: {
+        WordMap words;
+        const dictfile::Result r = dictfile::LoadDictionary(path, words);
+        return {r.ok(), r.error};
+    }
+    case SaveDictionary: {
+        WordMap words;
+        words.SetAt("kočka", CWordData("kočka", {"cat"}, 1));
+        const dictfile::Result r = dictfile::SaveDictionary(path, words);
+        return {r.ok(), r.error};
+    }
+    case LoadTopics: {
+        topics::TopicList list;
+        QString error;
+        const bool ok = topics::LoadTopicFile(list, path, &error) == topics::LoadOutcome::Loaded;
+        return {ok, error};
+    }
+    case SaveTopics: {
+        topics::TopicList list;
+        list.AddTopic("B");
+        QString error;
+        const bool ok = topics::SaveTopicFile(list, path, &error);
+        return {ok, error};
+    }
+    case TopicNames: return {!topics::ReadTopicNames(path).empty(), {}};
+    case TopicWords: return {topics::ReadTopicWords("A", path).has_value(), {}};
+    case FileWord: return {topics::AddWordToTopic("A", "y", path), {}};
+    case ReadIni: return {profile::ReadString(path, "Vokarel", "LastFile", "-") != "-", {}};
+    case WriteIni: return {profile::WriteString(path, "Vokarel", "LastFile", "b.dct"), {}};
+    case ToolExport: return tool({"export", path});
+    case ToolImportFrom: return tool({"import", path, "out.dct"});
+    case ToolImportTo: return tool({"import", "in.tsv", path});
+    case ToolMergeTo: return tool({"merge", path, "a.dct"});
+    }
+    return {};
+}
+
+bool tells(Op op)
+{
+    return op != TopicNames && op != TopicWords && op != FileWord && op != ReadIni && op != WriteIni;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Gives up every capability, also for programs started later, so that file
+// permissions hold even for root.
+bool dropCapabilities()
+{
+    for (int cap = 0; cap < 64; ++cap)
+        ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+// Runs `op` where file permissions hold: as we are when they stop us, else
+// in a child without capabilities. Nothing when that cannot be had.
+std::optional<Outcome> runUnprivileged(Op op, const QString &path, const char *unreadable)
+{
+    const int probe = ::open(unreadable, O_RDONLY);
+    if (probe < 0)
+        return run(op, path);
+    ::close(probe);
+    int out[2];
+    if (::pipe(out) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        if (!dropCapabilities())
+            ::_exit(2);
+        const Outcome o = run(op, path);
+        const QByteArray text = QByteArray(o.ok ? "1" : "0") + o.message.toUtf8();
+        ::_exit(::write(out[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 3);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.isEmpty())
+        return std::nullopt;
+    return Outcome{text.startsWith('1'), QString::fromUtf8(text.mid(1))};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Op)
+
+class TestSafeFile : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> m_dir;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<WorkDir>();
+        writeInputs();
+    }
+    void cleanup() { m_dir.reset(); }
+
+    // Whatever is saved to a full disk: the save says so, in Czech, and the
+    // old file stays byte for byte, with no temporary file beside it.
+    void fullDisk_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<int>("kind");
+        const QList<QPair<const char *, Op>> saves{{"dictionary", SaveDictionary}, {"topic file", SaveTopics},
+                                                  {"word filed", FileWord},         {"settings", WriteIni},
+                                                  {"tool import", ToolImportTo},    {"tool merge", ToolMergeTo}};
+        for (const auto &[name, op] : saves) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, full tmpfs").arg(QLatin1String(name))))
+                << op << int(FullDisk::Tmpfs);
+            QTest::newRow(qPrintable(QStringLiteral("%1, file size limit").arg(QLatin1String(name))))
+                << op << int(FullDisk::SizeLimit);
+        }
+    }
+    void fullDisk()
+    {
+        QFETCH(Op, op);
+        QFETCH(int, kind);
+        QVERIFY(QDir().mkdir("disk"));
+        FullDisk disk("disk", FullDisk::Kind(kind));
+        if (!disk.unavailable().isEmpty())
+            QSKIP(qPrintable(disk.unavailable()));
+        const QString target = QStringLiteral("disk/old");
+        QVERIFY(writeFile(target, oldContent(op)));
+        QVERIFY(disk.fill());
+        const Outcome o = run(op, target);
+        disk.release();
+
+        QVERIFY(!o.ok);
+        if (tells(op))
+            QVERIFY2(o.message.contains(disk.expectedCause()), qPrintable(o.message));
+        QCOMPARE(readFile(target), oldContent(op));
+        QStringList expected = FullDisk::own();
+        if (kind == FullDisk::SizeLimit)
+            expected.clear();
+        expected << "old";
+        expected.sort();
+        QCOMPARE(filesIn("disk"), expected);
+    }
+
+    // A save replaces the file's contents, not what the user made of it:
+    // its permissions stay, and a symbolic link stays a link to it.
+    void saveKeepsWhatItReplaces_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<bool>("linked");
+        const QList<QPair<const char *, Op>> saves{{"dictionary", SaveDictionary}, {"topic file", SaveTopics},
+                                                  {"word filed", FileWord},         {"settings", WriteIni},
+                                                  {"tool import", ToolImportTo}};
+        for (const auto &[name, op] : saves) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, permissions").arg(QLatin1String(name)))) << op << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, link").arg(QLatin1String(name)))) << op << true;
+        }
+    }
+    void saveKeepsWhatItReplaces()
+    {
+        QFETCH(Op, op);
+        QFETCH(bool, linked);
+        QVERIFY(QDir().mkdir("real"));
+        QVERIFY(writeFile("real/file", oldContent(op)));
+        QCOMPARE(::chmod("real/file", 0640), 0);
+        const QString path = linked ? QStringLiteral("link") : QStringLiteral("real/file");
+        if (linked)
+            QVERIFY(QFile::link("real/file", "link"));
+        const Outcome o = run(op, path);
+        QVERIFY2(o.ok, qPrintable(o.message));
+        QVERIFY(readFile("real/file") != oldContent(op));
+        struct stat st;
+        QCOMPARE(::stat("real/file", &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        if (linked)
+            QCOMPARE(QFileInfo("link").symLinkTarget(), QFileInfo("real/file").absoluteFilePath());
+        QCOMPARE(filesIn("real"), QStringList{"file"});
+    }
+
+    // A pipe, a device or a folder where a file should be: refused at once
+    // (a pipe would block for ever, a device never end), and left as it is.
+    void specialFiles_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<QString>("kind");
+        const QList<QPair<const char *, Op>> ops{
+            {"dictionary load", LoadDictionary}, {"dictionary save", SaveDictionary}, {"topics load", LoadTopics},
+            {"topics save", SaveTopics},         {"topic names", TopicNames},         {"topic words", TopicWords},
+            {"word filed", FileWord},            {"settings read", ReadIni},          {"settings write", WriteIni},
+            {"tool export", ToolExport},         {"tool import", ToolImportFrom}};
+        for (const auto &[name, op] : ops) {
+            for (const char *kind : {"pipe", "/dev/zero", "/dev/urandom", "folder"}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(kind))))
+                    << op << QString::fromLatin1(kind);
+            }
+        }
+    }
+    void specialFiles()
+    {
+        QFETCH(Op, op);
+        QFETCH(QString, kind);
+        const QString path = QStringLiteral("special");
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo("special", 0644), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link(kind, path));
+
+        const Outcome o = run(op, path);
+        QVERIFY(!o.ok);
+        if (tells(op)) {
+            const QString cause = kind == QLatin1String("folder") ? QStringLiteral("je to složka")
+                                                                 : QStringLiteral("není obyčejný soubor");
+            QVERIFY2(o.message.contains(cause), qPrintable(o.message));
+            QVERIFY2(o.message.contains(QStringLiteral("„special“")), qPrintable(o.message));
+        }
+        const QFileInfo after(path);
+        if (kind == QLatin1String("pipe")) {
+            struct stat st;
+            QCOMPARE(::lstat("special", &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(after.isDir());
+        } else {
+            QCOMPARE(after.symLinkTarget(), kind);
+        }
+    }
+
+    // The cause a user reads, in Czech, for what goes wrong most often.
+    void causes_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("cause");
+        const QList<QPair<const char *, Op>> readers{
+            {"dictionary load", LoadDictionary}, {"topics load", LoadTopics}, {"tool export", ToolExport}};
+        const QList<QPair<const char *, Op>> writers{
+            {"dictionary save", SaveDictionary}, {"topics save", SaveTopics}, {"tool import", ToolImportTo}};
+        for (const auto &[name, op] : readers) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable(n + ", missing file")) << op << "missing file" << "soubor neexistuje";
+            QTest::newRow(qPrintable(n + ", missing folder")) << op << "missing folder" << "složka neexistuje";
+            QTest::newRow(qPrintable(n + ", no permission")) << op << "no permission" << "chybí oprávnění";
+        }
+        for (const auto &[name, op] : writers) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable(n + ", missing folder")) << op << "missing folder" << "složka neexistuje";
+            QTest::newRow(qPrintable(n + ", no permission")) << op << "no permission" << "chybí oprávnění";
+            QTest::newRow(qPrintable(n + ", read-only disk")) << op << "read-only disk" << "disk je jen pro čtení";
+        }
+    }
+    void causes()
+    {
+        QFETCH(Op, op);
+        QFETCH(QString, situation);
+        QFETCH(QString, cause);
+        std::unique_ptr<FullDisk> readOnly;
+        Outcome o;
+        if (situation == QLatin1String("missing file")) {
+            o = run(op, "none");
+        } else if (situation == QLatin1String("missing folder")) {
+            o = run(op, "nic/none");
+        } else if (situation == QLatin1String("read-only disk")) {
+            QVERIFY(QDir().mkdir("ro"));
+            readOnly = std::make_unique<FullDisk>("ro", FullDisk::Tmpfs, MS_RDONLY);
+            if (!readOnly->unavailable().isEmpty())
+                QSKIP(qPrintable(readOnly->unavailable()));
+            o = run(op, "ro/file");
+        } else {
+            // A file nobody may read, in a folder nobody may write.
+            QVERIFY(QDir().mkdir("locked"));
+            QVERIFY(writeFile("locked/file", oldContent(op)));
+            QCOMPARE(::chmod(".", 0777), 0);
+            QCOMPARE(::chmod("locked/file", 0), 0);
+            QCOMPARE(::chmod("locked", 0555), 0);
+            const std::optional<Outcome> unprivileged = runUnprivileged(op, "locked/file", "locked/file");
+            QCOMPARE(::chmod("locked", 0755), 0);
+            QCOMPARE(::chmod("locked/file", 0644), 0);
+            if (!unprivileged)
+                QSKIP("file permissions do not apply here, and capabilities cannot be given up");
+            o = *unprivileged;
+            QCOMPARE(readFile("locked/file"), oldContent(op));
+            QCOMPARE(filesIn("locked"), QStringList{"file"});
+        }
+        QVERIFY(!o.ok);
+        QVERIFY2(o.message.contains(cause), qPrintable(o.message));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    FullDisk::privateMounts();
+    TestSafeFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_safefile.moc"
