@@ -18,3 +18,6 @@ add_custom_target(run_screenshots
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:screenshots> ${CMAKE_BINARY_DIR}/screenshots
   DEPENDS screenshots
   COMMENT "Writing screenshots to ${CMAKE_BINARY_DIR}/screenshots")
+
+# Whole-program runs on a private X desktop: "make e2e".
+include(e2e/e2e.cmake)
