@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core adwaita-icon-theme libc-bin)
 # The whole-program tests: a private X desktop, keys, the accessibility bus
 # and screenshots.
-packages+=(xvfb xdotool openbox x11-utils dbus-daemon at-spi2-core python3 python3-gi python3-pyatspi imagemagick)
+packages+=(xvfb xdotool openbox x11-utils x11-xkb-utils dbus-daemon at-spi2-core python3 python3-gi python3-pyatspi imagemagick)
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-dev)
 fi

@@ -28,15 +28,12 @@ class Failure(Exception):
     pass
 
 
-class Skip(Exception):
-    pass
-
-
 def missing_tools():
     """What this machine lacks for a desktop run, as Debian package names."""
     missing = []
     for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("openbox", "openbox"),
-                          ("xprop", "x11-utils"), ("dbus-daemon", "dbus-daemon"), ("import", "imagemagick")):
+                          ("xprop", "x11-utils"), ("setxkbmap", "x11-xkb-utils"),
+                          ("dbus-daemon", "dbus-daemon"), ("import", "imagemagick")):
         if not shutil.which(tool):
             missing.append(package)
     if not bus_launcher():
@@ -59,7 +56,7 @@ def wait_for(what, probe, timeout=DEADLINE):
     """Polls `probe` until it returns something true and returns that.
 
     A probe may raise while the thing it reads is coming or going; that
-    counts as not yet."""
+    counts as not yet. `what` may be a function, asked only on a timeout."""
     end = time.monotonic() + timeout
     last = None
     while True:
@@ -73,7 +70,8 @@ def wait_for(what, probe, timeout=DEADLINE):
         except Exception as error:  # an object that went away meanwhile
             last = error
         if time.monotonic() >= end:
-            raise Failure(f"after {timeout:.0f} s still waiting for {what} (last seen: {last!r})")
+            raise Failure(f"after {timeout:.0f} s still waiting for {what() if callable(what) else what}"
+                          f" (last seen: {last!r})")
         time.sleep(POLL)
 
 
@@ -83,8 +81,9 @@ def _prctl(option, value):
 
 
 def _die_with_parent():
-    # A harness killed from outside takes its children along.
-    _prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    # A harness killed from outside takes its children along; a terminate,
+    # not a kill, so that the bus launcher takes its bus down in turn.
+    _prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def _descendants(pid):
@@ -130,7 +129,6 @@ class Desktop:
                         XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                         XDG_DATA_HOME=os.path.join(self.home, "data"),
                         LC_ALL="C.UTF-8")
-        self.screenshots = []
 
     # -- processes ---------------------------------------------------------
 
@@ -174,9 +172,13 @@ class Desktop:
         # Xvfb picks a free display and tells its number.
         r, w = os.pipe()
         self.spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                            "-noreset", "-auth", "/dev/null"], pass_fds=(w,))
+                            "-noreset"], pass_fds=(w,))
         os.close(w)
         self.env["DISPLAY"] = ":" + self._read_line(r, "Xvfb")
+        # A Czech keyboard, as the program's users have: its letters are on
+        # keys, so typing them needs no keymap changes mid-run, which the
+        # program could read after the key that needed them.
+        self.run(["setxkbmap", "-layout", "cz"])
 
         r, w = os.pipe()
         self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", f"--print-address={w}"], pass_fds=(w,))
@@ -258,7 +260,6 @@ class Desktop:
         path = os.path.join(self.artefacts, f"{name}.png")
         try:
             self.run(["import", "-window", "root", path], check=True)
-            self.screenshots.append(path)
             print(f"screenshot: {path}")
         except Failure as error:
             print(f"no screenshot {name}: {error}", file=sys.stderr)
@@ -278,12 +279,5 @@ class Desktop:
     def wait_active(self, pattern, timeout=DEADLINE):
         """Waits until the focused top-level window's title matches `pattern`."""
         regex = re.compile(pattern)
-        return wait_for(f"an active window titled /{pattern}/ (active: {self.active_window_name()!r})",
+        return wait_for(lambda: f"an active window titled /{pattern}/ (active: {self.active_window_name()!r})",
                         lambda: regex.fullmatch(self.active_window_name()), timeout)
-
-    def window_names(self, pattern):
-        out = self.run(["xdotool", "search", "--onlyvisible", "--name", pattern], check=False)
-        names = []
-        for wid in out.split():
-            names.append(self.run(["xdotool", "getwindowname", wid], check=False).strip())
-        return names

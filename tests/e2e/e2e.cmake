@@ -12,7 +12,7 @@ endif()
 foreach(scenario editor testing learning accessibility)
   if(VOKAREL_E2E_PYTHON)
     add_test(NAME e2e_${scenario}
-             COMMAND ${VOKAREL_E2E_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scenarios.py ${scenario}
+             COMMAND ${VOKAREL_E2E_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run.py ${scenario}
                      --exe $<TARGET_FILE:vokarel> --tool $<TARGET_FILE:vokarel-tool>
                      --out ${CMAKE_CURRENT_BINARY_DIR}/e2e)
   else()

@@ -15,8 +15,6 @@ NAMED_ROLES = {
     pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
     pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_SLIDER, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SPIN_BUTTON,
 }
-# Their parts are read by the enclosing control.
-ITEM_ROLES = {pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_SEPARATOR}
 
 
 def fresh(acc):
@@ -56,15 +54,21 @@ def text_of(acc):
         return None
 
 
+def role_name(role):
+    return str(role).removeprefix("ROLE_").lower().replace("_", " ")
+
+
 def describe(acc):
+    """Role, name, typed text and the states a reader speaks."""
     bits = [acc.getRoleName(), repr(acc.name)]
     text = text_of(acc) if acc.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) else None
     if text:
         bits.append(f"text={text!r}")
-    bits.extend(sorted(states(acc) & {"focused", "checked", "selected"}))
-    if "enabled" not in states(acc):
+    now = states(acc)
+    bits.extend(sorted(now & {"focused", "checked", "selected"}))
+    if "enabled" not in now:
         bits.append("disabled")
-    if "showing" not in states(acc):
+    if "showing" not in now:
         bits.append("hidden")
     return " ".join(bits)
 
@@ -99,7 +103,7 @@ class Program:
                     return w
             return None
 
-        return wait_for(f"a window {title!r} (have: {[w.name for w in self.windows()]})", find, timeout)
+        return wait_for(lambda: f"a window {title!r} (have: {[w.name for w in self.windows()]})", find, timeout)
 
     def find(self, root, role, name=None, predicate=None):
         """Every control under `root` of this role (and name, where given)."""
@@ -117,10 +121,10 @@ class Program:
                 raise Failure(f"{len(found)} controls match {what or name!r}")
             return found[0] if found else None
 
-        return wait_for(what or f"a {str(role).lower()[5:]} {name!r}", probe)
+        return wait_for(what or f"a {role_name(role)} {name!r}", probe)
 
     def focused(self, root):
-        """The control with the keyboard focus, innermost first."""
+        """The innermost control under `root` with the keyboard focus."""
         hits = [acc for acc, _ in walk(root) if "focused" in states(acc)]
         if not hits:
             return None
@@ -145,7 +149,8 @@ def multi_line(acc):
 
 
 def listing(title, root):
-    """Every control in a window, indented by depth, and the unnamed ones."""
+    """Every control in a window, indented by depth, and the unnamed ones
+    among those showing (a hidden one is no stop for a reader)."""
     lines, unnamed = [f"{title}:"], []
     for acc, depth in walk(root):
         lines.append("  " * (depth + 1) + describe(acc))

@@ -1,23 +1,14 @@
-#!/usr/bin/python3
-"""Drives the real program through its windows with the keyboard and checks
-what a screen reader reads back.
-
-Usage: scenarios.py SCENARIO --exe vokarel --tool vokarel-tool --out FOLDER
-Exits 0 when the scenario passed, 1 when it failed, 77 when this machine
-lacks the desktop tools (CTest shows the test as skipped).
+"""The scenarios: the real program driven with the keyboard, and what a
+screen reader reads back checked. Imported once the desktop's buses are up
+(pyatspi connects on import); run.py runs them.
 """
 
-import argparse
 import os
-import signal
-import sys
-import time
-import traceback
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pyatspi
 
-from desktop import SKIP, Failure, missing_tools, wait_for  # noqa: E402
-from session import Session  # noqa: E402
+import reader
+from desktop import Failure, wait_for
 
 ANIMALS = [("kočka", ["cat"]), ("kůň", ["horse"]), ("pes", ["dog"])]
 TOPIC = "Zvířata"
@@ -36,7 +27,6 @@ def check(condition, message):
 
 def move_focus(s, window, wanted, what, key="Tab", most=8):
     """Presses `key` until the focused control satisfies `wanted`."""
-    import reader
     for _ in range(most):
         now = s.reader.focused(window)
         if now is not None and wanted(now):
@@ -49,7 +39,6 @@ def move_focus(s, window, wanted, what, key="Tab", most=8):
 
 def type_into(s, box, text):
     """Types into the focused box and waits until the box shows it all."""
-    import reader
     s.desktop.type(text)
     wait_for(f"{text!r} in the box", lambda: (reader.text_of(box) or "").endswith(text))
 
@@ -63,8 +52,6 @@ def animals_folder(s):
 def open_drill(s, shortcut, setup_title, run_title, on_setup=None):
     """From the main window: the set-up (given to `on_setup` while it shows),
     the topic ticked with Space, Enter; returns the run dialog."""
-    import pyatspi
-    import reader
     s.desktop.key(shortcut)
     s.desktop.wait_active(setup_title)
     setup = s.reader.window(setup_title)
@@ -82,7 +69,6 @@ def open_drill(s, shortcut, setup_title, run_title, on_setup=None):
 
 
 def selected_headword(word_list):
-    import reader
     chosen = [i.name for i in reader.children(word_list) if "selected" in reader.states(i)]
     return chosen[0] if len(chosen) == 1 else None
 
@@ -92,8 +78,6 @@ def selected_headword(word_list):
 
 def editor(s):
     """F3, a headword and its meanings typed, Enter; Ctrl+S; Alt+F4."""
-    import pyatspi
-    import reader
     s.write_dictionary("x.dct", ANIMALS[:2])
     s.write_settings("x.dct")
     main = s.start(MAIN)
@@ -101,6 +85,7 @@ def editor(s):
     s.desktop.key("F3")
     s.desktop.wait_active("Nove heslo")
     dialog = s.reader.window("Nove heslo")
+
     def single(acc):
         return acc.getRole() == pyatspi.ROLE_TEXT and not reader.multi_line(acc)
 
@@ -136,8 +121,6 @@ def editor(s):
 
 def testing(s):
     """Alt+Z, the topic ticked; a right, a wrong and a right answer typed."""
-    import pyatspi
-    import reader
     animals_folder(s)
     s.start(MAIN)
     dialog = open_drill(s, "alt+z", r"Vyberte temata pro Zkouseni\.", "Zkoušení")
@@ -146,10 +129,12 @@ def testing(s):
     answer = s.reader.one(dialog, pyatspi.ROLE_TEXT, "Zkouška")
     score = s.reader.one(dialog, pyatspi.ROLE_LABEL, predicate=lambda a: a.name.startswith("Správně"),
                          what="the score")
+    shown = s.reader.one(dialog, pyatspi.ROLE_LIST, "Významy")
     buttons = [s.reader.one(dialog, pyatspi.ROLE_PUSH_BUTTON, name) for name in ("Vím", "Nevím", "Zobrazit", "Zkusit")]
     check(s.reader.focused(dialog) == answer,
           f"the test opens with the focus on {reader.describe(s.reader.focused(dialog))}, not in the answer box")
     check(score.name == "Správně: 0  Špatně: 0", f"the score opens as {score.name!r}")
+    check(not reader.showing(shown), "the test opens with the meanings on show")
     meanings = dict(ANIMALS)
 
     def answer_with(right, left, expected_score):
@@ -159,10 +144,11 @@ def testing(s):
         if not right:
             # The right meaning shows while the buttons rest.
             wait_for("the answer on show", lambda: not any(reader.enabled(b) for b in buttons))
-            shown = s.reader.one(dialog, pyatspi.ROLE_LIST, "Významy")
-            wait_for("the meaning shown", lambda: [i.name for i in reader.children(shown)] == meanings[headword])
+            wait_for("the meaning shown", lambda: reader.showing(shown)
+                     and [i.name for i in reader.children(shown)] == meanings[headword])
             s.desktop.screenshot("answer-shown")
             wait_for("the four buttons again", lambda: all(reader.enabled(b) for b in buttons))
+            check(not reader.showing(shown), "the meanings still show after the answer display")
         wait_for(f"{left} headwords left", lambda: reader.fresh(words).childCount == left)
         wait_for(f"the score {expected_score!r}", lambda: reader.fresh(score).name == expected_score)
 
@@ -179,8 +165,6 @@ def testing(s):
 
 def learning(s):
     """Alt+U, the topic ticked; "Spustit" pressed; the list runs empty."""
-    import pyatspi
-    import reader
     animals_folder(s)
     s.start(MAIN)
     dialog = open_drill(s, "alt+u", r"Vyberte temata pro uceni\.", "Učení")
@@ -222,7 +206,6 @@ def learning(s):
 def accessibility(s):
     """Every control of the main window, the word dialog, the set-up and the
     two run dialogs with its role and name; a control without a name fails."""
-    import reader
     animals_folder(s)
     report, unnamed = [], []
 
@@ -257,49 +240,3 @@ def accessibility(s):
 
 
 SCENARIOS = {"editor": editor, "testing": testing, "learning": learning, "accessibility": accessibility}
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--out", required=True, help="folder for screenshots and logs")
-    parser.add_argument("--limit", type=int, default=240, help="seconds before the scenario gives up")
-    args = parser.parse_args()
-
-    missing = missing_tools()
-    if missing:
-        print(f"SKIP: this machine lacks {' '.join(missing)} (scripts/install-deps.sh installs them)")
-        return SKIP
-
-    def give_up(signum, _frame):
-        raise Failure(f"stopped by signal {signum}" if signum != signal.SIGALRM
-                      else f"the scenario ran past its limit of {args.limit} s")
-
-    # Whatever ends the run, the finally below takes every process down.
-    for sig in (signal.SIGALRM, signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(sig, give_up)
-    signal.alarm(args.limit)
-
-    session = Session(args.scenario, os.path.abspath(args.exe), os.path.abspath(args.tool),
-                      os.path.join(os.path.abspath(args.out), args.scenario))
-    began = time.monotonic()
-    failed = True
-    try:
-        SCENARIOS[args.scenario](session)
-        failed = False
-    except Failure as error:
-        print(f"FAIL: {error}")
-    except Exception:
-        print("FAIL: the harness broke down:")
-        traceback.print_exc(file=sys.stdout)
-    finally:
-        signal.alarm(0)
-        session.finish(failed)
-    print(f"{args.scenario}: {'FAILED' if failed else 'passed'} in {time.monotonic() - began:.1f} s")
-    return 1 if failed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

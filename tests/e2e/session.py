@@ -4,7 +4,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 from desktop import DEADLINE, Desktop, Failure, wait_for
 
@@ -66,14 +65,12 @@ class Session:
     # -- the program -------------------------------------------------------------
 
     def start(self, title):
-        """Starts the desktop and the program; returns once its main window,
+        """Starts the program on the desktop; returns once its main window,
         titled `title`, has the focus and shows on the accessibility bus."""
-        self.desktop.start()
         env = dict(self.desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.started = time.monotonic()
         self.process = self.desktop.spawn("vokarel", [self.exe], cwd=self.folder, env=env)
         self.desktop.wait_active(title)
-        import reader  # only now: it connects to the bus on import
+        import reader  # only now: it connects to the buses on import
         self.reader = reader.Program(self.process.pid)
         return self.reader.window(title)
 
@@ -88,14 +85,17 @@ class Session:
         return self.process.returncode
 
     def finish(self, failed):
-        if failed and self.process is not None and self.process.poll() is None:
-            self.desktop.screenshot("failure")
-            self._dump_windows()
+        if failed and self.process is not None:
+            if self.process.poll() is None:
+                self.desktop.screenshot("failure")
+                self._dump_windows()
+            else:
+                print(f"(the program had exited with {self.process.returncode})")
         self.desktop.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def _dump_windows(self):
-        if self.reader is None or self.process.poll() is not None:
+        if self.reader is None:
             return
         import reader
         try:
