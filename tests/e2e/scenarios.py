@@ -68,6 +68,12 @@ def open_drill(s, shortcut, setup_title, run_title, on_setup=None):
     return s.reader.window(run_title)
 
 
+def main_word_list(s, main):
+    # It has no name to find it by: it is the list that is no part of the find box.
+    return s.reader.one(main, pyatspi.ROLE_LIST, what="the word list",
+                        predicate=lambda a: reader.showing(a) and a.parent.getRole() != pyatspi.ROLE_COMBO_BOX)
+
+
 def selected_headword(word_list):
     chosen = [i.name for i in reader.children(word_list) if "selected" in reader.states(i)]
     return chosen[0] if len(chosen) == 1 else None
@@ -105,8 +111,7 @@ def editor(s):
     s.desktop.key("Return")
 
     s.desktop.wait_active(MAIN + r"\*")
-    word_list = s.reader.one(main, pyatspi.ROLE_LIST, predicate=lambda a: "showing" in reader.states(a)
-                             and a.parent.getRole() != pyatspi.ROLE_COMBO_BOX, what="the word list")
+    word_list = main_word_list(s, main)
     wait_for("the new headword in the word list",
              lambda: [i.name for i in reader.children(word_list)] == ["kočka", "kůň", "želva"])
     s.desktop.key("ctrl+s")
@@ -214,7 +219,16 @@ def accessibility(s):
         report.extend(lines)
         unnamed.extend(missing)
 
-    read("Hlavní okno", s.start(MAIN))
+    main = s.start(MAIN)
+    read("Hlavní okno", main)
+    # The meanings of the headword a reader moves to should be readable too.
+    s.desktop.key("Down")
+    word_list = main_word_list(s, main)
+    headword = wait_for("a headword selected with Down", lambda: selected_headword(word_list))
+    meaning = dict(ANIMALS)[headword][0]
+    readable = [f"{acc.name} {reader.text_of(acc) or ''}" for acc, _ in reader.walk(main)]
+    if not any(meaning in text for text in readable):
+        note(f"the meaning {meaning!r} of the selected headword {headword!r} is nowhere in the main window's tree")
     s.desktop.key("F3")
     s.desktop.wait_active("Nove heslo")
     read("Nové heslo", s.reader.window("Nove heslo"))
