@@ -43,6 +43,16 @@ def type_into(s, box, text):
     wait_for(f"{text!r} in the box", lambda: (reader.text_of(box) or "").endswith(text))
 
 
+def escape_to_main(s):
+    s.desktop.key("Escape")
+    s.desktop.wait_active(MAIN)
+
+
+def quit_cleanly(s):
+    code = s.close_with_alt_f4(MAIN)
+    check(code == 0, f"the program exited with {code}")
+
+
 def animals_folder(s):
     s.write_dictionary("x.dct", ANIMALS)
     s.write_settings("x.dct")
@@ -117,9 +127,7 @@ def editor(s):
     s.desktop.key("ctrl+s")
     s.desktop.wait_active(MAIN)
     s.desktop.screenshot("end")
-
-    code = s.close_with_alt_f4(MAIN)
-    check(code == 0, f"the program exited with {code}")
+    quit_cleanly(s)
     saved = s.export("x.dct")
     check(saved == dict(ANIMALS[:2], želva=["turtle", "tortoise"]), f"the saved dictionary holds {saved}")
 
@@ -161,11 +169,8 @@ def testing(s):
     answer_with(False, 1, "Správně: 1  Špatně: 1")
     answer_with(True, 0, "Správně: 2  Špatně: 1")
     s.desktop.screenshot("end")
-
-    s.desktop.key("Escape")
-    s.desktop.wait_active(MAIN)
-    code = s.close_with_alt_f4(MAIN)
-    check(code == 0, f"the program exited with {code}")
+    escape_to_main(s)
+    quit_cleanly(s)
 
 
 def learning(s):
@@ -201,11 +206,8 @@ def learning(s):
     print(f"headwords left, as seen: {seen}")
     wait_for("\"Spustit\" and \"Obnovit\" again", lambda: reader.enabled(start) and reader.enabled(restore))
     s.desktop.screenshot("end")
-
-    s.desktop.key("Escape")
-    s.desktop.wait_active(MAIN)
-    code = s.close_with_alt_f4(MAIN)
-    check(code == 0, f"the program exited with {code}")
+    escape_to_main(s)
+    quit_cleanly(s)
 
 
 def accessibility(s):
@@ -232,24 +234,19 @@ def accessibility(s):
     s.desktop.key("F3")
     s.desktop.wait_active("Nove heslo")
     read("Nové heslo", s.reader.window("Nove heslo"))
-    s.desktop.key("Escape")
-    s.desktop.wait_active(MAIN)
-
+    escape_to_main(s)
     read("Učení", open_drill(s, "alt+u", r"Vyberte temata pro uceni\.", "Učení",
                              on_setup=lambda setup: read("Výběr témat", setup)))
-    s.desktop.key("Escape")
-    s.desktop.wait_active(MAIN)
+    escape_to_main(s)
     read("Zkoušení", open_drill(s, "alt+z", r"Vyberte temata pro Zkouseni\.", "Zkoušení"))
     s.desktop.screenshot("end")
-    s.desktop.key("Escape")
-    s.desktop.wait_active(MAIN)
-    code = s.close_with_alt_f4(MAIN)
+    escape_to_main(s)
 
     text = "\n".join(report)
     print(text)
     with open(os.path.join(s.desktop.artefacts, "accessibility.txt"), "w", encoding="utf-8") as f:
         f.write(text + "\n")
-    check(code == 0, f"the program exited with {code}")
+    quit_cleanly(s)
     check(not unnamed, "controls without a name:\n  " + "\n  ".join(unnamed))
 
 
