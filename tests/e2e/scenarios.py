@@ -32,8 +32,9 @@ def move_focus(s, window, wanted, what, key="Tab", most=8):
         if now is not None and wanted(now):
             return now
         s.desktop.key(key)
+        # Only a control that has it counts: none in between is no step.
         wait_for(f"the focus to move off {reader.describe(now) if now else 'nothing'}",
-                 lambda: s.reader.focused(window) != now)
+                 lambda: (moved := s.reader.focused(window)) is not None and moved != now)
     raise Failure(f"{key} never reached {what}; focus is on {reader.describe(s.reader.focused(window))}")
 
 
