@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 DIR ?= $(HOME)/Vokarel
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build test run install package package-check fuzz bench sanitize screenshots clean
+.PHONY: all deps build test run install package package-check fuzz bench sanitize screenshots e2e clean
 
 all: build
 
@@ -47,6 +47,12 @@ sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Only the runs of the real program on a private X desktop, driven by keys and
+# read through AT-SPI; the screenshots they took are listed at the end.
+e2e: build
+	cd $(BUILD) && ctest -L e2e --output-on-failure; status=$$?; \
+	  echo "Screenshots:"; find "$$PWD/tests/e2e" -name '*.png' | sort; exit $$status
 
 # Pictures of every window, written to $(BUILD)/screenshots.
 screenshots: build

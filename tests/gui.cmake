@@ -27,3 +27,5 @@ foreach(name tst_install tst_starter)
   target_compile_definitions(${name} PRIVATE CMAKE_COMMAND="${CMAKE_COMMAND}" BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(${name} vokarel vokarel-tool sample icons manpages)
 endforeach()
+# Whole-program runs on a private X desktop: "make e2e".
+include(e2e/e2e.cmake)

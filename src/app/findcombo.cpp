@@ -8,6 +8,7 @@ CFindCombo::CFindCombo(QWidget *parent)
     : QComboBox(parent)
 {
     setObjectName(QStringLiteral("findCombo"));
+    setAccessibleName(QStringLiteral("Najdi heslo"));
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // The box adds nothing itself on Enter: the history is the view's.
@@ -17,6 +18,7 @@ CFindCombo::CFindCombo(QWidget *parent)
     setFixedWidth(kWidth);
     setMaxVisibleItems(8);
     lineEdit()->setMaxLength(kMaxChars);
+    lineEdit()->setAccessibleName(QStringLiteral("Najdi heslo"));
     // The box passes its keys to the line edit itself, past any event
     // filter; the line edit's own signal sees every Enter.
     connect(lineEdit(), &QLineEdit::returnPressed, this, [this] {

@@ -5,6 +5,7 @@
 #include "dictionary/codepage.h"
 #include "findcombo.h"
 #include "findtoolbar.h"
+#include "platform/lockkeys.h"
 #include "platform/platform.h"
 #include "version.h"
 #include "view/dictview.h"
@@ -56,13 +57,19 @@ CMainFrame::CMainFrame()
 
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
-    const char *locks[] = {"CAP", "NUM", "SCRL"};
+    const char *locks[][2] = {{"CAP", "Caps Lock"}, {"NUM", "Num Lock"}, {"SCRL", "Scroll Lock"}};
     for (int i = 0; i < 3; ++i) {
         m_lockIndicators[i] = new QLabel(this);
-        m_lockIndicators[i]->setObjectName(QString::fromLatin1(locks[i]));
+        m_lockIndicators[i]->setObjectName(QString::fromLatin1(locks[i][0]));
+        m_lockIndicators[i]->setAccessibleName(QString::fromLatin1(locks[i][1]));
         m_lockIndicators[i]->setMinimumWidth(30);
+        m_lockIndicators[i]->setAlignment(Qt::AlignCenter);
         bar->addPermanentWidget(m_lockIndicators[i]);
     }
+    // Key presses anywhere in the program and a return to the window may
+    // change a lock key.
+    qApp->installEventFilter(this);
+    UpdateLockIndicators();
     // The message pane falls back to the idle text whenever a prompt goes.
     connect(bar, &QStatusBar::messageChanged, this, [bar](const QString &message) {
         if (message.isEmpty())
@@ -182,6 +189,32 @@ void CMainFrame::BuildMenuAndToolBar()
     m_wndToolBar->addActions({newWord, editWord, deleteWord, findWord, assign});
     m_wndToolBar->addSeparator();
     m_wndToolBar->addAction(about);
+}
+
+void CMainFrame::UpdateLockIndicators()
+{
+    const std::optional<LockKeyState> state = LockKeySource::Current().Query();
+    const bool on[] = {state && state->capsLock, state && state->numLock, state && state->scrollLock};
+    const char *texts[] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        m_lockIndicators[i]->setText(on[i] ? QString::fromLatin1(texts[i]) : QString());
+        m_lockIndicators[i]->setAccessibleDescription(on[i] ? QStringLiteral("zapnuto") : QStringLiteral("vypnuto"));
+    }
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+    case QEvent::WindowActivate:
+        if (watched->isWidgetType())
+            UpdateLockIndicators();
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::OnShowRecentFiles()

@@ -28,6 +28,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
@@ -35,6 +36,7 @@ private:
     void OnFindHistoryChanged();
     void OnAbout();
     void OnShowRecentFiles();
+    void UpdateLockIndicators();
     void BuildMenuAndToolBar();
 
     CDictView *m_wndView;

@@ -24,6 +24,7 @@ CAssignTopicDlg::CAssignTopicDlg(QWidget *parent)
 
     m_wndTopics = new QComboBox(this);
     m_wndTopics->setObjectName(QStringLiteral("topicCombo"));
+    m_wndTopics->setAccessibleName(QStringLiteral("Téma"));
     m_wndTopics->setGeometry(DialogRect(this, 7, 13, 105, 14));
 
     platform::AddLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);

@@ -35,6 +35,7 @@ CDictView::CDictView(QWidget *parent)
 
     m_wndList = new SortedListBox(this);
     m_wndList->setObjectName(QStringLiteral("wordList"));
+    m_wndList->setAccessibleName(QStringLiteral("Hesla"));
     m_wndList->setGeometry(0, 0, kListWidth, 310);
     connect(m_wndList, &SortedListBox::selectionChangedByUser, this, &CDictView::OnSelChange);
     // Focus given to the view lands in the list, so the arrow keys browse it.

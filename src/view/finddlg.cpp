@@ -19,6 +19,7 @@ CFindDlg::CFindDlg(QWidget *parent)
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("editFind"));
+    m_edit->setAccessibleName(QStringLiteral("Zadejte heslo"));
     m_edit->setGeometry(DialogRect(this, 7, 4, 77, 12));
     m_edit->setMaxLength(kMaxChars);
 

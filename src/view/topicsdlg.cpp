@@ -72,6 +72,7 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
 
     m_wndTopicList = new QListWidget(this);
     m_wndTopicList->setObjectName(QStringLiteral("topicList"));
+    m_wndTopicList->setAccessibleName(QStringLiteral("Témata"));
     m_wndTopicList->setGeometry(DialogRect(this, 7, 7, 156, 50));
     m_wndTopicList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_wndTopicList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
@@ -80,6 +81,7 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
 
     m_wndWords = new QPlainTextEdit(this);
     m_wndWords->setObjectName(QStringLiteral("wordBox"));
+    m_wndWords->setAccessibleName(QStringLiteral("Hesla tématu"));
     m_wndWords->setGeometry(DialogRect(this, 7, 63, 156, 52));
     m_wndWords->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_wndWords->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -4,6 +4,7 @@
 #include "platform/dialogunits.h"
 #include "platform/platform.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,8 +38,10 @@ CWordDlg::CWordDlg(QWidget *parent)
     m_editMeanings->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editMeanings->setTabChangesFocus(true);
 
-    platform::AddLabel(this, QStringLiteral("Heslo :"), 8, 6, 23, 8);
-    platform::AddLabel(this, QStringLiteral("Vyznamy:"), 7, 38, 31, 8);
+    platform::AddLabel(this, QStringLiteral("Heslo :"), 8, 6, 23, 8)->setBuddy(m_editWord);
+    platform::AddLabel(this, QStringLiteral("Vyznamy:"), 7, 38, 31, 8)->setBuddy(m_editMeanings);
+    m_editWord->setAccessibleName(QStringLiteral("Heslo"));
+    m_editMeanings->setAccessibleName(QStringLiteral("Významy"));
 }
 
 void CWordDlg::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "app/findcombo.h"
 #include "app/findtoolbar.h"
 #include "app/mainframe.h"
+#include "platform/lockkeys.h"
 #include "version.h"
 #include "platform/sortedlistbox.h"
 #include "guitestutil.h"
@@ -299,6 +300,39 @@ private slots:
         QTRY_COMPARE(f.windowTitle(), "Vokarel - " + file);
         QCOMPARE(Script::messageTexts(), QStringList{"Vokarel: zvirata.dct byl zmenen.Chcete ho ulozit?"});
         QCOMPARE(f.view()->wordList()->displayTexts(), QStringList{"kůň"});
+    }
+
+    // The three lock panes show the keys' state where the desktop tells it,
+    // updated on key presses; where it does not, they stay empty.
+    void lockKeyPanes()
+    {
+        struct Scripted : LockKeySource
+        {
+            std::optional<LockKeyState> state;
+            std::optional<LockKeyState> Query() override { return state; }
+        } keys;
+        CMainFrame &f = start();
+        auto panes = [&f] {
+            QStringList texts;
+            for (const char *name : {"CAP", "NUM", "SCRL"})
+                texts << f.findChild<QLabel *>(name)->text();
+            return texts;
+        };
+        QCOMPARE(panes(), (QStringList{"", "", ""}));  // offscreen: no state to show
+        LockKeySource::SetForTesting(&keys);
+        keys.state = LockKeyState{true, true, false};
+        QApplication::setActiveWindow(&f);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_CapsLock);
+        QCOMPARE(panes(), (QStringList{"CAP", "NUM", ""}));
+        keys.state = LockKeyState{false, true, true};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_ScrollLock);
+        QCOMPARE(panes(), (QStringList{"", "NUM", "SCRL"}));
+        keys.state.reset();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_NumLock);
+        QCOMPARE(panes(), (QStringList{"", "", ""}));
+        LockKeySource::SetForTesting(nullptr);
+        QCOMPARE(f.findChild<QLabel *>("CAP")->accessibleName(), QStringLiteral("Caps Lock"));
     }
 
     void aboutBox()
