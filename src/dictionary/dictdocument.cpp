@@ -4,9 +4,12 @@
 #include "settings/profile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 const char *const DictDocument::kUntitled = "Bezjmena";
 const char *const DictDocument::kIniFile = "./vokarel.ini";
@@ -36,9 +39,13 @@ QString DictDocument::Caption() const
 
 void DictDocument::SetState(const QString &name, bool hasName, bool modified)
 {
+    const bool fileChanged = name != m_strFileName || hasName != m_bHasFileName;
     m_strFileName = name;
     m_bHasFileName = hasName;
     m_bModified = modified;
+    // A load or save makes the file and the dictionary agree.
+    if (fileChanged || (hasName && !modified))
+        RememberDiskState();
     if (m_listener)
         m_listener->OnStateChanged();
 }
@@ -233,4 +240,22 @@ bool DictDocument::AddFindHistory(const std::string &text)
     if (m_listener)
         m_listener->OnFindHistoryChanged();
     return true;
+}
+
+DictDocument::DiskState DictDocument::DiskStateOf(const QString &name)
+{
+    struct stat st = {};
+    // Only a file that can be read counts; anything else fails to save anyway.
+    if (::stat(QFile::encodeName(name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+bool DictDocument::ChangedOnDisk() const
+{
+    if (!m_bHasFileName)
+        return false;
+    const DiskState now = DiskStateOf(m_strFileName);
+    // A file gone meanwhile is simply written again.
+    return now.size >= 0 && !(now == m_diskState);
 }

@@ -79,6 +79,10 @@ public:
     dictfile::Result Save();
     dictfile::Result SaveAs(const QString &path);
 
+    // True when the named file is no longer what was loaded or saved last:
+    // another program wrote it meanwhile, and a save would lose its work.
+    bool ChangedOnDisk() const;
+
     // Adds an entry or replaces the one with its headword.
     void SetWord(CWordData entry);
     // Stores `entry` in place of `oldHeadword`: the old key and its line go
@@ -110,4 +114,15 @@ private:
     std::deque<std::string> m_findHistory;  // oldest first
     std::deque<QString> m_recentFiles;      // newest first
     DictDocumentListener *m_listener = nullptr;
+
+    // What the file was when it was loaded or saved last.
+    struct DiskState
+    {
+        unsigned long long device = 0, inode = 0;
+        long long size = -1, modifiedNs = 0;
+        bool operator==(const DiskState &) const = default;
+    };
+    static DiskState DiskStateOf(const QString &name);
+    void RememberDiskState() { m_diskState = DiskStateOf(m_strFileName); }
+    DiskState m_diskState;
 };

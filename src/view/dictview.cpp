@@ -310,6 +310,14 @@ bool CDictView::OnSaveDictionary()
 {
     if (!m_document.HasFileName())
         return OnSaveDictionaryAs();
+    // Another copy of the program (or anything else) wrote the file since:
+    // saving over it would silently lose that work.
+    if (m_document.ChangedOnDisk()) {
+        const QString question = QStringLiteral("Soubor ") + m_document.FileName()
+                                 + QStringLiteral(" byl mezitím změněn jiným programem. Přesto uložit?");
+        if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
+            return false;
+    }
     return SaveResult(m_document.Save());
 }
 

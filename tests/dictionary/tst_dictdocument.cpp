@@ -353,6 +353,23 @@ private slots:
         QCOMPARE(QString::fromStdString(profile::ReadString("vokarel.ini", "Vokarel", "LastFile", "")), path);
     }
 
+    // Another program writing the file is noticed until the next load or save.
+    void changedOnDisk()
+    {
+        DictDocument &d = opened();
+        QVERIFY(!d.ChangedOnDisk());
+        d.SetWord(entry("nové", {"new"}));
+        QVERIFY(!d.ChangedOnDisk());
+        writeDictionary("ovoce.dct", kMore);  // the other copy saves
+        QVERIFY(d.ChangedOnDisk());
+        QVERIFY(d.Save().ok());
+        QVERIFY(!d.ChangedOnDisk());
+        QFile::remove("ovoce.dct");  // gone: simply written again
+        QVERIFY(!d.ChangedOnDisk());
+        d.New();
+        QVERIFY(!d.ChangedOnDisk());
+    }
+
     void headwords()
     {
         DictDocument &d = opened();

@@ -236,6 +236,31 @@ private slots:
         QVERIFY(back.Find("nove"));
     }
 
+    // Two copies on one dictionary: the later save asks before it replaces
+    // what the other wrote.
+    void savingOverAFileChangedMeanwhile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes saves") << int(platform::IDYES);
+        QTest::newRow("no keeps the other's file") << int(platform::IDNO);
+    }
+    void savingOverAFileChangedMeanwhile()
+    {
+        QFETCH(int, answer);
+        CDictView &v = start();
+        change(v);
+        writeDictionary("ovoce.dct", kMore);
+        const QByteArray theirs = readFile("ovoce.dct");
+        Script::queueAnswer(answer);
+        const bool yes = answer == platform::IDYES;
+        QCOMPARE(v.OnSaveDictionary(), yes);
+        QCOMPARE(Script::messageTexts(),
+                 QStringList{"Soubor ovoce.dct byl mezitím změněn jiným programem. Přesto uložit?"});
+        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
+        QCOMPARE(readFile("ovoce.dct") == theirs, !yes);
+        QCOMPARE(v.windowTitle(), yes ? QStringLiteral("Vokarel - ovoce.dct") : QStringLiteral("Vokarel - ovoce.dct*"));
+    }
+
     void failedSaveKeepsTheCaption()
     {
         CDictView &v = start();
