@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/resource.h>
 
 namespace testutil {
 
@@ -60,12 +61,20 @@ inline bool waitUntilCatching(qint64 pid, int sig)
     return false;
 }
 
-// Runs a window program and asks it to close as soon as it can take the request.
+// Runs a window program and asks it to close as soon as it can take the
+// request. A memory limit (bytes of address space) makes it run short.
 inline QProcess::ExitStatus runAndClose(const QString &folder, int &code, const QString &program,
                                         const QStringList &args = {},
-                                        QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+                                        QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                                        rlim_t memoryLimit = 0)
 {
     QProcess p;
+    if (memoryLimit) {
+        p.setChildProcessModifier([memoryLimit] {
+            const rlimit limit{memoryLimit, memoryLimit};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     p.setWorkingDirectory(folder);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);

@@ -3,6 +3,8 @@
 #include "processutil.h"
 #include "testutil.h"
 
+#include <sys/stat.h>
+
 using namespace testutil;
 
 class TestProgram : public QObject
@@ -62,6 +64,60 @@ private slots:
         QCOMPARE(runAndClose(dir.path(), code, QStringLiteral(VOKAREL_EXE), {file}), QProcess::NormalExit);
         QCOMPARE(code, 0);
         QCOMPARE(readFile("vokarel.ini"), "[Vokarel]\r\nLastFile=" + file.toUtf8() + "\r\nRecent1=" + file.toUtf8() + "\r\n");
+    }
+
+    // Special files as the last dictionary: refused with a message, never
+    // waited on or read without end; the program still closes when asked.
+    void specialFileAsTheLastDictionary_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "fifo";
+        QTest::newRow("a link to /dev/zero") << "zero";
+        QTest::newRow("a link to /dev/urandom") << "urandom";
+    }
+    void specialFileAsTheLastDictionary()
+    {
+        QFETCH(QString, kind);
+        WorkDir dir;
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo("x.dct", 0600), 0);
+        else
+            QVERIFY(QFile::link("/dev/" + kind, "x.dct"));
+        QVERIFY(writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=x.dct\r\n"));
+        int code = -1;
+        QCOMPARE(runAndClose(dir.path(), code), QProcess::NormalExit);
+        QCOMPARE(code, 0);
+        // Untitled after the refusal: the ini keeps what it had.
+        QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=x.dct\r\n"));
+    }
+
+    // Memory running out while the last dictionary loads at start: the
+    // program ends with 666 (what a shell sees as 154), not by an abort.
+    void outOfMemoryAtStartEndsWith666()
+    {
+        WorkDir dir;
+        // Two million entries, written straight as the file's bytes.
+        QFile f("velky.dct");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const int n = 2000000;
+        QByteArray bytes = QByteArray("\x0a") + "Dictionary";
+        bytes.append(reinterpret_cast<const char *>(&n), 4);
+        for (int i = 0; i < n; ++i) {
+            const QByteArray word = "slovo" + QByteArray::number(i);
+            bytes += char(word.size()) + word + QByteArray("\x01\0\0\0", 4) + char(word.size()) + word;
+            if (bytes.size() > (1 << 20)) {
+                QCOMPARE(f.write(bytes), bytes.size());
+                bytes.clear();
+            }
+        }
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+        QVERIFY(writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=velky.dct\r\n"));
+        int code = -1;
+        QCOMPARE(testutil::runAndClose(dir.path(), code, QStringLiteral(VOKAREL_EXE), {},
+                                       QProcessEnvironment::systemEnvironment(), rlim_t(300) << 20),
+                 QProcess::NormalExit);
+        QCOMPARE(code, 666 & 0xFF);
     }
 
     void untitledLeavesNoIni()
