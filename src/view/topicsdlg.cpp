@@ -93,6 +93,7 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     connect(m_wndWords, &QPlainTextEdit::textChanged, this, [this] {
         std::string bytes;
         const QString typed = m_wndWords->toPlainText();
+        FitWrapping(typed);
         if (m_bUndoing || codepage::fromUnicode(typed, &bytes))
             return;
         m_bUndoing = true;
@@ -177,7 +178,8 @@ void CTopicsDlg::OnInitDialog()
 
 void CTopicsDlg::StoreWordBox()
 {
-    if (!m_strCurTopic)
+    // A topic shown only in part keeps its words as they are.
+    if (!m_strCurTopic || m_bShownInPart)
         return;
     const int t = m_topics.Find(*m_strCurTopic);
     if (t >= m_topics.GetCount())
@@ -191,15 +193,48 @@ void CTopicsDlg::StoreWordBox()
     m_topics.SetWords(t, std::move(words));
 }
 
+void CTopicsDlg::FitWrapping(const QString &text)
+{
+    // Wrapping a line of many thousand characters takes the layout minutes;
+    // such a line scrolls sideways instead.
+    qsizetype longest = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    const bool wrap = longest <= kLongestWrappedLine;
+    if (wrap == (m_wndWords->lineWrapMode() == QPlainTextEdit::WidgetWidth))
+        return;
+    m_wndWords->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m_wndWords->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
 void CTopicsDlg::ShowTopicWords(const std::string &name)
 {
     const int t = m_topics.Find(name);
     if (t >= m_topics.GetCount())
         return;
+    // A word of many thousand characters cannot be laid out quickly: its
+    // beginning is shown, and the topic cannot be edited here.
+    m_bShownInPart = false;
     QStringList lines;
-    for (const std::string &w : m_topics.Words(t))
-        lines << codepage::toUnicode(w);
-    m_wndWords->setPlainText(lines.join(QLatin1Char('\n')));
+    for (const std::string &w : m_topics.Words(t)) {
+        if (w.size() > kLongestShownWord) {
+            m_bShownInPart = true;
+            lines << codepage::toUnicode(w.substr(0, kLongestShownWord)) + QChar(0x2026);
+        } else {
+            lines << codepage::toUnicode(w);
+        }
+    }
+    const QString text = lines.join(QLatin1Char('\n'));
+    // Before the text goes in, so that it is laid out once, the right way.
+    FitWrapping(text);
+    m_wndWords->setPlainText(text);
+    if (m_bShownInPart)
+        SetBoxWritable(false);
 }
 
 void CTopicsDlg::OnItemChanged()

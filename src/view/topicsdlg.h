@@ -16,6 +16,11 @@ class CTopicsDlg : public QDialog
 
 public:
     explicit CTopicsDlg(QWidget *parent = nullptr);
+
+    // Longer lines are not wrapped in the word box.
+    static constexpr int kLongestWrappedLine = 2000;
+    // Longer words are shown only in part, and their topic is not edited here.
+    static constexpr size_t kLongestShownWord = 10000;
     ~CTopicsDlg() override;
 
     topics::TopicList m_topics;
@@ -39,6 +44,7 @@ private:
     void OnItemChanged();
     void StoreWordBox();
     void ShowTopicWords(const std::string &name);
+    void FitWrapping(const QString &text);
     std::string ItemName(const QListWidgetItem *item) const;
     QListWidgetItem *InsertItem(const std::string &name);
     void SelectItem(int row);
@@ -49,4 +55,5 @@ private:
     topics::LoadOutcome m_outcome = topics::LoadOutcome::NoFile;
     bool m_bInitialised = false;
     bool m_bUndoing = false;
+    bool m_bShownInPart = false;
 };

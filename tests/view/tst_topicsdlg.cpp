@@ -241,6 +241,25 @@ private slots:
         QCOMPARE(readFile("temata.txt"), bytes("[A]\r\n" + longWord + "\r\nkrátké\r\n"));
     }
 
+    // A word of a million characters: its beginning is shown at once, the
+    // topic is not edited here, and OK writes it back byte for byte.
+    void hugeWordIsShownInPart()
+    {
+        const QByteArray file = "[A]\r\na\r\n[B]\r\nkrátké\r\n" + QByteArray(1000000, 'w') + "\r\n";
+        CTopicsDlg &d = open(bytes(QString::fromUtf8(file)));
+        QCOMPARE(selected(), QStringLiteral("B"));
+        QVERIFY(box()->isReadOnly());
+        QCOMPARE(box()->toPlainText(), "krátké\n" + QString(10000, 'w') + QChar(0x2026));
+        select("A");
+        QVERIFY(!box()->isReadOnly());
+        box()->setPlainText("a\nb");
+        select("B");
+        QVERIFY(box()->isReadOnly());
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), bytes(QString::fromUtf8("[A]\r\na\r\nb\r\n[B]\r\nkrátké\r\n" + QByteArray(1000000, 'w') + "\r\n")));
+    }
+
     void textTheCodePageCannotHoldIsTakenBack()
     {
         open("[A]\r\nstare\r\n");
