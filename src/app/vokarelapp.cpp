@@ -5,6 +5,9 @@
 #include "platform/unixsignals.h"
 #include "version.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <new>
 
 CVokarelApp::CVokarelApp(int &argc, char **argv)
@@ -12,7 +15,13 @@ CVokarelApp::CVokarelApp(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Vokarel"));
     setApplicationVersion(QStringLiteral(VOKAREL_VERSION));
-    setDesktopFileName(QStringLiteral("vokarel"));
+    setDesktopFileName(QStringLiteral("cz.vokarel.Vokarel"));
+    // Qt's own dialogs, buttons and context menus speak Czech like the rest,
+    // whatever language the desktop uses.
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (m_qtTranslator.load(QLocale(QLocale::Czech, QLocale::CzechRepublic), QStringLiteral("qtbase"),
+                            QStringLiteral("_"), translations))
+        installTranslator(&m_qtTranslator);
 }
 
 CVokarelApp::~CVokarelApp() = default;

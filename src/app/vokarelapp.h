@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <memory>
 
 class CMainFrame;
@@ -23,4 +24,5 @@ public:
 
 private:
     std::unique_ptr<CMainFrame> m_frame;
+    QTranslator m_qtTranslator;
 };

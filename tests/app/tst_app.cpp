@@ -7,6 +7,9 @@
 #include "platform/sortedlistbox.h"
 #include "view/dictview.h"
 
+#include <QDialogButtonBox>
+#include <QMenu>
+
 #include <csignal>
 #include <new>
 
@@ -65,6 +68,22 @@ private slots:
         platform::PostQuitMessage(666);
         QCOMPARE(QCoreApplication::exec(), 666);
         Script::enable();
+    }
+
+    // Qt's own buttons and menus are in Czech too.
+    void qtSpeaksCzech()
+    {
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save | QDialogButtonBox::Open);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Zrušit"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("Uložit"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("Otevřít"));
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList items;
+        for (QAction *a : menu->actions())
+            items << a->text().section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(items.contains(QStringLiteral("&Vložit")) && items.contains(QStringLiteral("Vybrat vše")),
+                 qPrintable(items.join('|')));
     }
 
     void startsTheMainWindow()
