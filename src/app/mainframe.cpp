@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -28,6 +29,25 @@ constexpr int kFrameHeight = 403;
 QIcon standardIcon(QStyle::StandardPixmap which)
 {
     return QApplication::style()->standardIcon(which);
+}
+
+// A green plus, for "Nové heslo": no style icon says "add" without looking
+// like another button's.
+QIcon PlusIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal w = size / 5.0;
+        const QColor green(0x2e, 0x8b, 0x3a);
+        painter.fillRect(QRectF(w / 2, (size - w) / 2, size - w, w), green);
+        painter.fillRect(QRectF((size - w) / 2, w / 2, w, size - w), green);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace
@@ -173,16 +193,17 @@ void CMainFrame::BuildMenuAndToolBar()
     QMenu *help = menu->addMenu(QStringLiteral("&Nápověda"));
     help->addAction(about);
 
-    newDict->setIcon(standardIcon(QStyle::SP_FileIcon));
-    openDict->setIcon(standardIcon(QStyle::SP_DialogOpenButton));
-    mergeDict->setIcon(standardIcon(QStyle::SP_FileDialogNewFolder));
-    saveDict->setIcon(standardIcon(QStyle::SP_DialogSaveButton));
-    newWord->setIcon(standardIcon(QStyle::SP_FileDialogStart));
-    editWord->setIcon(standardIcon(QStyle::SP_FileDialogDetailedView));
-    deleteWord->setIcon(standardIcon(QStyle::SP_TrashIcon));
-    findWord->setIcon(standardIcon(QStyle::SP_FileDialogContentsView));
-    assign->setIcon(standardIcon(QStyle::SP_ArrowRight));
-    about->setIcon(standardIcon(QStyle::SP_MessageBoxInformation));
+    // The desktop's own icons where its theme has them, else the style's.
+    newDict->setIcon(QIcon::fromTheme(QStringLiteral("document-new"), standardIcon(QStyle::SP_FileIcon)));
+    openDict->setIcon(QIcon::fromTheme(QStringLiteral("document-open"), standardIcon(QStyle::SP_DialogOpenButton)));
+    mergeDict->setIcon(QIcon::fromTheme(QStringLiteral("insert-object"), standardIcon(QStyle::SP_FileDialogNewFolder)));
+    saveDict->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), standardIcon(QStyle::SP_DialogSaveButton)));
+    newWord->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), PlusIcon()));
+    editWord->setIcon(QIcon::fromTheme(QStringLiteral("document-edit"), standardIcon(QStyle::SP_FileDialogDetailedView)));
+    deleteWord->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete"), standardIcon(QStyle::SP_TrashIcon)));
+    findWord->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"), standardIcon(QStyle::SP_FileDialogContentsView)));
+    assign->setIcon(QIcon::fromTheme(QStringLiteral("bookmark-new"), standardIcon(QStyle::SP_ArrowRight)));
+    about->setIcon(QIcon::fromTheme(QStringLiteral("help-about"), standardIcon(QStyle::SP_MessageBoxInformation)));
 
     m_wndToolBar->addActions({newDict, openDict, mergeDict, saveDict});
     m_wndToolBar->addSeparator();

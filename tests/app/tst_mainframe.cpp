@@ -138,8 +138,30 @@ private slots:
         QCOMPARE(tips, (QStringList{"Nový vokarel", "Otevřít vokarel", "Připojit vokarel", "Uložit vokarel", "-",
                                     "Nové heslo", "Edituj heslo", "Smaž heslo", "Najdi heslo", "Zařaď heslo", "-",
                                     "O programu"}));
-        for (QAction *a : bar->actions().mid(1))
-            QVERIFY(a->isSeparator() || !a->icon().isNull());
+        // Every button has an icon, and no two look alike: at 16 pixels they
+        // differ in a tenth of their colour at least.
+        auto difference = [](const QImage &a, const QImage &b) {
+            double d = 0;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                    d += std::abs(p.redF() * p.alphaF() - q.redF() * q.alphaF())
+                         + std::abs(p.greenF() * p.alphaF() - q.greenF() * q.alphaF())
+                         + std::abs(p.blueF() * p.alphaF() - q.blueF() * q.alphaF()) + std::abs(p.alphaF() - q.alphaF());
+                }
+            }
+            return d / (16 * 16 * 4);
+        };
+        QList<QPair<QString, QImage>> seen;
+        for (QAction *a : bar->actions().mid(1)) {
+            if (a->isSeparator())
+                continue;
+            QVERIFY(!a->icon().isNull());
+            const QImage image = a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            for (const auto &[tip, other] : seen)
+                QVERIFY2(difference(image, other) > 0.1, qPrintable(a->toolTip() + " ~ " + tip));
+            seen.push_back({a->toolTip(), image});
+        }
 
         QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("Vokarel " VOKAREL_VERSION));
         QCOMPARE(action("actionOpenDictionary")->statusTip(), QStringLiteral("Otevře nový vokarel"));

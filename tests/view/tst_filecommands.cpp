@@ -269,7 +269,10 @@ private slots:
         QDir().mkdir("ovoce.dct");
         QVERIFY(!v.OnSaveDictionary());
         QCOMPARE(Script::messages().size(), 2);
+        // The cause in Czech words, with the name.
         QVERIFY(Script::messages()[0].text.contains("ovoce.dct"));
+        QVERIFY2(Script::messages()[0].text.contains(QStringLiteral("je to složka, ne soubor")),
+                 qPrintable(Script::messages()[0].text));
         QCOMPARE(Script::messages()[1].text, QStringLiteral("Chyba pri ukladani dat"));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
 
