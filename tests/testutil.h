@@ -17,6 +17,14 @@
 #include <string>
 #include <vector>
 
+// AddressSanitizer reserves terabytes of address space for itself, so a
+// test that limits a process's address space cannot run under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_ADDRESS_SANITIZER() QSKIP("an address-space limit cannot be combined with AddressSanitizer")
+#else
+#define SKIP_UNDER_ADDRESS_SANITIZER() (void)0
+#endif
+
 namespace testutil {
 
 inline std::string cp(const QString &text)

@@ -95,6 +95,7 @@ private slots:
     // program ends with 666 (what a shell sees as 154), not by an abort.
     void outOfMemoryAtStartEndsWith666()
     {
+        SKIP_UNDER_ADDRESS_SANITIZER();
         WorkDir dir;
         // Two million entries, written straight as the file's bytes.
         QFile f("velky.dct");

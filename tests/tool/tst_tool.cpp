@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+#include "testutil.h"
+
 namespace {
 
 struct Run
@@ -212,6 +214,7 @@ private slots:
     }
     void outOfMemory()
     {
+        SKIP_UNDER_ADDRESS_SANITIZER();
         QFETCH(QString, command);
         QByteArray wide = "h";
         for (int i = 0; i < 2000000; ++i)
