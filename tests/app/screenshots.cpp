@@ -13,6 +13,7 @@
 #include "view/worddlg.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <cstdio>
 
@@ -92,5 +93,17 @@ int main(int argc, char *argv[])
     CTestDlg test(words, {2000, false});
     test.OnDontKnow();
     ok &= save(test, folder, "testdlg.png");
+
+    // A typed miss explained, then the end of a test with misses.
+    CTestDlg missed(words, {2000, false});
+    missed.show();
+    missed.findChild<QLineEdit *>("answer")->setText(QStringLiteral("Cat"));
+    missed.OnTry();
+    ok &= save(missed, folder, "testdlg-miss.png");
+    missed.OnTimer();
+    missed.OnKnow();
+    missed.OnDontKnow();
+    missed.OnTimer();
+    ok &= save(missed, folder, "testdlg-end.png");
     return ok ? 0 : 1;
 }
