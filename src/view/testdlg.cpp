@@ -44,13 +44,16 @@ CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill:
     m_wndAnswer->setGeometry(DialogRect(this, 122, 115, 86, 14));
     label->setBuddy(m_wndAnswer);
 
-    // Why an answer was wrong, and at the end which words were: one at a time.
-    m_wndExplanation = platform::AddLabel(this, QString(), 7, 132, 215, 8);
-    m_wndExplanation->setObjectName(QStringLiteral("explanation"));
-    m_wndExplanation->setGeometry(DialogRect(this, 7, 132, 215, 8));
-    m_wndMissed = platform::AddLabel(this, QString(), 7, 132, 215, 8);
-    m_wndMissed->setObjectName(QStringLiteral("missedWords"));
-    m_wndMissed->setGeometry(DialogRect(this, 7, 132, 215, 8));
+    // Why an answer was wrong, and at the end which words were: one at a
+    // time, on the same line.
+    auto addLine = [this](const char *name) {
+        QLabel *line = platform::AddLabel(this, QString(), 7, 132, 215, 8);
+        line->setObjectName(QString::fromLatin1(name));
+        line->setGeometry(DialogRect(this, 7, 132, 215, 8));
+        return line;
+    };
+    m_wndExplanation = addLine("explanation");
+    m_wndMissed = addLine("missedWords");
 
     m_btnKnow = platform::AddButton(this, QString(), "knowButton", 7, 147, 50, 14);
     m_btnDontKnow = platform::AddButton(this, QString(), "dontKnowButton", 60, 147, 50, 14);

@@ -8,6 +8,7 @@
 #include "view/dictview.h"
 #include "view/drillsetupdlg.h"
 #include "view/learndlg.h"
+#include "view/questiondlg.h"
 #include "view/testdlg.h"
 
 #include <QAccessible>
@@ -116,6 +117,23 @@ void pressMnemonic(QWidget &window, QAbstractButton *button, int key)
     press(window, key, Qt::AltModifier);
     QVERIFY2(clicked.count() == 1 || clicked.wait(), qPrintable(button->objectName()));
 }
+
+// A run dialog shown and active, its timer stepped by hand, in list order.
+template<typename Dialog>
+struct Driven
+{
+    SteppedTimer timer;
+    SetClock clock;
+    Dialog d;
+
+    Driven(const QString &words, int interval)
+        : d(runfixture::makeList(words), {interval, false}, &timer, clock)
+    {
+        timer.onExpiry = [this] { d.OnTimer(); };
+        d.show();
+        QApplication::setActiveWindow(&d);
+    }
+};
 
 void clickLine(QListView *view, int row)
 {
@@ -339,11 +357,9 @@ private slots:
 
     void learningDialog()
     {
-        SteppedTimer timer;
-        SetClock clock;
-        CLearnDlg d(runfixture::makeList("a:a1;a2|b:b1|c:c1"), {1000, false}, &timer, clock);
-        timer.onExpiry = [&d] { d.OnTimer(); };
-        d.show();
+        Driven<CLearnDlg> run("a:a1;a2|b:b1|c:c1", 1000);
+        auto &d = run.d;
+        auto &timer = run.timer;
         auto *words = d.findChild<QListView *>("wordList");
         auto *meanings = d.findChild<CWideListBox *>("meanings");
         auto *start = d.findChild<QPushButton *>("startButton");
@@ -401,12 +417,9 @@ private slots:
 
     void testingDialog()
     {
-        SteppedTimer timer;
-        SetClock clock;
-        CTestDlg d(runfixture::makeList("pes:pes, čokl (hanlivě)|b:b1|c:c1"), {1500, false}, &timer, clock);
-        timer.onExpiry = [&d] { d.OnTimer(); };
-        d.show();
-        QApplication::setActiveWindow(&d);
+        Driven<CTestDlg> run("pes:pes, čokl (hanlivě)|b:b1|c:c1", 1500);
+        auto &d = run.d;
+        auto &timer = run.timer;
         auto *words = d.findChild<QListView *>("wordList");
         auto *meanings = d.findChild<CWideListBox *>("meanings");
         auto *answer = d.findChild<QLineEdit *>("answer");
@@ -471,10 +484,8 @@ private slots:
     // A lower line clicked becomes the headword asked; answered, it goes.
     void testingALowerLine()
     {
-        SteppedTimer timer;
-        SetClock clock;
-        CTestDlg d(runfixture::makeList("a:a1|b:b1|c:c1"), {1000, false}, &timer, clock);
-        d.show();
+        Driven<CTestDlg> run("a:a1|b:b1|c:c1", 1000);
+        auto &d = run.d;
         auto *words = d.findChild<QListView *>("wordList");
         clickLine(words, 2);
         QCOMPARE(selectedLine(words), 2);
@@ -507,12 +518,9 @@ private slots:
     // the buttons, the missed words at the end and their retry, then Esc.
     void testingFromTheKeyboard()
     {
-        SteppedTimer timer;
-        SetClock clock;
-        CTestDlg d(runfixture::makeList("a:čaj|b:b1|c:c1, c2"), {1000, false}, &timer, clock);
-        timer.onExpiry = [&d] { d.OnTimer(); };
-        d.show();
-        QApplication::setActiveWindow(&d);
+        Driven<CTestDlg> run("a:čaj|b:b1|c:c1, c2", 1000);
+        auto &d = run.d;
+        auto &timer = run.timer;
         auto *answer = d.findChild<QLineEdit *>("answer");
         auto *explanation = d.findChild<QLabel *>("explanation");
         auto *missed = d.findChild<QLabel *>("missedWords");
@@ -574,10 +582,8 @@ private slots:
         QStringList entries;
         for (int i = 0; i < 40; ++i)
             entries << QStringLiteral("slovíčko%1:x").arg(i);
-        SteppedTimer timer;
-        SetClock clock;
-        CTestDlg d(runfixture::makeList(entries.join('|')), {1000, false}, &timer, clock);
-        d.show();
+        Driven<CTestDlg> run(entries.join('|'), 1000);
+        auto &d = run.d;
         for (int i = 0; i < 40; ++i) {
             d.OnDontKnow();
             d.OnTimer();
@@ -604,12 +610,9 @@ private slots:
     void learningSpace()
     {
         QFETCH(QString, focus);
-        SteppedTimer timer;
-        SetClock clock;
-        CLearnDlg d(runfixture::makeList("a:a1|b:b1|c:c1"), {1000, false}, &timer, clock);
-        timer.onExpiry = [&d] { d.OnTimer(); };
-        d.show();
-        QApplication::setActiveWindow(&d);
+        Driven<CLearnDlg> run("a:a1|b:b1|c:c1", 1000);
+        auto &d = run.d;
+        auto &timer = run.timer;
         d.findChild<QWidget *>(focus)->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), d.findChild<QWidget *>(focus));
         auto *words = d.findChild<QListView *>("wordList");
@@ -633,12 +636,9 @@ private slots:
     // run over, "Spustit" has it back. Esc ends the run as "Konec".
     void learningKeysAfterStart()
     {
-        SteppedTimer timer;
-        SetClock clock;
-        CLearnDlg d(runfixture::makeList("a:a1|b:b1"), {1000, false}, &timer, clock);
-        timer.onExpiry = [&d] { d.OnTimer(); };
-        d.show();
-        QApplication::setActiveWindow(&d);
+        Driven<CLearnDlg> run("a:a1|b:b1", 1000);
+        auto &d = run.d;
+        auto &timer = run.timer;
         auto *start = d.findChild<QPushButton *>("startButton");
         auto *pause = d.findChild<QPushButton *>("pauseButton");
         auto *words = d.findChild<QListView *>("wordList");
@@ -685,6 +685,26 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.m_nOrder, 1);
         QCOMPARE(unicode(d.m_astrWords), (QStringList{"modrá", "pes"}));
+    }
+
+    // Words and meanings are shown as typed: "<b>" is no markup, neither on
+    // screen nor for a screen reader.
+    void textIsNeverMarkup()
+    {
+        auto spoken = [](QLabel *label) { return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name); };
+        CQuestionDlg question;
+        question.m_strWord = cp("<b>kůň</b>");
+        question.show();
+        QCOMPARE(spoken(question.findChild<QLabel *>("questionText")),
+                 QStringLiteral("Heslo <b>kůň</b> neni ve vokarelu,chcete ho pridat ?"));
+
+        Driven<CTestDlg> run("<i>a</i>:<b>b</b>", 1000);
+        run.d.findChild<QLineEdit *>("answer")->setText("x");
+        run.d.OnTry();
+        QCOMPARE(spoken(run.d.findChild<QLabel *>("explanation")), QStringLiteral("Nejbližší význam: „<b>b</b>“"));
+        QCOMPARE(run.d.findChild<QLabel *>("explanation")->textFormat(), Qt::PlainText);
+        run.timer.advance(1000);
+        QCOMPARE(spoken(run.d.findChild<QLabel *>("missedWords")), QStringLiteral("Chybná hesla: <i>a</i>"));
     }
 
     void accessibleNames()
