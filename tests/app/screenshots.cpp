@@ -6,6 +6,7 @@
 #include "view/dictview.h"
 #include "view/drillsetupdlg.h"
 #include "view/learndlg.h"
+#include "view/meaningpane.h"
 #include "view/questiondlg.h"
 #include "view/testdlg.h"
 #include "view/finddlg.h"
@@ -56,6 +57,19 @@ int main(int argc, char *argv[])
         frame.OnCreate();
         frame.view()->FindHeadword(cp("slovo"));
         ok &= save(frame, folder, "mainwindow.png");
+    }
+    {
+        // The meaning pane on a dark desktop.
+        CMeaningPane pane;
+        QPalette dark = pane.palette();
+        dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+        pane.setPalette(dark);
+        pane.resize(330, 230);
+        DictDocument sample;
+        sample.Open("ukazka.dct");
+        pane.DrawWord(*sample.Find(cp("slovo")));
+        ok &= save(pane, folder, "meaningpane-dark.png");
     }
     CWordDlg word;
     word.m_strEntryWord = cp("kočka");
