@@ -8,7 +8,9 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string_view trimmed(std::string_view text)
+} // namespace
+
+std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
@@ -16,8 +18,6 @@ std::string_view trimmed(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
-
-} // namespace
 
 std::string StripParentheses(std::string_view text)
 {
@@ -35,25 +35,28 @@ std::string StripParentheses(std::string_view text)
     return out;
 }
 
-bool MatchAnswer(std::string_view meaning, std::string_view answer)
+bool AnyAnswerForm(std::string_view meaning, const std::function<bool(std::string_view form)> &take)
 {
-    answer = trimmed(answer);
-    if (answer.empty())
-        return false;
     const std::string stripped = StripParentheses(meaning);
-    const std::string_view m = trimmed(stripped);
-    if (m == answer)
+    const std::string_view m = TrimBlanks(stripped);
+    if (take(m))
         return true;
     // A blank typed after a comma is no part of the word that follows it.
     size_t start = 0;
     for (;;) {
         const size_t comma = m.find(',', start);
-        if (trimmed(m.substr(start, comma - start)) == answer)
+        if (take(TrimBlanks(m.substr(start, comma - start))))
             return true;
         if (comma == std::string_view::npos)
             return false;
         start = comma + 1;
     }
+}
+
+bool MatchAnswer(std::string_view meaning, std::string_view answer)
+{
+    answer = TrimBlanks(answer);
+    return !answer.empty() && AnyAnswerForm(meaning, [answer](std::string_view form) { return form == answer; });
 }
 
 } // namespace drill

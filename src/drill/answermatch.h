@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@ namespace drill {
 // first ")" ends a stretch, an unclosed "(" drops the rest, and a ")" outside
 // a stretch stays.
 std::string StripParentheses(std::string_view text);
+
+// The text without blanks (space, tab, line ends) at either end.
+std::string_view TrimBlanks(std::string_view text);
+
+// Gives `take` each form of the meaning an answer may have: the whole
+// meaning, then each comma part, all without notes and outer blanks, until
+// `take` returns true. True when it did.
+bool AnyAnswerForm(std::string_view meaning, const std::function<bool(std::string_view form)> &take);
 
 // True when the answer is the whole meaning or one of its comma parts, once
 // parenthesised notes are gone. Blanks around the answer and around each part

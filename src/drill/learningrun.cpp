@@ -67,6 +67,14 @@ void LearningRun::OnPause()
     ControlsChanged();
 }
 
+void LearningRun::OnStartOrPause()
+{
+    if (m_bStartEnabled)
+        OnStart();
+    else
+        OnPause();
+}
+
 void LearningRun::OnNext()
 {
     const bool ticking = m_bRunning && !m_bPaused;

@@ -25,6 +25,9 @@ public:
     void OnStart();
     void OnTimer();
     void OnPause();
+    // One key for the run: "Spustit" while that is enabled, else "Pozastavit"
+    // or "Pokracovat".
+    void OnStartOrPause();
     void OnNext();
     void OnRestore();
     // The user cannot pick a headword: the selection goes back to line 0.

@@ -11,7 +11,13 @@ RunLists::RunLists(DrillList words, bool random, const DrillClock &clock)
     , m_bRandom(random)
     , m_clock(clock)
 {
-    // Keys point into m_words, which never changes.
+    IndexHeadwords();
+}
+
+void RunLists::IndexHeadwords()
+{
+    // Keys point into m_words, which changes only with Restart, and this with it.
+    m_firstWithHeadword.clear();
     for (size_t i = 0; i < m_words.size(); ++i)
         m_firstWithHeadword.try_emplace(m_words[i].GetHeadword(), int(i));
 }
@@ -85,6 +91,18 @@ void RunLists::SelectAndShow(int line)
     Select(line);
     ClearMeanings();
     ShowMeanings(LineText(line));
+}
+
+void RunLists::Restart(DrillList words)
+{
+    // The lines index the old words: they go before the words do.
+    m_pListener->LinesAboutToReset();
+    m_lines.clear();
+    m_nSelected = -1;
+    m_pListener->LinesReset();
+    m_words = std::move(words);
+    IndexHeadwords();
+    FillAndShowFirst();
 }
 
 void RunLists::FillAndShowFirst()

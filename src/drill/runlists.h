@@ -51,9 +51,13 @@ public:
     void SelectAndShow(int line);
     // How a run opens, and refills: every entry listed again, the first selected.
     void FillAndShowFirst();
+    // The run starts again over other words, as it opened.
+    void Restart(DrillList words);
 
 private:
-    const DrillList m_words;
+    void IndexHeadwords();
+
+    DrillList m_words;
     const bool m_bRandom;
     const DrillClock &m_clock;
     std::unordered_map<std::string_view, int> m_firstWithHeadword;

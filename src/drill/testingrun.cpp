@@ -1,6 +1,7 @@
 #include "testingrun.h"
 
 #include "answermatch.h"
+#include "dictionary/codepage.h"
 
 namespace drill {
 
@@ -39,6 +40,48 @@ ButtonState TestingRun::TryButton() const
     return Button("Zkusit");
 }
 
+ButtonState TestingRun::RetryButton() const
+{
+    return {QStringLiteral("Znovu chybná"), IsOver() && !m_missed.empty()};
+}
+
+QString TestingRun::ExplanationText() const
+{
+    return m_explanation ? m_explanation->Line() : QString();
+}
+
+bool TestingRun::IsOver() const
+{
+    return m_lists.LineCount() == 0 && !m_bShowingAnswer;
+}
+
+QString TestingRun::MissedText() const
+{
+    if (!RetryButton().enabled)
+        return QString();
+    // Enough for any line a window shows; a list of thousands is not read out whole.
+    constexpr qsizetype kLongest = 1000;
+    QString text = QStringLiteral("Chybná hesla: ");
+    for (size_t i = 0; i < m_missed.size(); ++i) {
+        if (i > 0)
+            text += QStringLiteral(", ");
+        text += codepage::toUnicode(m_missed[i]);
+        if (text.size() > kLongest) {
+            text.truncate(kLongest);
+            text += QChar(0x2026);
+            break;
+        }
+    }
+    return text;
+}
+
+void TestingRun::Missed(std::string_view headword)
+{
+    std::string word(headword);
+    if (m_missedSet.insert(word).second)
+        m_missed.push_back(std::move(word));
+}
+
 void TestingRun::OnKnow()
 {
     if (m_bShowingAnswer)
@@ -55,6 +98,7 @@ void TestingRun::OnDontKnow()
 {
     if (m_bShowingAnswer || !m_lists.HasSelection())
         return;
+    Missed(m_lists.LineText(m_lists.Selection()));
     ++m_nWrong;
     m_bShowingAnswer = true;
     m_bMeaningsVisible = true;
@@ -75,13 +119,19 @@ void TestingRun::OnTry(std::string_view answer)
     if (m_bShowingAnswer || !m_lists.HasSelection())
         return;
     bool right = false;
+    std::vector<std::string> meanings;
     if (const CWordData *entry = m_lists.EntryFor(m_lists.LineText(m_lists.Selection()))) {
-        entry->ForEachMeaning([&](std::string_view meaning) { right = right || MatchAnswer(meaning, answer); });
+        entry->ForEachMeaning([&](std::string_view meaning) {
+            right = right || MatchAnswer(meaning, answer);
+            meanings.emplace_back(meaning);
+        });
     }
-    if (right)
+    if (right) {
         OnKnow();
-    else
-        OnDontKnow();
+        return;
+    }
+    m_explanation = ExplainMiss(meanings, answer);
+    OnDontKnow();
 }
 
 void TestingRun::OnTimer()
@@ -91,6 +141,7 @@ void TestingRun::OnTimer()
         return;
     m_timer.Stop();
     m_bMeaningsVisible = false;
+    m_explanation.reset();
     if (m_lists.HasSelection())
         m_lists.AdvanceWord(m_lists.Selection());
     m_bShowingAnswer = false;
@@ -99,7 +150,31 @@ void TestingRun::OnTimer()
 
 void TestingRun::OnSelchangeWordList(int line)
 {
+    // Another headword asked: the explanation was about the one before.
+    if (m_explanation && line != m_lists.Selection() && line >= 0 && line < m_lists.LineCount()) {
+        m_explanation.reset();
+        ControlsChanged();
+    }
     m_lists.SelectAndShow(line);
+}
+
+void TestingRun::OnRetry()
+{
+    if (!RetryButton().enabled)
+        return;
+    DrillList words;
+    words.reserve(m_missed.size());
+    for (const std::string &headword : m_missed) {
+        if (const CWordData *entry = m_lists.EntryFor(headword))
+            words.push_back(*entry);
+    }
+    m_missed.clear();
+    m_missedSet.clear();
+    m_nRight = 0;
+    m_nWrong = 0;
+    m_bMeaningsVisible = false;
+    m_lists.Restart(std::move(words));
+    ControlsChanged();
 }
 
 } // namespace drill

@@ -2,17 +2,23 @@
 
 #include "buttonstate.h"
 #include "drillrun.h"
+#include "explain.h"
 
 #include <QString>
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace drill {
 
 // The testing run: the selected headword is asked; a known one leaves at
 // once, an unknown one shows its meanings for one interval and then leaves.
 // Asking, or showing the answer (the four answer buttons disabled). With no
-// headword left the test is over and only "Konec" acts.
+// headword left the test is over and only "Konec" acts, and "Znovu chybná"
+// where words were missed: a new test over just those.
 class TestingRun : public DrillRun
 {
 public:
@@ -30,6 +36,19 @@ public:
     ButtonState DontKnowButton() const;  // "Nevím"
     ButtonState ShowButton() const;      // "Zobrazit"
     ButtonState TryButton() const;       // "Zkusit"
+    // Enabled, and shown, only once a test with misses is over.
+    ButtonState RetryButton() const;     // "Znovu chybná"
+
+    // Why the last "Zkusit" was wrong; empty unless its answer is on view.
+    QString ExplanationText() const;
+    // No headword left and no answer on view.
+    bool IsOver() const;
+    // The headwords answered wrong ("Nevím" or a wrong "Zkusit"), each once,
+    // in the order missed.
+    const std::vector<std::string> &Missed() const { return m_missed; }
+    // "Chybná hesla: a, b" once the test is over with misses, else empty; a
+    // long list ends in "…".
+    QString MissedText() const;
 
     void OnKnow();
     void OnDontKnow();
@@ -40,14 +59,21 @@ public:
     void OnTimer();
     // The user clicked a line: it becomes the headword asked.
     void OnSelchangeWordList(int line);
+    // A new test over the missed entries, in this test's order (a random one
+    // drawn anew), the score back at 0.
+    void OnRetry();
 
 private:
     ButtonState Button(const char *text) const;
+    void Missed(std::string_view headword);
 
     int m_nRight = 0;
     int m_nWrong = 0;
     bool m_bShowingAnswer = false;
     bool m_bMeaningsVisible = false;
+    std::optional<MissExplanation> m_explanation;
+    std::vector<std::string> m_missed;
+    std::unordered_set<std::string> m_missedSet;
 };
 
 } // namespace drill

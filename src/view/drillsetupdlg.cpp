@@ -21,35 +21,37 @@ CDrillSetupDlg::CDrillSetupDlg(QWidget *parent)
     setFixedSize(DialogRect(this, 0, 0, 186, 137).size());
 
     // Created in tab order: the list first, where the user starts.
-    platform::AddLabel(this, QStringLiteral("Témata"), 7, 1, 25, 8);
+    QLabel *topics = platform::AddLabel(this, QStringLiteral("&Témata"), 7, 1, 25, 8);
     m_wndTopicChecks = new QListWidget(this);
     m_wndTopicChecks->setObjectName(QStringLiteral("topicChecks"));
     m_wndTopicChecks->setAccessibleName(QStringLiteral("Témata"));
     m_wndTopicChecks->setGeometry(DialogRect(this, 7, 12, 83, 113));
+    topics->setBuddy(m_wndTopicChecks);
 
-    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 108, 7, 50, 14, true);
+    auto *ok = platform::AddButton(this, QStringLiteral("&OK"), "okButton", 108, 7, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CDrillSetupDlg::accept);
-    auto *cancel = platform::AddButton(this, QStringLiteral("Zrušit"), "cancelButton", 107, 22, 50, 14);
+    auto *cancel = platform::AddButton(this, QStringLiteral("&Zrušit"), "cancelButton", 107, 22, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CDrillSetupDlg::reject);
 
     platform::AddLabel(this, QStringLiteral("Heslo zobrazovat:"), 108, 48, 58, 8);
-    m_btnInOrder = new QRadioButton(QStringLiteral("Postupně"), this);
+    m_btnInOrder = new QRadioButton(QStringLiteral("&Postupně"), this);
     m_btnInOrder->setObjectName(QStringLiteral("inOrder"));
     m_btnInOrder->setGeometry(DialogRect(this, 108, 63, 46, 10));
-    m_btnRandom = new QRadioButton(QStringLiteral("Nahodně"), this);
+    m_btnRandom = new QRadioButton(QStringLiteral("&Nahodně"), this);
     m_btnRandom->setObjectName(QStringLiteral("random"));
     m_btnRandom->setGeometry(DialogRect(this, 108, 74, 45, 10));
     for (QRadioButton *b : {m_btnInOrder, m_btnRandom}) {
         b->resize(std::max(b->width(), b->sizeHint().width()), std::max(b->height(), b->sizeHint().height()));
-        b->setAccessibleName(b->text());
+        b->setAccessibleName(QString(b->text()).remove(QLatin1Char('&')));
     }
 
-    platform::AddLabel(this, QStringLiteral("Rychle"), 104, 98, 23, 8);
+    QLabel *fast = platform::AddLabel(this, QStringLiteral("&Rychle"), 104, 98, 23, 8);
     platform::AddLabel(this, QStringLiteral("Pomalu"), 142, 98, 24, 8);
     m_wndSpeed = new QSlider(Qt::Horizontal, this);
     m_wndSpeed->setObjectName(QStringLiteral("speed"));
     m_wndSpeed->setAccessibleName(QStringLiteral("Rychlost"));
     m_wndSpeed->setGeometry(DialogRect(this, 100, 114, 73, 16));
+    fast->setBuddy(m_wndSpeed);
     m_wndSpeed->setTickPosition(QSlider::NoTicks);
     m_wndSpeed->setPageStep(500);
     m_wndSpeed->setSingleStep(100);

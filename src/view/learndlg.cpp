@@ -7,19 +7,9 @@
 
 #include <QListView>
 #include <QPushButton>
+#include <QShortcut>
 
 using platform::DialogRect;
-
-namespace {
-
-void Render(QPushButton *button, const drill::ButtonState &state)
-{
-    button->setText(state.text);
-    button->setAccessibleName(state.text);
-    button->setEnabled(state.enabled);
-}
-
-} // namespace
 
 CLearnDlg::CLearnDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer,
                      const drill::DrillClock &clock, QWidget *parent)
@@ -46,13 +36,18 @@ CLearnDlg::CLearnDlg(drill::DrillList words, drill::DrillSettings settings, dril
     m_btnPause = platform::AddButton(this, QString(), "pauseButton", 60, 135, 50, 14);
     m_btnNext = platform::AddButton(this, QString(), "nextButton", 113, 135, 50, 14);
     m_btnRestore = platform::AddButton(this, QString(), "restoreButton", 7, 153, 50, 14);
-    QPushButton *end = platform::AddButton(this, QStringLiteral("Konec"), "endButton", 61, 153, 50, 14);
-    end->setAccessibleName(end->text());
+    QPushButton *end = platform::AddButton(this, QStringLiteral("&Konec"), "endButton", 61, 153, 50, 14);
+    end->setAccessibleName(QStringLiteral("Konec"));
     connect(m_btnStart, &QPushButton::clicked, this, &CLearnDlg::OnStart);
     connect(m_btnPause, &QPushButton::clicked, this, &CLearnDlg::OnPause);
     connect(m_btnNext, &QPushButton::clicked, this, &CLearnDlg::OnNext);
     connect(m_btnRestore, &QPushButton::clicked, this, &CLearnDlg::OnRestore);
     connect(end, &QPushButton::clicked, this, &QDialog::accept);
+    // Space works the run wherever the focus is, before a button or the list
+    // could take it as a click or a choice.
+    auto *space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    space->setAutoRepeat(false);
+    connect(space, &QShortcut::activated, this, &CLearnDlg::OnSpace);
 
     m_lists = new CRunListsView(m_run->Lists(), m_wndWordList, m_wndMeanings, [this] { ShowControls(); }, this);
     m_lists->SetOnUserSelection([this](int) { m_run->OnSelchangeWordList(); });
@@ -65,12 +60,30 @@ CLearnDlg::~CLearnDlg()
     m_run->SetListener(nullptr);
 }
 
+void CLearnDlg::reject()
+{
+    accept();
+}
+
 void CLearnDlg::ShowControls()
 {
-    Render(m_btnStart, m_run->StartButton());
-    Render(m_btnPause, m_run->PauseButton());
-    Render(m_btnNext, m_run->NextButton());
-    Render(m_btnRestore, m_run->RestoreButton());
+    // A button that goes off hands the keyboard to its partner, not to
+    // whatever comes next ("Dalsi" would skip a word on Enter).
+    const bool startHadFocus = m_btnStart->hasFocus();
+    const bool pauseHadFocus = m_btnPause->hasFocus();
+    ShowButton(m_btnStart, m_run->StartButton(), u's');
+    ShowButton(m_btnPause, m_run->PauseButton(), u'p');
+    ShowButton(m_btnNext, m_run->NextButton(), u'd');
+    ShowButton(m_btnRestore, m_run->RestoreButton(), u'o');
+    if (startHadFocus && !m_btnStart->isEnabled() && m_btnPause->isEnabled())
+        m_btnPause->setFocus();
+    else if (pauseHadFocus && !m_btnPause->isEnabled() && m_btnStart->isEnabled())
+        m_btnStart->setFocus();
+}
+
+void CLearnDlg::OnSpace()
+{
+    m_run->OnStartOrPause();
 }
 
 void CLearnDlg::OnStart()

@@ -31,6 +31,12 @@ public:
     void OnPause();
     void OnNext();
     void OnRestore();
+    // Space: starts a ready run, pauses a running one, continues a paused one.
+    void OnSpace();
+
+public slots:
+    // Esc and the close box end the run as "Konec" does.
+    void reject() override;
 
 private:
     void ShowControls();

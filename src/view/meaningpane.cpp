@@ -2,13 +2,17 @@
 
 #include "dictionary/codepage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,7 +25,94 @@ QFont makeFont(const char *family, int points, bool bold)
     return f;
 }
 
+// The relative luminance of WCAG 2, and the contrast of two colours by it.
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour mixed with white, step by step, until it stands out from the
+// background as well as body text must (4.5:1).
+QColor readableOn(const QColor &background, QColor colour)
+{
+    const QColor pure = colour;
+    for (int step = 1; step <= 20 && contrast(colour, background) < 4.5; ++step) {
+        auto mix = [step](int v) { return v + (255 - v) * step / 20; };
+        colour = QColor(mix(pure.red()), mix(pure.green()), mix(pure.blue()));
+    }
+    return colour;
+}
+
+// Read as one text: the widget paints it by hand, so Qt sees no text of its own.
+class PaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit PaneAccessible(CMeaningPane *pane)
+        : QAccessibleWidget(pane, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? content() : QAccessibleWidget::text(t);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return content().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(content().size()); }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+private:
+    QString content() const { return static_cast<const CMeaningPane *>(object())->AccessibleText(); }
+};
+
+QAccessibleInterface *paneAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("CMeaningPane") && object && object->isWidgetType())
+        return new PaneAccessible(static_cast<CMeaningPane *>(object));
+    return nullptr;
+}
+
 } // namespace
+
+CMeaningPane::Announcer CMeaningPane::s_announce = &QAccessible::updateAccessibility;
 
 CMeaningPane::CMeaningPane(QWidget *parent)
     : QWidget(parent)
@@ -29,11 +120,15 @@ CMeaningPane::CMeaningPane(QWidget *parent)
     , m_fontText(makeFont("Arial", 10, false))
     , m_fontBold(makeFont("Arial", 10, true))
 {
+    static const bool readable = [] {
+        QAccessible::installFactory(paneAccessible);
+        return true;
+    }();
+    Q_UNUSED(readable);
     setObjectName(QStringLiteral("meaningPane"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    setAccessibleName(QStringLiteral("Významy"));
+    // paintEvent fills the whole pane in the colour it chose.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_scrollBar->setObjectName(QStringLiteral("paneScrollBar"));
@@ -90,8 +185,36 @@ void CMeaningPane::resizeEvent(QResizeEvent *event)
     }
 }
 
+CMeaningPane::Colors CMeaningPane::ColorsFor(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    if (contrast(base, Qt::black) >= contrast(base, Qt::white))
+        return {Qt::white, QColor(0, 0, 0), QColor(0, 0, 255), QColor(255, 0, 0)};
+    return {base, palette.color(QPalette::Text), readableOn(base, QColor(0, 0, 255)),
+            readableOn(base, QColor(255, 0, 0))};
+}
+
+QString CMeaningPane::AccessibleText() const
+{
+    if (m_bPaneEmpty)
+        return QString();
+    QString text = codepage::toUnicode(m_curWord.GetHeadword());
+    int n = 0;
+    m_curWord.ForEachMeaning([&](std::string_view m) {
+        text += QStringLiteral("\n%1. ").arg(++n) + codepage::toUnicode(m.data(), qsizetype(m.size()));
+    });
+    return text;
+}
+
+void CMeaningPane::AnnounceText(const QString &before)
+{
+    QAccessibleTextUpdateEvent event(this, 0, before, AccessibleText());
+    s_announce(&event);
+}
+
 void CMeaningPane::DrawWord(const CWordData &entry)
 {
+    const QString before = AccessibleText();
     m_curWord = entry;
     const int lines = std::max(1, m_curWord.GetMeaningCount());
     m_nContentHeight = HeadingHeight() + lines * LineStep();
@@ -107,20 +230,25 @@ void CMeaningPane::DrawWord(const CWordData &entry)
         SetScrollInfo(0, 0, 0);
     }
     update();
+    AnnounceText(before);
 }
 
 void CMeaningPane::EraseWord()
 {
+    const QString before = AccessibleText();
     m_bPaneEmpty = true;
     update();
+    AnnounceText(before);
 }
 
-void CMeaningPane::paintEvent(QPaintEvent *)
+void CMeaningPane::paintEvent(QPaintEvent *event)
 {
+    const Colors colors = ColorsFor(palette());
+    QPainter painter(this);
+    painter.fillRect(event->rect(), colors.background);
     if (m_bPaneEmpty)
         return;
-    QPainter painter(this);
-        painter.translate(0, -m_nScrollPos);
+    painter.translate(0, -m_nScrollPos);
 
     // Text is placed by its top-left corner.
     auto textOut = [&painter](int x, int y, const QString &text) {
@@ -131,16 +259,16 @@ void CMeaningPane::paintEvent(QPaintEvent *)
     const int I = Indent();
 
     painter.setFont(m_fontHeading);
-    painter.setPen(QColor(0, 0, 255));
+    painter.setPen(colors.headword);
     textOut(kTextLeft, 0, codepage::toUnicode(m_curWord.GetHeadword()));
 
     painter.setFont(m_fontBold);
-    painter.setPen(QColor(255, 0, 0));
+    painter.setPen(colors.numbers);
     for (int i = 1; i <= m_curWord.GetMeaningCount(); ++i)
         textOut(kTextLeft, H + (i - 1) * L, QString::asprintf("%2d", i));
 
     painter.setFont(m_fontText);
-    painter.setPen(QColor(0, 0, 0));
+    painter.setPen(colors.text);
     int y = H;
     m_curWord.ForEachMeaning([&](std::string_view m) {
         textOut(kTextLeft + I, y, codepage::toUnicode(m.data(), qsizetype(m.size())));

@@ -2,15 +2,17 @@
 
 #include "dictionary/worddata.h"
 
+#include <QColor>
 #include <QFont>
 #include <QWidget>
 
+class QAccessibleEvent;
 class QScrollBar;
 
 // The right part of the dictionary view: the headword in large blue letters,
 // below it the meanings, one per line, numbered in red, scrolled by a
 // vertical bar when the entry is taller than the pane. It shows a copy of the
-// entry it was given.
+// entry it was given, and a screen reader reads it as text.
 class CMeaningPane : public QWidget
 {
     Q_OBJECT
@@ -20,6 +22,27 @@ public:
 
     void DrawWord(const CWordData &entry);
     void EraseWord();
+    // What a screen reader reads: the headword, then "1. meaning" a line
+    // each; empty for an empty pane.
+    QString AccessibleText() const;
+
+    // The colours the pane paints with. On a light base exactly the classic
+    // ones (white, black, blue 0,0,255 and red 255,0,0); on a dark base the
+    // palette's base and text, with a blue and a red lightened until they
+    // read well on it.
+    struct Colors
+    {
+        QColor background;
+        QColor text;
+        QColor headword;
+        QColor numbers;
+    };
+    static Colors ColorsFor(const QPalette &palette);
+
+    // Where the pane's announcements go: to the screen reader's bridge, or
+    // to a test's recorder, since the headless platform has no bridge.
+    using Announcer = void (*)(QAccessibleEvent *event);
+    static Announcer s_announce;
     bool IsPaneEmpty() const { return m_bPaneEmpty; }
     const CWordData &CurrentWord() const { return m_curWord; }
 
@@ -65,6 +88,8 @@ protected:
 
 private:
     void SetScrollInfo(int max, int page, int pos);
+    // Tells a screen reader that the text changed from `before`.
+    void AnnounceText(const QString &before);
     void OnScrollAction(int action);
 
     QScrollBar *m_scrollBar;

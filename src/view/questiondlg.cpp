@@ -13,6 +13,8 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
     setFixedSize(platform::DialogRect(this, 0, 0, 245, 38).size());
     m_wndText = platform::AddLabel(this, QString(), 13, 6, 204, 8);
     m_wndText->setObjectName(QStringLiteral("questionText"));
+    // A word from the topic file is text, never markup.
+    m_wndText->setTextFormat(Qt::PlainText);
 
     struct Choice
     {

@@ -1,11 +1,41 @@
 #include "runlistsview.h"
 
 #include "dictionary/codepage.h"
+#include "drill/buttonstate.h"
 #include "drill/runlists.h"
 #include "platform/widelistbox.h"
 
+#include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
+
+QString WithMnemonic(const QString &text, QChar letter)
+{
+    QString out = text;
+    const qsizetype at = out.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        out.insert(at, QLatin1Char('&'));
+    return out;
+}
+
+void ShowButton(QPushButton *button, const drill::ButtonState &state, QChar letter)
+{
+    button->setText(WithMnemonic(state.text, letter));
+    button->setAccessibleName(state.text);
+    button->setEnabled(state.enabled);
+}
+
+void ShowLine(QLabel *label, const QString &text)
+{
+    label->setTextFormat(Qt::PlainText);  // a meaning may hold "<"
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setAccessibleName(text);
+    label->setToolTip(shown == text ? QString() : text);
+    label->setVisible(!text.isEmpty());
+}
 
 RunWordModel::RunWordModel(const drill::RunLists &lists, QObject *parent)
     : QAbstractListModel(parent)

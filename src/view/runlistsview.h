@@ -8,11 +8,27 @@
 #include <functional>
 
 class CWideListBox;
+class QLabel;
 class QListView;
+class QPushButton;
 
 namespace drill {
 class RunLists;
+struct ButtonState;
 }
+
+// The text with `letter` marked as its Alt mnemonic at its first occurrence,
+// either case; the text as it is when the letter is not in it.
+QString WithMnemonic(const QString &text, QChar letter);
+
+// A run button as the run shows it, pressed with Alt+`letter`. A reader
+// hears the text without the mark.
+void ShowButton(QPushButton *button, const drill::ButtonState &state, QChar letter);
+
+// A line of text that may be longer than its label: cut with "…" to the
+// label's width, read whole by a screen reader and in the tool tip, hidden
+// when empty.
+void ShowLine(QLabel *label, const QString &text);
 
 // The headword lines of a run as a list model, following the run line by
 // line, so that a list of any length is never read again whole.

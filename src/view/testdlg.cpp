@@ -19,7 +19,8 @@ CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill:
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zkoušení"));
-    setFixedSize(DialogRect(this, 0, 0, 229, 175).size());
+    // One row more than the classic layout: the line under the answer box.
+    setFixedSize(DialogRect(this, 0, 0, 229, 187).size());
     if (!timer) {
         m_ownTimer = std::make_unique<WindowTimer>([this] { OnTimer(); });
         timer = m_ownTimer.get();
@@ -36,21 +37,33 @@ CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill:
     m_wndMeanings->setAccessibleName(QStringLiteral("Významy"));
     m_wndMeanings->setGeometry(DialogRect(this, 119, 7, 95, 84));
 
-    QLabel *label = platform::AddLabel(this, QStringLiteral("Zkouška:"), 122, 105, 31, 8);
+    QLabel *label = platform::AddLabel(this, QStringLiteral("Zk&ouška:"), 122, 105, 31, 8);
     m_wndAnswer = new QLineEdit(this);
     m_wndAnswer->setObjectName(QStringLiteral("answer"));
     m_wndAnswer->setAccessibleName(QStringLiteral("Zkouška"));
     m_wndAnswer->setGeometry(DialogRect(this, 122, 115, 86, 14));
     label->setBuddy(m_wndAnswer);
 
-    m_btnKnow = platform::AddButton(this, QString(), "knowButton", 7, 135, 50, 14);
-    m_btnDontKnow = platform::AddButton(this, QString(), "dontKnowButton", 60, 135, 50, 14);
-    m_btnShow = platform::AddButton(this, QString(), "showButton", 115, 135, 50, 14);
-    m_btnTry = platform::AddButton(this, QString(), "tryButton", 168, 135, 50, 14);
-    m_wndScore = platform::AddLabel(this, QString(), 7, 156, 86, 8);
+    // Why an answer was wrong, and at the end which words were: one at a
+    // time, on the same line.
+    auto addLine = [this](const char *name) {
+        QLabel *line = platform::AddLabel(this, QString(), 7, 132, 215, 8);
+        line->setObjectName(QString::fromLatin1(name));
+        line->setGeometry(DialogRect(this, 7, 132, 215, 8));
+        return line;
+    };
+    m_wndExplanation = addLine("explanation");
+    m_wndMissed = addLine("missedWords");
+
+    m_btnKnow = platform::AddButton(this, QString(), "knowButton", 7, 147, 50, 14);
+    m_btnDontKnow = platform::AddButton(this, QString(), "dontKnowButton", 60, 147, 50, 14);
+    m_btnShow = platform::AddButton(this, QString(), "showButton", 115, 147, 50, 14);
+    m_btnTry = platform::AddButton(this, QString(), "tryButton", 168, 147, 50, 14);
+    m_wndScore = platform::AddLabel(this, QString(), 7, 168, 86, 8);
     m_wndScore->setObjectName(QStringLiteral("score"));
-    QPushButton *end = platform::AddButton(this, QStringLiteral("Konec"), "endButton", 168, 154, 50, 14);
-    end->setAccessibleName(end->text());
+    m_btnRetry = platform::AddButton(this, QString(), "retryButton", 100, 166, 62, 14);
+    QPushButton *end = platform::AddButton(this, QStringLiteral("&Konec"), "endButton", 168, 166, 50, 14);
+    end->setAccessibleName(QStringLiteral("Konec"));
     // No default button: Enter in the answer box tries the answer.
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
@@ -58,6 +71,7 @@ CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill:
     connect(m_btnDontKnow, &QPushButton::clicked, this, &CTestDlg::OnDontKnow);
     connect(m_btnShow, &QPushButton::clicked, this, &CTestDlg::OnShow);
     connect(m_btnTry, &QPushButton::clicked, this, &CTestDlg::OnTry);
+    connect(m_btnRetry, &QPushButton::clicked, this, &CTestDlg::OnRetry);
     connect(m_wndAnswer, &QLineEdit::returnPressed, this, &CTestDlg::OnTry);
     connect(end, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -78,21 +92,26 @@ void CTestDlg::showEvent(QShowEvent *event)
     m_wndAnswer->setFocus();
 }
 
+void CTestDlg::reject()
+{
+    accept();
+}
+
 void CTestDlg::ShowControls()
 {
-    const std::pair<QPushButton *, drill::ButtonState> buttons[] = {{m_btnKnow, m_run->KnowButton()},
-                                                                   {m_btnDontKnow, m_run->DontKnowButton()},
-                                                                   {m_btnShow, m_run->ShowButton()},
-                                                                   {m_btnTry, m_run->TryButton()}};
-    for (const auto &[button, state] : buttons) {
-        button->setText(state.text);
-        button->setAccessibleName(state.text);
-        button->setEnabled(state.enabled);
-    }
+    ShowButton(m_btnKnow, m_run->KnowButton(), u'v');
+    ShowButton(m_btnDontKnow, m_run->DontKnowButton(), u'n');
+    ShowButton(m_btnShow, m_run->ShowButton(), u'z');
+    ShowButton(m_btnTry, m_run->TryButton(), u'u');
+    const drill::ButtonState retry = m_run->RetryButton();
+    ShowButton(m_btnRetry, retry, u'c');
+    m_btnRetry->setVisible(retry.enabled);
     const QString score = m_run->ScoreText();
     m_wndScore->setText(score);
     m_wndScore->setAccessibleName(score);
     m_wndMeanings->setVisible(m_run->MeaningsVisible());
+    ShowLine(m_wndExplanation, m_run->ExplanationText());
+    ShowLine(m_wndMissed, m_run->MissedText());
 }
 
 void CTestDlg::ReadyForAnswer()
@@ -128,6 +147,12 @@ void CTestDlg::OnTry()
         return;
     }
     m_run->OnTry(answer);
+    ReadyForAnswer();
+}
+
+void CTestDlg::OnRetry()
+{
+    m_run->OnRetry();
     ReadyForAnswer();
 }
 

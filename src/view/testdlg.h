@@ -32,7 +32,12 @@ public:
     void OnDontKnow();
     void OnShow();
     void OnTry();
+    void OnRetry();
     void OnTimer();
+
+public slots:
+    // Esc and the close box end the test as "Konec" does.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,6 +57,9 @@ private:
     QPushButton *m_btnDontKnow;
     QPushButton *m_btnShow;
     QPushButton *m_btnTry;
+    QPushButton *m_btnRetry;
     QLabel *m_wndScore;
+    QLabel *m_wndExplanation;
+    QLabel *m_wndMissed;
     CRunListsView *m_lists;
 };

@@ -6,6 +6,7 @@
 #include "view/dictview.h"
 #include "view/drillsetupdlg.h"
 #include "view/learndlg.h"
+#include "view/meaningpane.h"
 #include "view/questiondlg.h"
 #include "view/testdlg.h"
 #include "view/finddlg.h"
@@ -13,6 +14,7 @@
 #include "view/worddlg.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <cstdio>
 
@@ -56,6 +58,19 @@ int main(int argc, char *argv[])
         frame.view()->FindHeadword(cp("slovo"));
         ok &= save(frame, folder, "mainwindow.png");
     }
+    {
+        // The meaning pane on a dark desktop.
+        CMeaningPane pane;
+        QPalette dark = pane.palette();
+        dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+        pane.setPalette(dark);
+        pane.resize(330, 230);
+        DictDocument sample;
+        sample.Open("ukazka.dct");
+        pane.DrawWord(*sample.Find(cp("slovo")));
+        ok &= save(pane, folder, "meaningpane-dark.png");
+    }
     CWordDlg word;
     word.m_strEntryWord = cp("kočka");
     word.m_astrEntryMeanings = {"cat", "pussy-cat"};
@@ -92,5 +107,17 @@ int main(int argc, char *argv[])
     CTestDlg test(words, {2000, false});
     test.OnDontKnow();
     ok &= save(test, folder, "testdlg.png");
+
+    // A typed miss explained, then the end of a test with misses.
+    CTestDlg missed(words, {2000, false});
+    missed.show();
+    missed.findChild<QLineEdit *>("answer")->setText(QStringLiteral("Cat"));
+    missed.OnTry();
+    ok &= save(missed, folder, "testdlg-miss.png");
+    missed.OnTimer();
+    missed.OnKnow();
+    missed.OnDontKnow();
+    missed.OnTimer();
+    ok &= save(missed, folder, "testdlg-end.png");
     return ok ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 #include "drill/answermatch.h"
+#include "drill/explain.h"
 #include "testutil.h"
 
 using namespace testutil;
+
+Q_DECLARE_METATYPE(drill::Slip)
 
 class TestAnswerMatch : public QObject
 {
@@ -69,6 +72,132 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, right);
         QCOMPARE(drill::MatchAnswer(cp(meaning), cp(answer)), right);
+    }
+
+    // The slip named for a wrong answer, and the meaning part it is nearest.
+    void explainMiss_data()
+    {
+        using drill::Slip;
+        QTest::addColumn<QStringList>("meanings");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<Slip>("slip");
+        QTest::addColumn<QString>("closest");
+        const QStringList pes{"pes, čokl (hanlivě)"};
+        QTest::newRow("accents only: č") << QStringList{"čaj"} << "caj" << Slip::Accents << "čaj";
+        QTest::newRow("accents only: ě, ů, ř") << QStringList{"květ", "růže"} << "ruze" << Slip::Accents << "růže";
+        QTest::newRow("a dropped č is a typo, never right") << QStringList{"čaj"} << "aj" << Slip::Typo << "čaj";
+        QTest::newRow("case of Č") << QStringList{"Čech"} << "čech" << Slip::Case << "Čech";
+        QTest::newRow("case of Ř") << QStringList{"řeka"} << "Řeka" << Slip::Case << "řeka";
+        QTest::newRow("case and accents") << QStringList{"čaj"} << "CAJ" << Slip::CaseAndAccents << "čaj";
+        QTest::newRow("ch is two letters: one dropped") << QStringList{"chata"} << "hata" << Slip::Typo << "chata";
+        QTest::newRow("ch is two letters: both dropped") << QStringList{"chata"} << "ata" << Slip::Closest << "chata";
+        QTest::newRow("typo: substitution") << QStringList{"kočka"} << "kočla" << Slip::Typo << "kočka";
+        QTest::newRow("typo: swap of neighbours") << QStringList{"kočka"} << "kočak" << Slip::Typo << "kočka";
+        QTest::newRow("typo: insertion") << QStringList{"kočka"} << "kočkka" << Slip::Typo << "kočka";
+        QTest::newRow("typo: two slips in a long word") << QStringList{"žluťoučký"} << "žluťuočky" << Slip::Typo
+                                                        << "žluťoučký";
+        QTest::newRow("two edits are too many for three letters") << QStringList{"pes"} << "psa" << Slip::Closest << "pes";
+        QTest::newRow("three edits are no typo") << QStringList{"kočička"} << "kocicak" << Slip::Closest << "kočička";
+        QTest::newRow("the nearest comma part") << pes << "čokel" << Slip::Typo << "čokl";
+        QTest::newRow("the whole meaning is a form too") << pes << "pes, cokl" << Slip::Accents << "pes, čokl";
+        QTest::newRow("the nearest of several meanings")
+            << QStringList{"cat", "pussy-cat"} << "pussy" << Slip::Closest << "pussy-cat";
+        QTest::newRow("a note is never named") << pes << "hanlive" << Slip::Closest << "čokl";
+        QTest::newRow("commas inside a note split nothing") << QStringList{"a (b, c)"} << "b" << Slip::Closest << "a";
+        QTest::newRow("blanks around parts trimmed") << QStringList{" pes ,  čokl "} << "Cokl" << Slip::CaseAndAccents
+                                                     << "čokl";
+        QTest::newRow("the most telling slip beats a nearer part")
+            << QStringList{"pse", "Pes"} << "pes" << Slip::Case << "Pes";
+        QTest::newRow("a tie goes to the earlier part") << QStringList{"cat", "bat"} << "hat" << Slip::Typo << "cat";
+        QTest::newRow("blanks typed around the answer") << QStringList{"čaj"} << " caj\t" << Slip::Accents << "čaj";
+        QTest::newRow("empty answer: the first meaning") << QStringList{"dog, hound", "cur"} << "" << Slip::Closest
+                                                         << "dog, hound";
+        QTest::newRow("blank answer: the first meaning") << QStringList{"(jen) dog"} << "  " << Slip::Closest << "dog";
+        QTest::newRow("no meaning") << QStringList() << "pes" << Slip::NoMeaning << "";
+        QTest::newRow("only empty parts") << QStringList{"(poznámka)", "  "} << "pes" << Slip::NoMeaning << "";
+        QTest::newRow("very long answer") << QStringList{"pes"} << QString(30000, 'x') << Slip::Closest << "pes";
+        QTest::newRow("very long meaning, one letter off")
+            << QStringList{QString(20000, 'a') + "b"} << QString(20000, 'a') + "c" << Slip::Typo
+            << QString(20000, 'a') + "b";
+    }
+    void explainMiss()
+    {
+        QFETCH(QStringList, meanings);
+        QFETCH(QString, answer);
+        QFETCH(drill::Slip, slip);
+        QFETCH(QString, closest);
+        const drill::MissExplanation e = drill::ExplainMiss(cp(meanings), cp(answer));
+        QCOMPARE(e.slip, slip);
+        QCOMPARE(codepage::toUnicode(e.closest), closest);
+        // It only explains: none of these answers is right.
+        for (const QString &m : meanings)
+            QVERIFY(!drill::MatchAnswer(cp(m), cp(answer)));
+    }
+
+    void explanationLine_data()
+    {
+        using drill::Slip;
+        QTest::addColumn<Slip>("slip");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("case") << Slip::Case << "Liší se jen velikost písmen: „čaj“";
+        QTest::newRow("accents") << Slip::Accents << "Liší se jen diakritika: „čaj“";
+        QTest::newRow("both") << Slip::CaseAndAccents << "Liší se jen velikost písmen a diakritika: „čaj“";
+        QTest::newRow("typo") << Slip::Typo << "Překlep, správně je „čaj“";
+        QTest::newRow("closest") << Slip::Closest << "Nejbližší význam: „čaj“";
+        QTest::newRow("no meaning") << Slip::NoMeaning << "Heslo nemá žádný význam.";
+    }
+    void explanationLine()
+    {
+        QFETCH(drill::Slip, slip);
+        QTEST((drill::MissExplanation{slip, cp("čaj")}.Line()), "line");
+    }
+
+    // Every letter of the code page with a mark folds to the letter Unicode
+    // decomposes it into; ł, Ł, đ and Đ, which have none, to l, L, d and D.
+    void baseLetters()
+    {
+        const QHash<QChar, QChar> undecomposed{{u'ł', u'l'}, {u'Ł', u'L'}, {u'đ', u'd'}, {u'Đ', u'D'}};
+        int folded = 0;
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            const QString letter = codepage::toUnicode(&c, 1);
+            QChar expected = letter[0];
+            const QString nfd = letter.normalized(QString::NormalizationForm_D);
+            if (undecomposed.contains(letter[0]))
+                expected = undecomposed.value(letter[0]);
+            else if (letter[0].isLetter() && nfd.size() > 1 && nfd[0].unicode() < 128)
+                expected = nfd[0];
+            const char base = char(drill::BaseLetter(static_cast<unsigned char>(b)));
+            QCOMPARE(codepage::toUnicode(&base, 1), QString(expected));
+            folded += expected != letter[0];
+        }
+        QCOMPARE(folded, 80);  // so the loop did meet the letters
+    }
+
+    void editDistance_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("distance");
+        QTest::newRow("equal") << "kočka" << "kočka" << 5 << 0;
+        QTest::newRow("both empty") << "" << "" << 2 << 0;
+        QTest::newRow("one empty") << "" << "abc" << 5 << 3;
+        QTest::newRow("swap is one edit") << "ab" << "ba" << 5 << 1;
+        QTest::newRow("deletion") << "abc" << "ac" << 5 << 1;
+        QTest::newRow("three edits") << "kitten" << "sitting" << 5 << 3;
+        QTest::newRow("a swapped pair is not edited again") << "ca" << "abc" << 5 << 3;
+        QTest::newRow("past the limit: limit + 1") << "abcdef" << "uvwxyz" << 2 << 3;
+        QTest::newRow("lengths past the limit") << "a" << "abcd" << 1 << 2;
+        QTest::newRow("at the limit") << "abcdef" << "abcxyz" << 3 << 3;
+    }
+    void editDistance()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, limit);
+        QTEST(drill::EditDistance(cp(a), cp(b), limit), "distance");
+        QTEST(drill::EditDistance(cp(b), cp(a), limit), "distance");
     }
 };
 

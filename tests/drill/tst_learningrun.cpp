@@ -11,11 +11,13 @@ struct Learning : DrivenRun<LearningRun>
 {
     using DrivenRun::DrivenRun;
 
-    // "start", "pause", "next", "restore", or "+ms" for time passing.
+    // "start", "pause", "space", "next", "restore", or "+ms" for time passing.
     void act(const QString &action)
     {
         if (action == "start")
             run.OnStart();
+        else if (action == "space")
+            run.OnStartOrPause();
         else if (action == "pause")
             run.OnPause();
         else if (action == "next")
@@ -57,6 +59,14 @@ private slots:
 
         QTest::newRow("opens ready on the first headword") << abc << "" << "ready *a,b,c [a1]" + ready;
         QTest::newRow("start") << abc << "start" << "running *a,b,c [a1]" + running;
+        QTest::newRow("space starts") << abc << "space" << "running *a,b,c [a1]" + running;
+        QTest::newRow("space pauses, skipping no word") << abc << "space space" << "paused *a,b,c [a1]" + paused;
+        QTest::newRow("space continues") << abc << "space space space +1000" << "running *b,c [b1;b2]" + running;
+        QTest::newRow("space on an empty list does nothing") << "" << "space" << "ready - []" + ready;
+        QTest::newRow("space once the run is over does nothing")
+            << abc << "space +3000 space" << "ready - []" + ready;
+        QTest::newRow("space after a refill starts again")
+            << abc << "space +3000 restore space" << "running *a,b,c [a1]" + running;
         QTest::newRow("nothing goes before a whole interval") << abc << "start +999" << "running *a,b,c [a1]" + running;
         QTest::newRow("each expiry shows the next") << abc << "start +1000" << "running *b,c [b1;b2]" + running;
         QTest::newRow("a headword without meanings shows none") << abc << "start +2000" << "running *c []" + running;

@@ -1,6 +1,8 @@
 #include "drill/testingrun.h"
 #include "runfixture.h"
 
+#include <set>
+
 using namespace runfixture;
 using drill::TestingRun;
 
@@ -9,12 +11,12 @@ namespace {
 // A testing dialog driven by hand, in drill list order.
 struct Testing : DrivenRun<TestingRun>
 {
-    explicit Testing(const QString &words)
-        : DrivenRun(words, false)
+    explicit Testing(const QString &words, bool random = false)
+        : DrivenRun(words, random)
     {
     }
 
-    // "know", "dontknow", "show", "try:answer", "click<line>", or "+ms".
+    // "know", "dontknow", "show", "try:answer", "click<line>", "retry", or "+ms".
     void act(const QString &action)
     {
         if (action == "know")
@@ -27,6 +29,8 @@ struct Testing : DrivenRun<TestingRun>
             run.OnTry(testutil::cp(action.mid(4).replace('_', ' ')));
         else if (action.startsWith("click"))
             run.OnSelchangeWordList(action.mid(5).toInt());
+        else if (action == "retry")
+            run.OnRetry();
         else if (action.startsWith('+'))
             timer.advance(action.mid(1).toInt());
         else
@@ -126,6 +130,118 @@ private slots:
             QCOMPARE(run.TryButton(), (drill::ButtonState{"Zkusit", enabled}));
         }
         QTEST(testing.state(), "state");
+    }
+
+    // Why a "Zkusit" was wrong, on view with the answer and gone with it.
+    void explanation_data()
+    {
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("none at the start") << "" << "";
+        QTest::newRow("a wrong answer explained") << "try:A1" << "Liší se jen velikost písmen: „a1“";
+        QTest::newRow("the nearest part named") << "know try:cokl" << "Liší se jen diakritika: „čokl“";
+        QTest::newRow("gone when the next word is asked") << "try:A1 +1000" << "";
+        QTest::newRow("gone when another line is clicked") << "try:A1 click1" << "";
+        QTest::newRow("kept when the same line is clicked") << "try:A1 click0" << "Liší se jen velikost písmen: „a1“";
+        QTest::newRow("\"Nevím\" explains nothing") << "dontknow" << "";
+        QTest::newRow("a right answer explains nothing") << "try:a1" << "";
+        QTest::newRow("a headword without meanings") << "click2 try:c" << "Heslo nemá žádný význam.";
+    }
+    void explanation()
+    {
+        QFETCH(QString, actions);
+        Testing testing(QStringLiteral("a:a1|b:b1;pes, čokl (hanlivě)|c"));
+        for (const QString &action : actions.split(' ', Qt::SkipEmptyParts))
+            testing.act(action);
+        QTEST(testing.run.ExplanationText(), "explanation");
+    }
+
+    // The misses, and "Znovu chybná" once the test is over: a new test over
+    // exactly the missed words with a fresh score. Nothing of it shows
+    // while words remain.
+    void retry_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QStringList>("missed");
+        QTest::addColumn<bool>("retry");  // "Znovu chybná" shown
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("state");
+        const QString abc = QStringLiteral("a:a1|b:b1|c:c1");
+        const QString over = QStringLiteral("- [] hidden ");
+        QTest::newRow("no misses: no button") << abc << "know try:b1 know" << QStringList() << false << ""
+                                              << over + "Správně: 3  Špatně: 0 +";
+        QTest::newRow("a miss while words remain shows nothing")
+            << abc << "dontknow +1000" << QStringList{"a"} << false << "" << "*b,c [b1] hidden Správně: 0  Špatně: 1 +";
+        QTest::newRow("the last answer still on view: not over yet")
+            << abc << "know know dontknow" << QStringList{"c"} << false << "" << "*c [c1] shown Správně: 2  Špatně: 1 -";
+        QTest::newRow("misses: the button and the list")
+            << abc << "dontknow +1000 know try:x +1000" << QStringList{"a", "c"} << true << "Chybná hesla: a, c"
+            << over + "Správně: 1  Špatně: 2 +";
+        QTest::newRow("in the order missed, not the list's")
+            << abc << "click2 dontknow +1000 dontknow +1000 know" << QStringList{"c", "a"} << true
+            << "Chybná hesla: c, a" << over + "Správně: 1  Špatně: 2 +";
+        QTest::newRow("retry: exactly the missed words, in order, fresh score")
+            << abc << "dontknow +1000 know try:x +1000 retry" << QStringList() << false << ""
+            << "*a,c [a1] hidden Správně: 0  Špatně: 0 +";
+        QTest::newRow("retry does nothing while words remain")
+            << abc << "dontknow +1000 retry" << QStringList{"a"} << false << ""
+            << "*b,c [b1] hidden Správně: 0  Špatně: 1 +";
+        QTest::newRow("retry does nothing without misses")
+            << abc << "know know know retry" << QStringList() << false << "" << over + "Správně: 3  Špatně: 0 +";
+        QTest::newRow("a headword missed twice is retried once")
+            << "a:a1|a:a2|b:b1" << "dontknow +1000 try:a2 +1000 know retry" << QStringList() << false << ""
+            << "*a [a1] hidden Správně: 0  Špatně: 0 +";
+        QTest::newRow("the retry's misses, retried again")
+            << abc << "dontknow +1000 know dontknow +1000 retry know dontknow +1000" << QStringList{"c"} << true
+            << "Chybná hesla: c" << over + "Správně: 1  Špatně: 1 +";
+        QTest::newRow("and again") << abc << "dontknow +1000 know dontknow +1000 retry know dontknow +1000 retry"
+                                   << QStringList() << false << "" << "*c [c1] hidden Správně: 0  Špatně: 0 +";
+        QTest::newRow("empty list: nothing to retry") << "" << "retry" << QStringList() << false << ""
+                                                      << over + "Správně: 0  Špatně: 0 +";
+    }
+    void retry()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, actions);
+        Testing testing(words);
+        for (const QString &action : actions.split(' ', Qt::SkipEmptyParts))
+            testing.act(action);
+        QFETCH(bool, retry);
+        QTEST(testutil::unicode(testing.run.Missed()), "missed");
+        QCOMPARE(testing.run.RetryButton(), (drill::ButtonState{"Znovu chybná", retry}));
+        QTEST(testing.run.MissedText(), "summary");
+        QTEST(testing.state(), "state");
+    }
+
+    // At random the retry draws a new order over just the missed words.
+    void retryAtRandom()
+    {
+        const QString words = QStringLiteral("a:a1|b:b1|c:c1|d:d1|e:e1|f:f1|g:g1|h:h1");
+        Testing testing(words, true);
+        const std::vector<std::string> first = lineTexts(testing.run.Lists());
+        std::vector<std::string> missed;
+        for (const std::string &headword : first) {
+            const bool miss = headword != "d" && headword != "g";
+            testing.act(miss ? "dontknow" : "know");
+            testing.act("+1000");
+            if (miss)
+                missed.push_back(headword);
+        }
+        QCOMPARE(testing.run.Missed(), missed);
+        testing.clock.seconds += 7;
+        testing.act("retry");
+        const std::vector<std::string> again = lineTexts(testing.run.Lists());
+        QCOMPARE(std::multiset(again.begin(), again.end()), std::multiset(missed.begin(), missed.end()));
+        // The order a fresh random run over those words draws at that second.
+        drill::DrillList missedEntries;
+        for (const std::string &headword : missed)
+            missedEntries.push_back(*testing.run.Lists().EntryFor(headword));
+        drill::RunLists fresh(missedEntries, true, testing.clock);
+        fresh.FillWordList();
+        QCOMPARE(again, lineTexts(fresh));
+        QCOMPARE(testing.run.ScoreText(), QStringLiteral("Správně: 0  Špatně: 0"));
+        QCOMPARE(testing.run.Lists().Selection(), 0);
     }
 };
 

@@ -79,6 +79,13 @@ def open_drill(s, shortcut, setup_title, run_title, on_setup=None):
     return s.reader.window(run_title)
 
 
+def press_mnemonic(s, button, what):
+    """Presses a button by its Alt+letter, which it must have."""
+    key = reader.mnemonic(button)
+    check(bool(key), f"{what} has no mnemonic")
+    s.desktop.key(key.replace("<Alt>", "alt+").replace("Alt+", "alt+").lower())
+
+
 def main_word_list(s, main):
     # It has no name to find it by: it is the list that is no part of the find box.
     return s.reader.one(main, pyatspi.ROLE_LIST, what="the word list",
@@ -134,7 +141,8 @@ def editor(s):
 
 
 def testing(s):
-    """Alt+Z, the topic ticked; a right, a wrong and a right answer typed."""
+    """Alt+Z, the topic ticked; a right, a wrong and a right answer typed; the
+    miss explained; at the end "Znovu chybná" by its key tests only that word."""
     animals_folder(s)
     s.start(MAIN)
     dialog = open_drill(s, "alt+z", r"Vyberte temata pro Zkouseni\.", "Zkoušení")
@@ -150,16 +158,25 @@ def testing(s):
     check(score.name == "Správně: 0  Špatně: 0", f"the score opens as {score.name!r}")
     check(not reader.showing(shown), "the test opens with the meanings on show")
     meanings = dict(ANIMALS)
+    missed = []
+
+    def explanation_line():
+        found = s.reader.find(dialog, pyatspi.ROLE_LABEL,
+                              predicate=lambda a: reader.showing(a) and a.name.startswith("Nejbližší význam"))
+        return found[0].name if len(found) == 1 else None
 
     def answer_with(right, left, expected_score):
         headword = wait_for("a selected headword", lambda: selected_headword(words))
-        type_into(s, answer, meanings[headword][0] if right else "nevim")
+        type_into(s, answer, meanings[headword][0] if right else "xyz")
         s.desktop.key("Return")
         if not right:
-            # The right meaning shows while the buttons rest.
+            missed.append(headword)
+            # The right meaning shows while the buttons rest, and why the answer was wrong.
             wait_for("the answer on show", lambda: not any(reader.enabled(b) for b in buttons))
             wait_for("the meaning shown", lambda: reader.showing(shown)
                      and [i.name for i in reader.children(shown)] == meanings[headword])
+            line = wait_for("the explanation under the answer box", explanation_line)
+            check(line == f"Nejbližší význam: „{meanings[headword][0]}“", f"the explanation reads {line!r}")
             s.desktop.screenshot("answer-shown")
             wait_for("the four buttons again", lambda: all(reader.enabled(b) for b in buttons))
             check(not reader.showing(shown), "the meanings still show after the answer display")
@@ -168,8 +185,21 @@ def testing(s):
 
     answer_with(True, 2, "Správně: 1  Špatně: 0")
     answer_with(False, 1, "Správně: 1  Špatně: 1")
+    check(explanation_line() is None, "the explanation stays after its word has gone")
     answer_with(True, 0, "Správně: 2  Špatně: 1")
+
+    retry = s.reader.one(dialog, pyatspi.ROLE_PUSH_BUTTON, "Znovu chybná")
+    wait_for("\"Znovu chybná\" shown", lambda: reader.showing(retry))
+    summary = s.reader.one(dialog, pyatspi.ROLE_LABEL, predicate=lambda a: a.name.startswith("Chybná hesla"),
+                           what="the missed words")
+    check(summary.name == "Chybná hesla: " + ", ".join(missed), f"the end reads {summary.name!r}")
     s.desktop.screenshot("end")
+    press_mnemonic(s, retry, "\"Znovu chybná\"")
+    wait_for(f"only {missed} to test again", lambda: [i.name for i in reader.children(words)] == missed)
+    wait_for("a fresh score", lambda: reader.fresh(score).name == "Správně: 0  Špatně: 0")
+    check(not reader.showing(reader.fresh(retry)), "\"Znovu chybná\" still shows during the new test")
+    answer_with(True, 0, "Správně: 1  Špatně: 0")
+    s.desktop.screenshot("retried")
     escape_to_main(s)
     quit_cleanly(s)
 
@@ -184,15 +214,14 @@ def learning(s):
     wait_for("three headwords", lambda: reader.fresh(words).childCount == 3)
     start = s.reader.one(dialog, pyatspi.ROLE_PUSH_BUTTON, "Spustit")
     restore = s.reader.one(dialog, pyatspi.ROLE_PUSH_BUTTON, "Obnovit")
-    mnemonic = reader.mnemonic(start)
-    if mnemonic:
-        print(f"\"Spustit\" is pressed with {mnemonic}")
-        s.desktop.key(mnemonic.replace("<Alt>", "alt+").replace("Alt+", "alt+").lower())
-    else:
-        note("\"Spustit\" has no mnemonic: it is reached with Tab")
-        move_focus(s, dialog, lambda acc: acc == start, "\"Spustit\"")
-        s.desktop.key("space")
+    pause = s.reader.one(dialog, pyatspi.ROLE_PUSH_BUTTON, "Pozastavit")
+    press_mnemonic(s, start, "\"Spustit\"")
     wait_for("the run to start", lambda: not reader.enabled(start))
+    # Space pauses and continues, wherever the focus is.
+    s.desktop.key("space")
+    wait_for("the run to pause", lambda: reader.fresh(pause).name == "Pokracovat")
+    s.desktop.key("space")
+    wait_for("the run to go on", lambda: reader.fresh(pause).name == "Pozastavit")
 
     seen = [3]
 
@@ -229,9 +258,9 @@ def accessibility(s):
     word_list = main_word_list(s, main)
     headword = wait_for("a headword selected with Down", lambda: selected_headword(word_list))
     meaning = dict(ANIMALS)[headword][0]
-    readable = [f"{acc.name} {reader.text_of(acc) or ''}" for acc, _ in reader.walk(main)]
-    if not any(meaning in text for text in readable):
-        note(f"the meaning {meaning!r} of the selected headword {headword!r} is nowhere in the main window's tree")
+    pane = s.reader.one(main, pyatspi.ROLE_TEXT, "Významy")
+    wait_for(f"the meaning pane to read {headword!r} and its meaning",
+             lambda: reader.text_of(pane) == f"{headword}\n1. {meaning}")
     s.desktop.key("F3")
     s.desktop.wait_active("Nove heslo")
     read("Nové heslo", s.reader.window("Nove heslo"))

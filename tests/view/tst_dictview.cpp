@@ -5,6 +5,7 @@
 #include "view/dictview.h"
 #include "view/meaningpane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 
@@ -15,6 +16,37 @@ namespace {
 
 const QList<QStringList> kAnimals = {{"pes", "dog", "hound"}, {"Kočka", "cat"}, {"kůň", "horse"},
                                      {"chobotnice", "octopus"}, {"hroch", "hippo"}};
+
+// What the pane told a screen reader: each new text, in order.
+QStringList g_announced;
+QObject *g_announcer = nullptr;
+
+void recordAnnouncement(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::TextUpdated && event->object() == g_announcer)
+        g_announced << static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
+}
+
+// Contrast by WCAG 2: 4.5 is what body text needs.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto lum = [](const QColor &c) {
+        auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette paletteWith(const QColor &base, const QColor &text)
+{
+    QPalette p;
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Window, base);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::WindowText, text);
+    return p;
+}
 
 } // namespace
 
@@ -510,6 +542,88 @@ private slots:
         QVERIFY(v.FindHeadword("aa"));
         QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
         QVERIFY(v.pane()->IsPaneEmpty());
+    }
+
+    // The pane is painted by hand; a screen reader reads it as one text,
+    // and hears when another entry is drawn.
+    void paneIsReadAloud()
+    {
+        CDictView &v = start();
+        CMeaningPane *pane = v.pane();
+        g_announced.clear();
+        g_announcer = pane;
+        CMeaningPane::s_announce = recordAnnouncement;
+        auto restore = qScopeGuard([] { CMeaningPane::s_announce = &QAccessible::updateAccessibility; });
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(pane);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Významy"));
+        QVERIFY(iface->state().readOnly);
+        QAccessibleTextInterface *text = iface->textInterface();
+        QVERIFY(text);
+
+        pane->DrawWord(CWordData(cp("slovo"), {cp("word"), cp("term"), cp("výraz (kniž.)")}, 3));
+        const QString three = QStringLiteral("slovo\n1. word\n2. term\n3. výraz (kniž.)");
+        QCOMPARE(text->characterCount(), three.size());
+        QCOMPARE(text->text(0, text->characterCount()), three);
+        QCOMPARE(iface->text(QAccessible::Value), three);
+        clickLine(lineOf("pes"));
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("pes\n1. dog\n2. hound"));
+        pane->EraseWord();
+        QCOMPARE(text->characterCount(), 0);
+        QCOMPARE(g_announced, (QStringList{three, "pes\n1. dog\n2. hound", ""}));
+    }
+
+    // The pane follows the desktop's palette: on a dark base its own blue
+    // and red are lightened until they read well; on a light one every
+    // colour is exactly the classic one.
+    void paneColors_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << paletteWith(Qt::white, Qt::black) << false;
+        QTest::newRow("light grey base: still the classic white") << paletteWith(QColor(0xf0, 0xf0, 0xf0), Qt::black)
+                                                                  << false;
+        QTest::newRow("dark grey") << paletteWith(QColor(0x2b, 0x2b, 0x2b), QColor(0xe6, 0xe6, 0xe6)) << true;
+        QTest::newRow("black") << paletteWith(Qt::black, Qt::white) << true;
+        QTest::newRow("dark blue base") << paletteWith(QColor(0x10, 0x18, 0x40), QColor(0xf0, 0xf0, 0xf0)) << true;
+    }
+    void paneColors()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, dark);
+        const CMeaningPane::Colors c = CMeaningPane::ColorsFor(palette);
+        if (!dark) {
+            QCOMPARE(c.background, QColor(Qt::white));
+            QCOMPARE(c.text, QColor(0, 0, 0));
+            QCOMPARE(c.headword, QColor(0, 0, 255));
+            QCOMPARE(c.numbers, QColor(255, 0, 0));
+        } else {
+            QCOMPARE(c.background, palette.color(QPalette::Base));
+            QCOMPARE(c.text, palette.color(QPalette::Text));
+            QVERIFY2(contrast(c.headword, c.background) >= 4.5, qPrintable(c.headword.name()));
+            QVERIFY2(contrast(c.numbers, c.background) >= 4.5, qPrintable(c.numbers.name()));
+            QVERIFY2(c.headword.blue() > c.headword.red() && c.headword.blue() > c.headword.green(),
+                     qPrintable(c.headword.name()));
+            QVERIFY2(c.numbers.red() > c.numbers.green() && c.numbers.red() > c.numbers.blue(),
+                     qPrintable(c.numbers.name()));
+        }
+
+        // And it paints with them.
+        CMeaningPane pane;
+        pane.setPalette(palette);
+        pane.resize(300, 120);
+        pane.DrawWord(CWordData(cp("MMM"), {cp("WWWW"), cp("xx")}, 2));
+        const QImage image = pane.grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 30, image.height() - 5), c.background);
+        QSet<QRgb> used;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                used.insert(image.pixel(x, y));
+        }
+        for (const QColor &colour : {c.headword, c.numbers, c.text})
+            QVERIFY2(used.contains(colour.rgb()), qPrintable(colour.name()));
     }
 };
 

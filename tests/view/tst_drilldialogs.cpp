@@ -6,10 +6,15 @@
 #include "platform/sortedlistbox.h"
 #include "platform/widelistbox.h"
 #include "view/dictview.h"
+#include "view/drillsetupdlg.h"
 #include "view/learndlg.h"
+#include "view/questiondlg.h"
 #include "view/testdlg.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeySequence>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -73,6 +78,62 @@ void click(QDialog &d, const char *button)
     QVERIFY2(b, button);
     QTest::mouseClick(b, Qt::LeftButton);
 }
+
+// Every button, and every label that leads to a control, pressed with
+// Alt+letter: each has its letter, and no two share one. Hidden buttons
+// count: they show up in another state of the same dialog.
+void checkMnemonics(QDialog &d)
+{
+    QHash<QString, QString> owner;
+    for (QWidget *w : d.findChildren<QWidget *>()) {
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        else if (auto *l = qobject_cast<QLabel *>(w); l && l->buddy())
+            text = l->text();
+        else
+            continue;
+        const QString key = QKeySequence::mnemonic(text).toString().toLower();
+        QVERIFY2(!key.isEmpty(), qPrintable(d.windowTitle() + ": no mnemonic in " + text));
+        QVERIFY2(!owner.contains(key),
+                 qPrintable(d.windowTitle() + ": " + key + " for both " + owner.value(key) + " and " + text));
+        owner.insert(key, text);
+    }
+    QVERIFY(owner.size() >= 5);
+}
+
+// A key as the keyboard gives it: to the widget with the focus.
+void press(QWidget &window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+}
+
+// Alt+letter on a button clicks it after a short animation: waits for the click.
+void pressMnemonic(QWidget &window, QAbstractButton *button, int key)
+{
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    press(window, key, Qt::AltModifier);
+    QVERIFY2(clicked.count() == 1 || clicked.wait(), qPrintable(button->objectName()));
+}
+
+// A run dialog shown and active, its timer stepped by hand, in list order.
+template<typename Dialog>
+struct Driven
+{
+    SteppedTimer timer;
+    SetClock clock;
+    Dialog d;
+
+    Driven(const QString &words, int interval)
+        : d(runfixture::makeList(words), {interval, false}, &timer, clock)
+    {
+        timer.onExpiry = [this] { d.OnTimer(); };
+        d.show();
+        QApplication::setActiveWindow(&d);
+    }
+};
 
 void clickLine(QListView *view, int row)
 {
@@ -296,11 +357,9 @@ private slots:
 
     void learningDialog()
     {
-        SteppedTimer timer;
-        SetClock clock;
-        CLearnDlg d(runfixture::makeList("a:a1;a2|b:b1|c:c1"), {1000, false}, &timer, clock);
-        timer.onExpiry = [&d] { d.OnTimer(); };
-        d.show();
+        Driven<CLearnDlg> run("a:a1;a2|b:b1|c:c1", 1000);
+        auto &d = run.d;
+        auto &timer = run.timer;
         auto *words = d.findChild<QListView *>("wordList");
         auto *meanings = d.findChild<CWideListBox *>("meanings");
         auto *start = d.findChild<QPushButton *>("startButton");
@@ -310,7 +369,7 @@ private slots:
         QCOMPARE(selectedLine(words), 0);
         QCOMPARE(meanings->Texts(), (QStringList{"a1", "a2"}));
         QVERIFY(start->isEnabled() && !pause->isEnabled() && restore->isEnabled());
-        QCOMPARE(d.findChild<QPushButton *>("nextButton")->text(), QStringLiteral("Dalsi"));
+        QCOMPARE(d.findChild<QPushButton *>("nextButton")->accessibleName(), QStringLiteral("Dalsi"));
 
         // The user cannot pick another headword.
         clickLine(words, 2);
@@ -323,11 +382,11 @@ private slots:
         QCOMPARE(lines(words), (QStringList{"b", "c"}));
         QCOMPARE(meanings->Texts(), QStringList{"b1"});
         QTest::mouseClick(pause, Qt::LeftButton);
-        QCOMPARE(pause->text(), QStringLiteral("Pokracovat"));
+        QCOMPARE(pause->accessibleName(), QStringLiteral("Pokracovat"));
         timer.advance(5000);
         QCOMPARE(lines(words), (QStringList{"b", "c"}));
         QTest::mouseClick(pause, Qt::LeftButton);
-        QCOMPARE(pause->text(), QStringLiteral("Pozastavit"));
+        QCOMPARE(pause->accessibleName(), QStringLiteral("Pozastavit"));
         timer.advance(2000);
         QCOMPARE(lines(words), QStringList());
         QVERIFY(meanings->Texts().isEmpty());
@@ -358,12 +417,9 @@ private slots:
 
     void testingDialog()
     {
-        SteppedTimer timer;
-        SetClock clock;
-        CTestDlg d(runfixture::makeList("pes:pes, čokl (hanlivě)|b:b1|c:c1"), {1500, false}, &timer, clock);
-        timer.onExpiry = [&d] { d.OnTimer(); };
-        d.show();
-        QApplication::setActiveWindow(&d);
+        Driven<CTestDlg> run("pes:pes, čokl (hanlivě)|b:b1|c:c1", 1500);
+        auto &d = run.d;
+        auto &timer = run.timer;
         auto *words = d.findChild<QListView *>("wordList");
         auto *meanings = d.findChild<CWideListBox *>("meanings");
         auto *answer = d.findChild<QLineEdit *>("answer");
@@ -428,10 +484,8 @@ private slots:
     // A lower line clicked becomes the headword asked; answered, it goes.
     void testingALowerLine()
     {
-        SteppedTimer timer;
-        SetClock clock;
-        CTestDlg d(runfixture::makeList("a:a1|b:b1|c:c1"), {1000, false}, &timer, clock);
-        d.show();
+        Driven<CTestDlg> run("a:a1|b:b1|c:c1", 1000);
+        auto &d = run.d;
         auto *words = d.findChild<QListView *>("wordList");
         clickLine(words, 2);
         QCOMPARE(selectedLine(words), 2);
@@ -439,6 +493,218 @@ private slots:
         QTest::mouseClick(d.findChild<QPushButton *>("knowButton"), Qt::LeftButton);
         QCOMPARE(lines(words), (QStringList{"a", "b"}));
         QCOMPARE(selectedLine(words), 0);
+    }
+
+    void mnemonicsNeverCollide()
+    {
+        SteppedTimer timer;
+        SetClock clock;
+        CLearnDlg learn(runfixture::makeList("a:a1|b:b1"), {1000, false}, &timer, clock);
+        checkMnemonics(learn);
+        learn.OnStart();
+        learn.OnPause();  // "Pokracovat"
+        checkMnemonics(learn);
+        CTestDlg test(runfixture::makeList("a:a1"), {1000, false}, &timer, clock);
+        checkMnemonics(test);
+        test.OnDontKnow();
+        test.OnTimer();  // over, with "Znovu chybná"
+        QVERIFY(test.findChild<QPushButton *>("retryButton")->isVisibleTo(&test));
+        checkMnemonics(test);
+        CDrillSetupDlg setup;
+        checkMnemonics(setup);
+    }
+
+    // The whole test without the mouse: a typed miss explained, the keys of
+    // the buttons, the missed words at the end and their retry, then Esc.
+    void testingFromTheKeyboard()
+    {
+        Driven<CTestDlg> run("a:čaj|b:b1|c:c1, c2", 1000);
+        auto &d = run.d;
+        auto &timer = run.timer;
+        auto *answer = d.findChild<QLineEdit *>("answer");
+        auto *explanation = d.findChild<QLabel *>("explanation");
+        auto *missed = d.findChild<QLabel *>("missedWords");
+        auto *retry = d.findChild<QPushButton *>("retryButton");
+        auto *score = d.findChild<QLabel *>("score");
+        auto *words = d.findChild<QListView *>("wordList");
+        QTRY_COMPARE(QApplication::focusWidget(), answer);
+        QVERIFY(!explanation->isVisible() && !missed->isVisible() && !retry->isVisible());
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("caj"));
+        press(d, Qt::Key_Return);
+        QCOMPARE(score->text(), QStringLiteral("Správně: 0  Špatně: 1"));
+        QVERIFY(explanation->isVisible());
+        QCOMPARE(explanation->text(), QStringLiteral("Liší se jen diakritika: „čaj“"));
+        QCOMPARE(explanation->accessibleName(), explanation->text());
+        QVERIFY(!retry->isVisible());
+        timer.advance(1000);
+        QVERIFY(!explanation->isVisible());
+        QCOMPARE(explanation->accessibleName(), QString());
+
+        pressMnemonic(d, d.findChild<QPushButton *>("knowButton"), Qt::Key_V);  // "Vím" for b
+        QCOMPARE(score->text(), QStringLiteral("Správně: 1  Špatně: 1"));
+        QCOMPARE(QApplication::focusWidget(), answer);
+        pressMnemonic(d, d.findChild<QPushButton *>("dontKnowButton"), Qt::Key_N);  // "Nevím" for c
+        QCOMPARE(score->text(), QStringLiteral("Správně: 1  Špatně: 2"));
+        QVERIFY(!missed->isVisible() && !retry->isVisible());  // c still on view
+        timer.advance(1000);
+        QVERIFY(lines(words).isEmpty());
+        QVERIFY(missed->isVisible() && retry->isVisible());
+        QCOMPARE(missed->text(), QStringLiteral("Chybná hesla: a, c"));
+        QCOMPARE(missed->accessibleName(), missed->text());
+        QCOMPARE(retry->accessibleName(), QStringLiteral("Znovu chybná"));
+        QCOMPARE(score->text(), QStringLiteral("Správně: 1  Špatně: 2"));
+
+        pressMnemonic(d, retry, Qt::Key_C);
+        QCOMPARE(lines(words), (QStringList{"a", "c"}));
+        QCOMPARE(selectedLine(words), 0);
+        QCOMPARE(score->text(), QStringLiteral("Správně: 0  Špatně: 0"));
+        QVERIFY(!missed->isVisible() && !retry->isVisible());
+        QCOMPARE(QApplication::focusWidget(), answer);
+        // Alt+O leads to the answer box from anywhere, Alt+U tries it.
+        words->setFocus();
+        press(d, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), answer);
+        answer->setText(QStringLiteral("čaj"));
+        pressMnemonic(d, d.findChild<QPushButton *>("tryButton"), Qt::Key_U);
+        QCOMPARE(score->text(), QStringLiteral("Správně: 1  Špatně: 0"));
+
+        // Esc in the middle of an answer display ends the test as "Konec".
+        pressMnemonic(d, d.findChild<QPushButton *>("dontKnowButton"), Qt::Key_N);
+        press(d, Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // A long list of misses is cut with "…" to the line, and read whole.
+    void longMissedListIsShortened()
+    {
+        QStringList entries;
+        for (int i = 0; i < 40; ++i)
+            entries << QStringLiteral("slovíčko%1:x").arg(i);
+        Driven<CTestDlg> run(entries.join('|'), 1000);
+        auto &d = run.d;
+        for (int i = 0; i < 40; ++i) {
+            d.OnDontKnow();
+            d.OnTimer();
+        }
+        auto *missed = d.findChild<QLabel *>("missedWords");
+        QVERIFY(missed->text().endsWith(QChar(0x2026)));
+        QVERIFY(missed->fontMetrics().horizontalAdvance(missed->text()) <= missed->width());
+        QVERIFY(missed->accessibleName().startsWith(QStringLiteral("Chybná hesla: slovíčko0, slovíčko1, ")));
+        QVERIFY(missed->accessibleName().endsWith(QStringLiteral("slovíčko39")));
+        QCOMPARE(missed->toolTip(), missed->accessibleName());
+    }
+
+    // Space starts, pauses and continues the learning run wherever the focus
+    // is; the buttons and the list never take it as a click or a choice.
+    void learningSpace_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("the word list") << "wordList";
+        QTest::newRow("Spustit") << "startButton";
+        QTest::newRow("Dalsi") << "nextButton";
+        QTest::newRow("Obnovit") << "restoreButton";
+        QTest::newRow("Konec") << "endButton";
+    }
+    void learningSpace()
+    {
+        QFETCH(QString, focus);
+        Driven<CLearnDlg> run("a:a1|b:b1|c:c1", 1000);
+        auto &d = run.d;
+        auto &timer = run.timer;
+        d.findChild<QWidget *>(focus)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), d.findChild<QWidget *>(focus));
+        auto *words = d.findChild<QListView *>("wordList");
+        press(d, Qt::Key_Space);
+        QVERIFY(d.Run().IsRunning() && !d.Run().IsPaused());
+        QVERIFY(timer.running);
+        press(d, Qt::Key_Space);
+        QVERIFY(d.Run().IsPaused());
+        QCOMPARE(lines(words), (QStringList{"a", "b", "c"}));
+        timer.advance(5000);
+        press(d, Qt::Key_Space);
+        QVERIFY(d.Run().IsRunning() && !d.Run().IsPaused());
+        timer.advance(1000);
+        QCOMPARE(lines(words), (QStringList{"b", "c"}));
+        QCOMPARE(selectedLine(words), 0);
+        QVERIFY(d.isVisible());
+    }
+
+    // "Spustit" pressed hands the keyboard to "Pozastavit", so the next
+    // Space or Enter pauses instead of skipping a word with "Dalsi"; the
+    // run over, "Spustit" has it back. Esc ends the run as "Konec".
+    void learningKeysAfterStart()
+    {
+        Driven<CLearnDlg> run("a:a1|b:b1", 1000);
+        auto &d = run.d;
+        auto &timer = run.timer;
+        auto *start = d.findChild<QPushButton *>("startButton");
+        auto *pause = d.findChild<QPushButton *>("pauseButton");
+        auto *words = d.findChild<QListView *>("wordList");
+        start->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        press(d, Qt::Key_Space);
+        QVERIFY(d.Run().IsRunning());
+        QCOMPARE(QApplication::focusWidget(), pause);
+        press(d, Qt::Key_Return);
+        QVERIFY(d.Run().IsPaused());
+        QCOMPARE(lines(words), (QStringList{"a", "b"}));
+        pressMnemonic(d, pause, Qt::Key_P);  // "Pokracovat" keeps its letter
+        QVERIFY(!d.Run().IsPaused());
+        timer.advance(2000);
+        QVERIFY(!d.Run().IsRunning());
+        QCOMPARE(QApplication::focusWidget(), start);
+        pressMnemonic(d, d.findChild<QPushButton *>("restoreButton"), Qt::Key_O);
+        QCOMPARE(lines(words), (QStringList{"a", "b"}));
+        pressMnemonic(d, start, Qt::Key_S);
+        QVERIFY(d.Run().IsRunning());
+        pressMnemonic(d, d.findChild<QPushButton *>("nextButton"), Qt::Key_D);
+        QCOMPARE(lines(words), QStringList{"b"});
+        press(d, Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // The set-up from the keyboard: the list has the focus, Space ticks,
+    // Alt+N picks the random order, Enter confirms.
+    void setUpFromTheKeyboard()
+    {
+        start();
+        CDrillSetupDlg d;
+        d.m_strTitle = QStringLiteral("Vyberte temata pro Zkouseni.");
+        d.m_nSpeed = 2000;
+        d.show();
+        tick(d, {"Barvy"});
+        pressMnemonic(d, d.findChild<QRadioButton *>("random"), Qt::Key_N);
+        QVERIFY(d.findChild<QRadioButton *>("random")->isChecked());
+        // Alt+T returns to the topics.
+        press(d, Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), d.findChild<QWidget *>("topicChecks"));
+        press(d, Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.m_nOrder, 1);
+        QCOMPARE(unicode(d.m_astrWords), (QStringList{"modrá", "pes"}));
+    }
+
+    // Words and meanings are shown as typed: "<b>" is no markup, neither on
+    // screen nor for a screen reader.
+    void textIsNeverMarkup()
+    {
+        auto spoken = [](QLabel *label) { return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name); };
+        CQuestionDlg question;
+        question.m_strWord = cp("<b>kůň</b>");
+        question.show();
+        QCOMPARE(spoken(question.findChild<QLabel *>("questionText")),
+                 QStringLiteral("Heslo <b>kůň</b> neni ve vokarelu,chcete ho pridat ?"));
+
+        Driven<CTestDlg> run("<i>a</i>:<b>b</b>", 1000);
+        run.d.findChild<QLineEdit *>("answer")->setText("x");
+        run.d.OnTry();
+        QCOMPARE(spoken(run.d.findChild<QLabel *>("explanation")), QStringLiteral("Nejbližší význam: „<b>b</b>“"));
+        QCOMPARE(run.d.findChild<QLabel *>("explanation")->textFormat(), Qt::PlainText);
+        run.timer.advance(1000);
+        QCOMPARE(spoken(run.d.findChild<QLabel *>("missedWords")), QStringLiteral("Chybná hesla: <i>a</i>"));
     }
 
     void accessibleNames()
