@@ -1,11 +1,8 @@
 #include "learndlg.h"
 
 #include "platform/dialogunits.h"
-#include "platform/widelistbox.h"
-#include "platform/windowtimer.h"
 #include "runlistsview.h"
 
-#include <QListView>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -13,24 +10,9 @@ using platform::DialogRect;
 
 CLearnDlg::CLearnDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer,
                      const drill::DrillClock &clock, QWidget *parent)
-    : QDialog(parent)
+    : CRunDlg(QStringLiteral("Učení"), 175, 118, timer, parent)
+    , m_run(std::make_unique<drill::LearningRun>(std::move(words), settings, Timer(), clock))
 {
-    setWindowTitle(QStringLiteral("Učení"));
-    setFixedSize(DialogRect(this, 0, 0, 229, 175).size());
-    if (!timer) {
-        m_ownTimer = std::make_unique<WindowTimer>([this] { OnTimer(); });
-        timer = m_ownTimer.get();
-    }
-    m_run = std::make_unique<drill::LearningRun>(std::move(words), settings, *timer, clock);
-
-    m_wndWordList = new QListView(this);
-    m_wndWordList->setObjectName(QStringLiteral("wordList"));
-    m_wndWordList->setAccessibleName(QStringLiteral("Hesla"));
-    m_wndWordList->setGeometry(DialogRect(this, 7, 7, 89, 117));
-    m_wndMeanings = new CWideListBox(this);
-    m_wndMeanings->setObjectName(QStringLiteral("meanings"));
-    m_wndMeanings->setAccessibleName(QStringLiteral("Významy"));
-    m_wndMeanings->setGeometry(DialogRect(this, 119, 7, 95, 118));
 
     m_btnStart = platform::AddButton(this, QString(), "startButton", 7, 135, 50, 14);
     m_btnPause = platform::AddButton(this, QString(), "pauseButton", 60, 135, 50, 14);
@@ -49,21 +31,11 @@ CLearnDlg::CLearnDlg(drill::DrillList words, drill::DrillSettings settings, dril
     space->setAutoRepeat(false);
     connect(space, &QShortcut::activated, this, &CLearnDlg::OnSpace);
 
-    m_lists = new CRunListsView(m_run->Lists(), m_wndWordList, m_wndMeanings, [this] { ShowControls(); }, this);
-    m_lists->SetOnUserSelection([this](int) { m_run->OnSelchangeWordList(); });
-    m_run->SetListener(m_lists);
+    ShowLists(*m_run, [this](int) { m_run->OnSelchangeWordList(); });
     ShowControls();
 }
 
-CLearnDlg::~CLearnDlg()
-{
-    m_run->SetListener(nullptr);
-}
-
-void CLearnDlg::reject()
-{
-    accept();
-}
+CLearnDlg::~CLearnDlg() = default;
 
 void CLearnDlg::ShowControls()
 {

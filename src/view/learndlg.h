@@ -2,19 +2,15 @@
 
 #include "drill/learningrun.h"
 
-#include <QDialog>
+#include "rundlg.h"
 
 #include <memory>
 
-class CRunListsView;
-class CWideListBox;
-class QListView;
 class QPushButton;
-class WindowTimer;
 
 // "Učení": the drill list's headwords one after another with their
 // meanings, stepped by the timer once "Spustit" is pressed.
-class CLearnDlg : public QDialog
+class CLearnDlg : public CRunDlg
 {
     Q_OBJECT
 
@@ -27,27 +23,19 @@ public:
     const drill::LearningRun &Run() const { return *m_run; }
 
     void OnStart();
-    void OnTimer();
+    void OnTimer() override;
     void OnPause();
     void OnNext();
     void OnRestore();
     // Space: starts a ready run, pauses a running one, continues a paused one.
     void OnSpace();
 
-public slots:
-    // Esc and the close box end the run as "Konec" does.
-    void reject() override;
-
 private:
-    void ShowControls();
+    void ShowControls() override;
 
-    std::unique_ptr<WindowTimer> m_ownTimer;
     std::unique_ptr<drill::LearningRun> m_run;
-    QListView *m_wndWordList;
-    CWideListBox *m_wndMeanings;
     QPushButton *m_btnStart;
     QPushButton *m_btnPause;
     QPushButton *m_btnNext;
     QPushButton *m_btnRestore;
-    CRunListsView *m_lists;
 };

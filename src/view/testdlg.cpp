@@ -4,7 +4,6 @@
 #include "platform/dialogunits.h"
 #include "platform/platform.h"
 #include "platform/widelistbox.h"
-#include "platform/windowtimer.h"
 #include "runlistsview.h"
 
 #include <QLabel>
@@ -14,28 +13,13 @@
 
 using platform::DialogRect;
 
+// One row more than the classic layout: the line under the answer box.
 CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer,
                    const drill::DrillClock &clock, QWidget *parent)
-    : QDialog(parent)
+    : CRunDlg(QStringLiteral("Zkoušení"), 187, 84, timer, parent)
+    , m_run(std::make_unique<drill::TestingRun>(std::move(words), settings, Timer(), clock))
 {
-    setWindowTitle(QStringLiteral("Zkoušení"));
-    // One row more than the classic layout: the line under the answer box.
-    setFixedSize(DialogRect(this, 0, 0, 229, 187).size());
-    if (!timer) {
-        m_ownTimer = std::make_unique<WindowTimer>([this] { OnTimer(); });
-        timer = m_ownTimer.get();
-    }
-    m_run = std::make_unique<drill::TestingRun>(std::move(words), settings, *timer, clock);
-
     // Created in the order of the layout, which is the tab order.
-    m_wndWordList = new QListView(this);
-    m_wndWordList->setObjectName(QStringLiteral("wordList"));
-    m_wndWordList->setAccessibleName(QStringLiteral("Hesla"));
-    m_wndWordList->setGeometry(DialogRect(this, 7, 7, 89, 117));
-    m_wndMeanings = new CWideListBox(this);
-    m_wndMeanings->setObjectName(QStringLiteral("meanings"));
-    m_wndMeanings->setAccessibleName(QStringLiteral("Významy"));
-    m_wndMeanings->setGeometry(DialogRect(this, 119, 7, 95, 84));
 
     QLabel *label = platform::AddLabel(this, QStringLiteral("Zk&ouška:"), 122, 105, 31, 8);
     m_wndAnswer = new QLineEdit(this);
@@ -75,26 +59,16 @@ CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill:
     connect(m_wndAnswer, &QLineEdit::returnPressed, this, &CTestDlg::OnTry);
     connect(end, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_lists = new CRunListsView(m_run->Lists(), m_wndWordList, m_wndMeanings, [this] { ShowControls(); }, this);
-    m_lists->SetOnUserSelection([this](int line) { m_run->OnSelchangeWordList(line); });
-    m_run->SetListener(m_lists);
+    ShowLists(*m_run, [this](int line) { m_run->OnSelchangeWordList(line); });
     ShowControls();
 }
 
-CTestDlg::~CTestDlg()
-{
-    m_run->SetListener(nullptr);
-}
+CTestDlg::~CTestDlg() = default;
 
 void CTestDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_wndAnswer->setFocus();
-}
-
-void CTestDlg::reject()
-{
-    accept();
 }
 
 void CTestDlg::ShowControls()

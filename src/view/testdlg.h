@@ -2,21 +2,17 @@
 
 #include "drill/testingrun.h"
 
-#include <QDialog>
+#include "rundlg.h"
 
 #include <memory>
 
-class CRunListsView;
-class CWideListBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
-class WindowTimer;
 
 // "Zkoušení": each headword is asked; the user knows it, does not, or types
 // an answer that is tried against its meanings, and the score is counted.
-class CTestDlg : public QDialog
+class CTestDlg : public CRunDlg
 {
     Q_OBJECT
 
@@ -33,25 +29,18 @@ public:
     void OnShow();
     void OnTry();
     void OnRetry();
-    void OnTimer();
-
-public slots:
-    // Esc and the close box end the test as "Konec" does.
-    void reject() override;
+    void OnTimer() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void ShowControls();
+    void ShowControls() override;
     // After an answer the box keeps its text, all of it selected, so the
     // next answer is simply typed over it.
     void ReadyForAnswer();
 
-    std::unique_ptr<WindowTimer> m_ownTimer;
     std::unique_ptr<drill::TestingRun> m_run;
-    QListView *m_wndWordList;
-    CWideListBox *m_wndMeanings;
     QLineEdit *m_wndAnswer;
     QPushButton *m_btnKnow;
     QPushButton *m_btnDontKnow;
@@ -61,5 +50,4 @@ private:
     QLabel *m_wndScore;
     QLabel *m_wndExplanation;
     QLabel *m_wndMissed;
-    CRunListsView *m_lists;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class CRunListsView;
+class CWideListBox;
+class QListView;
+class WindowTimer;
+
+namespace drill {
+class DrillRun;
+class DrillTimer;
+}
+
+// What the learning and the testing dialog share: the run's timer, its
+// headword list at the left and its meaning list at the right.
+class CRunDlg : public QDialog
+{
+    Q_OBJECT
+
+public slots:
+    // Esc and the close box end the run as "Konec" does.
+    void reject() override;
+
+protected:
+    // The lists at the template's places; the meaning list `meaningsHeight`
+    // dialog units tall. With no timer given the dialog uses one of its own.
+    CRunDlg(const QString &title, int height, int meaningsHeight, drill::DrillTimer *timer, QWidget *parent);
+    ~CRunDlg() override;
+
+    // The timer the run is to use.
+    drill::DrillTimer &Timer() { return *m_timer; }
+    // Once the run exists: its lists shown and followed, a line the user
+    // picks reported.
+    void ShowLists(drill::DrillRun &run, std::function<void(int)> onUserSelection);
+
+    virtual void OnTimer() = 0;
+    virtual void ShowControls() = 0;
+
+    QListView *m_wndWordList;
+    CWideListBox *m_wndMeanings;
+    CRunListsView *m_lists = nullptr;
+
+private:
+    std::unique_ptr<WindowTimer> m_ownTimer;
+    drill::DrillTimer *m_timer;
+};
