@@ -17,7 +17,7 @@ public:
     std::optional<Problem> Read()
     {
         if (!m_xml.readNextStartElement())
-            return Failure(QStringLiteral("soubor není ve formátu KVTML"));
+            return Failure(m_xml.hasError() ? XmlError() : QStringLiteral("soubor není ve formátu KVTML"));
         if (m_xml.name() != QLatin1String("kvtml"))
             return Failure(QStringLiteral("soubor není ve formátu KVTML, jeho kořenem je <%1>").arg(m_xml.name()));
         const QStringView version = m_xml.attributes().value(QLatin1String("version"));
@@ -34,12 +34,20 @@ public:
         if (m_problem)
             return m_problem;
         if (m_xml.hasError())
-            return Failure(QStringLiteral("chyba v XML: ") + m_xml.errorString());
+            return Failure(XmlError());
         return std::nullopt;
     }
 
 private:
     Problem Failure(const QString &what) const { return Problem{qsizetype(m_xml.lineNumber()), what}; }
+
+    QString XmlError() const
+    {
+        QString what = m_xml.errorString();
+        while (what.endsWith(QLatin1Char('.')))
+            what.chop(1);  // the message gets its own full stop
+        return QStringLiteral("chyba v XML: ") + what;
+    }
 
     QString Id() const { return m_xml.attributes().value(QLatin1String("id")).toString(); }
 
@@ -90,7 +98,8 @@ private:
         }
     }
 
-    void ReadLesson(const QString &parent)
+    // `parent` is a copy: the name it came from moves when lessons are added.
+    void ReadLesson(QString parent)
     {
         // Each level costs stack: a file must not be able to use it up.
         constexpr int kDeepest = 100;
