@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace codepage {
@@ -177,11 +178,22 @@ std::string fromUnicodeLossy(const QString &text)
 
 void appendUtf8(std::string_view bytes, std::string &out)
 {
-    out.reserve(out.size() + bytes.size());
+    // Room for the longest form first, written through a pointer: an export
+    // converts every byte of a dictionary.
+    const size_t before = out.size();
+    out.resize(before + 3 * bytes.size());
+    char *dst = out.data() + before;
     for (char byte : bytes) {
-        const Utf8 &u = kUtf8[static_cast<unsigned char>(byte)];
-        out.append(u.bytes.data(), u.length);
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x80) {
+            *dst++ = byte;
+            continue;
+        }
+        const Utf8 &u = kUtf8[b];
+        std::memcpy(dst, u.bytes.data(), u.bytes.size());
+        dst += u.length;
     }
+    out.resize(size_t(dst - out.data()));
 }
 
 bool fromUtf8(std::string_view utf8, std::string *out)

@@ -220,60 +220,60 @@ char DetectSeparator(QByteArrayView text, qsizetype offset)
 
 bool IsOwnTsv(QByteArrayView text, qsizetype offset)
 {
-    const char *p = text.data() + offset;
+    const char *begin = text.data() + offset;
     const char *end = text.data() + text.size();
-    bool fieldStart = true;
-    while (p < end) {
-        const char c = *p;
-        if (c == '\\') {
-            if (p + 1 == end || !std::strchr("tnr\\", p[1]) || p[1] == '\0')
+    // Only backslashes and quotes tell; both are rare, so go from one to the next.
+    auto next = [end](const char *from, char c) {
+        const auto *found = static_cast<const char *>(std::memchr(from, c, size_t(end - from)));
+        return found ? found : end;
+    };
+    const char *slash = next(begin, '\\');
+    const char *quote = next(begin, '"');
+    while (slash < end || quote < end) {
+        if (slash < quote) {
+            if (slash + 1 == end || slash[1] == '\0' || !std::strchr("tnr\\", slash[1]))
                 return false;
-            p += 2;
-            fieldStart = false;
+            slash = next(slash + 2, '\\');
             continue;
         }
-        if (c == '"' && fieldStart) {
-            // Quotes around a whole cell that hold a tab, a line end or a
-            // doubled quote: CSV. Any other quote is text.
-            bool onlyCsv = false;
-            const char *q = p + 1;
-            for (;;) {
-                q = static_cast<const char *>(std::memchr(q, '"', size_t(end - q)));
-                if (!q)
-                    break;
-                if (q + 1 < end && q[1] == '"') {
-                    onlyCsv = true;
-                    q += 2;
-                    continue;
-                }
+        const char *p = quote;
+        quote = next(quote + 1, '"');
+        if (p != begin && p[-1] != '\t' && !lineEnd(p[-1]))
+            continue;  // inside a cell: text
+        // Quotes around a whole cell that hold a tab, a line end or a
+        // doubled quote: CSV. Any other quote is text.
+        bool onlyCsv = false;
+        const char *q = p + 1;
+        for (;;) {
+            q = static_cast<const char *>(std::memchr(q, '"', size_t(end - q)));
+            if (!q || q + 1 == end || q[1] != '"')
                 break;
-            }
-            if (q && (q + 1 == end || q[1] == '\t' || lineEnd(q[1]))) {
-                for (const char *i = p + 1; i < q && !onlyCsv; ++i)
-                    onlyCsv = *i == '\t' || lineEnd(*i);
-                if (onlyCsv)
-                    return false;
-            }
+            onlyCsv = true;
+            q += 2;
         }
-        fieldStart = c == '\t' || lineEnd(c);
-        ++p;
+        if (q && (q + 1 == end || q[1] == '\t' || lineEnd(q[1]))) {
+            for (const char *i = p + 1; i < q && !onlyCsv; ++i)
+                onlyCsv = *i == '\t' || lineEnd(*i);
+            if (onlyCsv)
+                return false;
+        }
     }
     return true;
 }
 
 qsizetype CountLines(QByteArrayView text, qsizetype offset)
 {
-    qsizetype lines = 0;
-    bool filled = false;
-    for (const char *p = text.data() + offset, *end = text.data() + text.size(); p < end; ++p) {
-        if (lineEnd(*p)) {
-            lines += filled;
-            filled = false;
-        } else {
-            filled = true;
-        }
-    }
-    return lines + filled;
+    // A line that holds anything starts where a line end is followed by
+    // something else: counted without a branch, as the loop is long.
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data() + offset);
+    const qsizetype size = text.size() - offset;
+    if (size == 0)
+        return 0;
+    auto isEnd = [](unsigned char c) { return int(c == '\n') | int(c == '\r'); };
+    qsizetype lines = 1 - isEnd(p[0]);
+    for (qsizetype i = 1; i < size; ++i)
+        lines += isEnd(p[i - 1]) & (1 - isEnd(p[i]));
+    return lines;
 }
 
 } // namespace exchange

@@ -3,19 +3,39 @@
 #include "dictionary/codepage.h"
 #include "dictionary/collation.h"
 
+#include <array>
+#include <exception>
+#include <initializer_list>
+#include <thread>
 #include <vector>
 
 namespace exchange {
 namespace {
 
-// Appends the UTF-8 of Windows-1250 `text`, writing the bytes that `escape`
-// names (non-null) as it says, the rest through the code page's table.
-template<typename Escape>
-void appendEscaped(std::string_view text, std::string &out, Escape &&escape)
+// What a format writes in place of a byte; null for the byte itself.
+using Replacements = std::array<const char *, 256>;
+
+constexpr Replacements replacing(std::initializer_list<std::pair<char, const char *>> pairs)
+{
+    Replacements r{};
+    for (const auto &[c, s] : pairs)
+        r[static_cast<unsigned char>(c)] = s;
+    return r;
+}
+
+constexpr Replacements kTsv = replacing({{'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\\', "\\\\"}});
+constexpr Replacements kQuoted = replacing({{'"', "\"\""}});
+// Markup characters, and what the import would take for a break, as
+// character references, so that the field reads back as it was.
+constexpr Replacements kHtml = replacing({{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"},
+                                          {'\t', "&#9;"}, {'\n', "&#10;"}, {'\r', "&#13;"}});
+
+// Appends the UTF-8 of Windows-1250 `text` with the replacements made.
+void appendReplaced(std::string_view text, const Replacements &replacements, std::string &out)
 {
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (const char *replacement = escape(text[i], i, text.size())) {
+        if (const char *replacement = replacements[static_cast<unsigned char>(text[i])]) {
             codepage::appendUtf8(text.substr(run, i - run), out);
             out += replacement;
             run = i + 1;
@@ -24,70 +44,66 @@ void appendEscaped(std::string_view text, std::string &out, Escape &&escape)
     codepage::appendUtf8(text.substr(run), out);
 }
 
-const char *tsvEscape(char c, size_t, size_t)
-{
-    switch (c) {
-    case '\t': return "\\t";
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    case '\\': return "\\\\";
-    default: return nullptr;
-    }
-}
-
 // Bytes that make a field quoted: in CSV also every separator that the
 // import might find, so that it finds the right one; in Anki's text, whose
 // header names its separator, only the tab.
-constexpr std::string_view kCsvSpecials = "\"\r\n\t;,";
-constexpr std::string_view kAnkiSpecials = "\"\r\n\t";
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet bytes(std::string_view set)
+{
+    ByteSet s{};
+    for (char c : set)
+        s[static_cast<unsigned char>(c)] = true;
+    return s;
+}
+
+constexpr ByteSet kCsvSpecials = bytes("\"\r\n\t;,");
+constexpr ByteSet kAnkiSpecials = bytes("\"\r\n\t");
 
 // Quotes where a reader would otherwise split, join or misread the field,
 // also a first field that a reader would take for a header line or XML.
-bool needsQuotes(std::string_view field, bool first, std::string_view specials)
+bool needsQuotes(std::string_view field, bool first, const ByteSet &specials)
 {
-    if (field.find_first_of(specials) != std::string_view::npos)
-        return true;
+    for (char c : field) {
+        if (specials[static_cast<unsigned char>(c)])
+            return true;
+    }
     return first && (field.starts_with('#') || field.starts_with('<') || field.starts_with("Title:"));
 }
 
-void appendQuotable(std::string_view field, bool first, std::string_view specials, std::string &out)
+void appendQuotable(std::string_view field, bool first, const ByteSet &specials, std::string &out)
 {
     if (!needsQuotes(field, first, specials)) {
         codepage::appendUtf8(field, out);
         return;
     }
     out += '"';
-    appendEscaped(field, out, [](char c, size_t, size_t) { return c == '"' ? "\"\"" : nullptr; });
+    appendReplaced(field, kQuoted, out);
     out += '"';
 }
 
-// Text as Anki's HTML: markup characters and what the import would take
-// for a break or trim are written as character references, so the field
-// reads back as it was.
+// Text as Anki's HTML. A blank at either end, which the import trims, and a
+// "#" that would start a comment line are written as references too.
 void appendHtml(std::string_view text, bool first, std::string &out)
 {
-    appendEscaped(text, out, [first](char c, size_t i, size_t size) -> const char * {
-        switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return "&quot;";
-        case '\t': return "&#9;";
-        case '\n': return "&#10;";
-        case '\r': return "&#13;";
-        case ' ': return i == 0 || i + 1 == size ? "&#32;" : nullptr;
-        case '#': return first && i == 0 ? "&#35;" : nullptr;
-        default: return nullptr;
-        }
-    });
+    if (!text.empty() && (text.front() == ' ' || (first && text.front() == '#'))) {
+        out += text.front() == ' ' ? "&#32;" : "&#35;";
+        text.remove_prefix(1);
+    }
+    const bool blankLast = !text.empty() && text.back() == ' ';
+    if (blankLast)
+        text.remove_suffix(1);
+    appendReplaced(text, kHtml, out);
+    if (blankLast)
+        out += "&#32;";
 }
 
 void appendTsv(const CWordData &entry, std::string &out)
 {
-    appendEscaped(entry.GetHeadword(), out, tsvEscape);
+    appendReplaced(entry.GetHeadword(), kTsv, out);
     entry.ForEachMeaning([&out](std::string_view m) {
         out += '\t';
-        appendEscaped(m, out, tsvEscape);
+        appendReplaced(m, kTsv, out);
     });
     out += '\n';
 }
@@ -161,19 +177,69 @@ void AppendEntry(const CWordData &entry, const ExportOptions &options, std::stri
 
 bool Export(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink)
 {
+    // Entries lie scattered in memory, and in Czech order they would be
+    // visited at random. So the map is walked once in its own order, where
+    // memory is fetched ahead, to copy the headwords together for the sort
+    // and to write every line; the order is found on another thread
+    // meanwhile, and only the finished lines are put in it.
+    const size_t n = size_t(words.GetCount());
     std::vector<const CWordData *> entries;
-    std::vector<std::string_view> headwords;
-    entries.reserve(size_t(words.GetCount()));
-    headwords.reserve(size_t(words.GetCount()));
+    std::vector<size_t> headStart;
+    std::string heads;
+    entries.reserve(n);
+    headStart.reserve(n + 1);
     words.ForEach([&](const CWordData &e) {
         entries.push_back(&e);
-        headwords.emplace_back(e.GetHeadword());
+        headStart.push_back(heads.size());
+        heads += e.GetHeadword();
     });
+    headStart.push_back(heads.size());
+    std::vector<std::string_view> headwords(n);
+    for (size_t i = 0; i < n; ++i)
+        headwords[i] = std::string_view(heads).substr(headStart[i], headStart[i + 1] - headStart[i]);
+
+    std::vector<size_t> order;
+    std::exception_ptr failed;
+    std::thread sorter([&] {
+        try {
+            order = collation::sortOrder(headwords);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    struct Join
+    {
+        std::thread &thread;
+        ~Join()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{sorter};
+
+    std::string lines;
+    std::vector<size_t> lineStart;
+    lineStart.reserve(n + 1);
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            entries[i + kAhead]->PrefetchMeanings();
+        lineStart.push_back(lines.size());
+        AppendEntry(*entries[i], options, lines);
+    }
+    lineStart.push_back(lines.size());
+    sorter.join();
+    if (failed)
+        std::rethrow_exception(failed);
+
     constexpr size_t kChunk = 1 << 16;
     std::string chunk = Preamble(options);
     chunk.reserve(2 * kChunk);
-    for (size_t i : collation::sortOrder(headwords)) {
-        AppendEntry(*entries[i], options, chunk);
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            __builtin_prefetch(lines.data() + lineStart[order[k + kAhead]]);
+        const size_t i = order[k];
+        chunk.append(lines, lineStart[i], lineStart[i + 1] - lineStart[i]);
         if (chunk.size() >= kChunk) {
             if (!sink(chunk))
                 return false;

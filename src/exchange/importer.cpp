@@ -11,6 +11,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 
 namespace exchange {
 namespace {
@@ -20,17 +22,72 @@ QString missingHeadword()
     return QStringLiteral("chybí heslo");
 }
 
+// Puts entries into the map in the order given. Each waits a few entries
+// before it goes in, so that its bucket and chain come from memory meanwhile:
+// a large dictionary's buckets are far beyond any cache.
+class Inserter
+{
+public:
+    explicit Inserter(WordMap &words)
+        : m_words(words)
+    {
+    }
+
+    void Add(CWordData &&entry)
+    {
+        if (m_waiting == kAhead)
+            InsertOldest();
+        Pending &slot = m_pending[(m_first + m_waiting) % kAhead];
+        slot.entry = std::move(entry);
+        slot.hash = WordMap::HashKey(slot.entry.GetHeadword());
+        m_words.PrefetchBucket(slot.hash);
+        ++m_waiting;
+        if (m_waiting > kAhead / 2)
+            m_words.PrefetchChain(m_pending[(m_first + m_waiting - kAhead / 2) % kAhead].hash);
+    }
+
+    void Flush()
+    {
+        while (m_waiting)
+            InsertOldest();
+    }
+
+private:
+    static constexpr size_t kAhead = 16;
+    struct Pending
+    {
+        CWordData entry;
+        uint32_t hash = 0;
+    };
+
+    void InsertOldest()
+    {
+        Pending &p = m_pending[m_first];
+        m_words.SetAt(p.entry.GetHeadword(), p.hash, std::move(p.entry));
+        m_first = (m_first + 1) % kAhead;
+        --m_waiting;
+    }
+
+    WordMap &m_words;
+    std::array<Pending, kAhead> m_pending;
+    size_t m_first = 0;
+    size_t m_waiting = 0;
+};
+
 // Turns rows or entries into dictionary entries: the first cell the
 // headword, the others its meanings.
 class Collector
 {
 public:
     Collector(WordMap &words, const std::string &split, bool html)
-        : m_words(words)
+        : m_inserter(words)
         , m_split(split)
         , m_html(html)
     {
     }
+
+    // The entries still waiting go into the map.
+    void Finish() { m_inserter.Flush(); }
 
     // Takes the cells (which it may change); the reason when they cannot be
     // an entry. Rows without any text are passed over.
@@ -61,7 +118,7 @@ public:
             for (size_t i = 1; i < count; ++i)
                 AppendSplit(cells[i], entry);
         }
-        m_words.SetAt(entry.GetHeadword(), std::move(entry));
+        m_inserter.Add(std::move(entry));
         return std::nullopt;
     }
 
@@ -112,7 +169,7 @@ private:
         }
     }
 
-    WordMap &m_words;
+    Inserter m_inserter;
     const std::string &m_split;
     bool m_html;
     std::vector<std::string> m_meanings;
@@ -223,6 +280,7 @@ std::optional<Problem> readTable(const SourceText &text, const Table &table, con
         if (const std::optional<QString> why = collector.Add(row.cells, row.count))
             return Problem{row.line, *why};
     }
+    collector.Finish();
     return reader.Error();
 }
 
@@ -259,6 +317,7 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split,
         if (why)
             return Problem{e.line, *why};
     }
+    collector.Finish();
     if (!lessons)
         return std::nullopt;
     for (const kvtml::Lesson &lesson : doc.lessons) {
