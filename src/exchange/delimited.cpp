@@ -58,13 +58,10 @@ bool RowReader::Next(Row &row, bool convert)
     row.count = 0;
     row.line = m_line;
     for (;;) {
-        if (row.count == row.cells.size()) {
+        if (row.count == row.cells.size())
             row.cells.emplace_back();
-            row.lines.emplace_back();
-        }
         std::string &cell = row.cells[row.count];
         cell.clear();
-        row.lines[row.count] = m_line;
         if (!ReadCell(cell))
             return false;
         ++row.count;

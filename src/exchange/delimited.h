@@ -25,11 +25,10 @@ struct Dialect
     Quoting quoting = Quoting::Backslash;
 };
 
-// One row of cells in Windows-1250, each with the line it starts on.
+// One row of cells in Windows-1250.
 struct Row
 {
     std::vector<std::string> cells;  // the first `count` are this row's; the rest keep their memory
-    std::vector<qsizetype> lines;
     size_t count = 0;
     qsizetype line = 0;  // where the row starts
 };

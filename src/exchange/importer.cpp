@@ -251,10 +251,8 @@ void dropColumns(Row &row, const std::vector<size_t> &dropped)
     for (size_t i = 0; i < row.count; ++i) {
         if (std::find(dropped.begin(), dropped.end(), i) != dropped.end())
             continue;
-        if (kept != i) {
+        if (kept != i)
             std::swap(row.cells[kept], row.cells[i]);
-            row.lines[kept] = row.lines[i];
-        }
         ++kept;
     }
     row.count = kept;
