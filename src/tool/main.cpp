@@ -310,15 +310,22 @@ int run(const QStringList &arguments)
                          + QStringLiteral(" k příkazu ") + cmd + QStringLiteral(" nepatří."));
     }
 
+    // A format option's value into `format`; false once the usage error is told.
+    auto readFormat = [&parser](const QCommandLineOption &option, auto named, const char *known, auto &format) {
+        if (!parser.isSet(option))
+            return true;
+        const auto found = named(parser.value(option));
+        if (found)
+            format = *found;
+        else
+            usage(QStringLiteral("Neznámý formát ") + quoted(parser.value(option)) + QStringLiteral(" u volby --")
+                  + option.names().constFirst() + QStringLiteral("; zná ") + QString::fromUtf8(known) + QLatin1Char('.'));
+        return found.has_value();
+    };
     if (cmd == QLatin1String("export")) {
         exchange::ExportOptions options;
-        if (parser.isSet(o.to)) {
-            const std::optional<exchange::ExportFormat> to = exchange::ExportFormatNamed(parser.value(o.to));
-            if (!to)
-                return usage(QStringLiteral("Neznámý formát ") + quoted(parser.value(o.to))
-                             + QStringLiteral(" u volby --to; zná tsv, csv a anki."));
-            options.to = *to;
-        }
+        if (!readFormat(o.to, exchange::ExportFormatNamed, "tsv, csv a anki", options.to))
+            return 2;
         if (parser.isSet(o.html) && options.to != exchange::ExportFormat::Anki)
             return usage(QStringLiteral("Volba --html patří jen k --to anki."));
         options.html = parser.isSet(o.html);
@@ -327,13 +334,8 @@ int run(const QStringList &arguments)
     }
     if (cmd == QLatin1String("import")) {
         exchange::ImportOptions options;
-        if (parser.isSet(o.from)) {
-            const std::optional<exchange::Format> from = exchange::FormatNamed(parser.value(o.from));
-            if (!from)
-                return usage(QStringLiteral("Neznámý formát ") + quoted(parser.value(o.from))
-                             + QStringLiteral(" u volby --from; zná tsv, csv, anki a kvtml."));
-            options.from = *from;
-        }
+        if (!readFormat(o.from, exchange::FormatNamed, "tsv, csv, anki a kvtml", options.from))
+            return 2;
         if (parser.isSet(o.split) && parser.value(o.split).isEmpty())
             return usage(QStringLiteral("Oddělovač u volby --split nesmí být prázdný."));
         if (parser.isSet(o.topics) && parser.value(o.topics).isEmpty())
