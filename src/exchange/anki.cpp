@@ -201,12 +201,16 @@ private:
 std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string> &pieces)
 {
     Piece piece;
+    // Once no ">" follows, none follows any later "<": not looked for again,
+    // so that a field of many "<" costs no more than its length.
+    bool closes = true;
     for (size_t i = 0; i < html.size();) {
         const char c = html[i];
-        if (c == '<' && i + 1 < html.size()
+        if (c == '<' && closes && i + 1 < html.size()
             && (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/' || html[i + 1] == '!')) {
             const size_t close = html.find('>', i);
-            if (close != std::string_view::npos) {
+            closes = close != std::string_view::npos;
+            if (closes) {
                 if (separatesPieces(tagName(html.substr(i, close - i))))
                     piece.Finish(pieces);
                 i = close + 1;
@@ -214,9 +218,10 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
             }
         }
         if (c == '&') {
-            const size_t semi = html.find(';', i);
-            if (semi != std::string_view::npos && semi - i <= 10) {
-                if (const std::optional<char32_t> ch = entity(html.substr(i + 1, semi - i - 1))) {
+            // Entities are short: the ";" is looked for nearby only.
+            const size_t semi = html.substr(i, 12).find(';');
+            if (semi != std::string_view::npos) {
+                if (const std::optional<char32_t> ch = entity(html.substr(i + 1, semi - 1))) {
                     if (*ch == 0xA0) {
                         piece.Blank(' ');  // a space typed in Anki's editor
                     } else {
@@ -225,7 +230,7 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
                             return why;
                         piece.Text(byte);
                     }
-                    i = semi + 1;
+                    i += semi + 1;
                     continue;
                 }
             }
