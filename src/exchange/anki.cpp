@@ -1,5 +1,6 @@
 #include "anki.h"
 
+#include "delimited.h"
 #include "sourcetext.h"
 
 #include <algorithm>
@@ -71,13 +72,8 @@ struct Line
 
 Line lineAt(QByteArrayView text, qsizetype offset)
 {
-    qsizetype end = offset;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-        ++end;
-    qsizetype next = end;
-    if (next < text.size())
-        next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
-    return Line{std::string_view(text.data() + offset, size_t(end - offset)), next};
+    const LineEnd end = EndOfLine(text, offset);
+    return Line{std::string_view(text.data() + offset, size_t(end.end - offset)), end.next};
 }
 
 } // namespace

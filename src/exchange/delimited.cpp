@@ -258,6 +258,16 @@ bool IsOwnTsv(QByteArrayView text, qsizetype offset)
     return true;
 }
 
+LineEnd EndOfLine(QByteArrayView text, qsizetype offset)
+{
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    const char *p = begin + offset;
+    while (p < end && !lineEnd(*p))
+        ++p;
+    return LineEnd{p - begin, (p < end ? skipLineEnd(p, end) : p) - begin};
+}
+
 qsizetype CountLines(QByteArrayView text, qsizetype offset)
 {
     // A line that holds anything starts where a line end is followed by

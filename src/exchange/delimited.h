@@ -73,6 +73,14 @@ char DetectSeparator(QByteArrayView text, qsizetype offset = 0);
 // what only CSV quoting can (a tab, a line end, a doubled quote).
 bool IsOwnTsv(QByteArrayView text, qsizetype offset = 0);
 
+// Where the line that holds `offset` ends, and where the next one starts.
+struct LineEnd
+{
+    qsizetype end;
+    qsizetype next;
+};
+LineEnd EndOfLine(QByteArrayView text, qsizetype offset);
+
 // The lines from `offset` on that hold anything: no fewer than the rows.
 qsizetype CountLines(QByteArrayView text, qsizetype offset = 0);
 

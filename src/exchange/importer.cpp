@@ -192,15 +192,6 @@ struct Table
     std::vector<size_t> dropped;  // Anki's columns that are not fields
 };
 
-qsizetype afterLine(QByteArrayView text, qsizetype offset)
-{
-    while (offset < text.size() && text[offset] != '\n' && text[offset] != '\r')
-        ++offset;
-    if (offset < text.size())
-        offset += text[offset] == '\r' && offset + 1 < text.size() && text[offset + 1] == '\n' ? 2 : 1;
-    return offset;
-}
-
 char csvSeparator(QByteArrayView text, qsizetype offset)
 {
     const char sep = DetectSeparator(text, offset);
@@ -222,10 +213,10 @@ std::optional<Problem> describeTable(QByteArrayView text, Format format, Table &
     }
     if (format != Format::Tsv && startsAsTrainerExport(text)) {
         const char named = text.size() > 6 ? text[6] : '\0';
-        table.offset = afterLine(text, 0);
+        table.offset = EndOfLine(text, 0).next;
         table.line = 2;
         if (text.sliced(table.offset).startsWith("Author:")) {
-            table.offset = afterLine(text, table.offset);
+            table.offset = EndOfLine(text, table.offset).next;
             table.line = 3;
         }
         const bool known = named == '\t' || named == ';' || named == ',';
