@@ -200,13 +200,20 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
 
     std::vector<size_t> order;
     std::exception_ptr failed;
-    std::thread sorter([&] {
+    auto sort = [&] {
         try {
             order = collation::sortOrder(headwords);
         } catch (...) {
             failed = std::current_exception();
         }
-    });
+    };
+    // A thread pays off only where there is much to sort.
+    constexpr size_t kThreadFrom = 10000;
+    std::thread sorter;
+    if (n >= kThreadFrom)
+        sorter = std::thread(sort);
+    else
+        sort();
     struct Join
     {
         std::thread &thread;
@@ -228,7 +235,8 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
         AppendEntry(*entries[i], options, lines);
     }
     lineStart.push_back(lines.size());
-    sorter.join();
+    if (sorter.joinable())
+        sorter.join();
     if (failed)
         std::rethrow_exception(failed);
 
