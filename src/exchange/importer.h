@@ -44,7 +44,7 @@ struct ImportError
 // an earlier one. When `lessons` is given it receives a KVTML file's lessons
 // as topics, each with the headwords of its entries (empty for other
 // formats). On failure both are left empty and the error names the file,
-// the line and what is wrong.
+// the line and what is wrong. Throws std::bad_alloc when the memory runs out.
 std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topics::TopicList *lessons = nullptr,
                                       const ImportOptions &options = {});
 
