@@ -88,11 +88,14 @@ int finish(Output &out)
     return 0;
 }
 
-QString describe(const dictfile::Result &r, const QString &path)
+// Tells why `path` could not be loaded, `after` following; the exit code.
+int failLoad(const dictfile::Result &r, const QString &path, const QString &after = QString())
 {
     if (r.status == dictfile::Result::NotDictionary)
-        return QStringLiteral("Soubor ") + fileerror::Quoted(path) + QStringLiteral(" není slovník Vokarelu.");
-    return r.error;
+        fail(QStringLiteral("Soubor ") + fileerror::Quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
+    else
+        fail(r.error + after);
+    return r.status == dictfile::Result::OutOfMemory ? 3 : 1;
 }
 
 // Reads a dictionary from a file or, for "-", from standard input.
@@ -106,15 +109,6 @@ dictfile::Result load(const QString &path, WordMap &words)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     return dictfile::LoadDictionary(buffer, path, words);
-}
-
-// Loads `path` into `words`; on failure returns the message to print.
-std::optional<QString> loadWhole(const QString &path, WordMap &words)
-{
-    const dictfile::Result r = load(path, words);
-    if (r.ok())
-        return std::nullopt;
-    return describe(r, path);
 }
 
 // Writes a dictionary to a file or, for "-", to standard output.
@@ -135,11 +129,11 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
     const dictfile::Result loaded = load(path, words);
     if (loaded.status == dictfile::Result::NotDictionary || loaded.status == dictfile::Result::OutOfMemory
         || (!loaded.ok() && words.IsEmpty()))
-        return fail(describe(loaded, path));
+        return failLoad(loaded, path);
     if (!outPath.isEmpty() && outPath != QLatin1String(kStandardStream)) {
         // A file gets all or nothing.
         if (!loaded.ok())
-            return fail(describe(loaded, path) + QStringLiteral(" Nic nebylo uloženo."));
+            return failLoad(loaded, path, QStringLiteral(" Nic nebylo uloženo."));
         safefile::Writer writer(outPath);
         if (!writer.Open() || !exchange::Export(words, options, [&](std::string_view b) { return writer.Write(b); })
             || !writer.Commit())
@@ -152,7 +146,7 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
         return code;
     // A damaged file: what was read is printed above, the cause goes last.
     if (!loaded.ok())
-        return fail(describe(loaded, path));
+        return failLoad(loaded, path);
     return 0;
 }
 
@@ -185,8 +179,9 @@ int cmdMerge(const QString &outPath, const QStringList &inputs)
 {
     WordMap words;
     for (const QString &in : inputs) {
-        if (const std::optional<QString> error = loadWhole(in, words))
-            return fail(*error + QStringLiteral(" Nic nebylo uloženo."));
+        const dictfile::Result loaded = load(in, words);
+        if (!loaded.ok())
+            return failLoad(loaded, in, QStringLiteral(" Nic nebylo uloženo."));
     }
     return save(outPath, words);
 }
@@ -194,8 +189,9 @@ int cmdMerge(const QString &outPath, const QStringList &inputs)
 int cmdStats(const QString &path)
 {
     WordMap words;
-    if (const std::optional<QString> error = loadWhole(path, words))
-        return fail(*error);
+    const dictfile::Result loaded = load(path, words);
+    if (!loaded.ok())
+        return failLoad(loaded, path);
     qint64 meanings = 0;
     words.ForEach([&](const CWordData &e) { meanings += e.GetMeaningCount(); });
     Output out;

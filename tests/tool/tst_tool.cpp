@@ -705,7 +705,7 @@ private slots:
         QCOMPARE(unlimited.code, 0);
         QFile::remove(path("wide-out.dct"));
         const Run r = tool(args, Setup{QString(), 128u << 20, {}, {}});
-        QVERIFY2(r.code > 0, r.err.constData());
+        QVERIFY2(r.code == 3, r.err.constData());
         QVERIFY2(r.err.contains("Nedostatek paměti"), r.err.constData());
         QVERIFY(!QFile::exists(path("wide-out.dct")));
     }
