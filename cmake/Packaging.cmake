@@ -8,8 +8,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "vocabulary trainer with a Czech user inte
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Vokarel keeps a dictionary of headwords, each with an ordered list of"
   "meanings, files words under topics and drills them in a learning and a"
-  "testing run. vokarel-tool converts dictionaries to and from tab-separated"
-  "text, merges them and prints figures about one.")
+  "testing run. vokarel-tool brings words in from spreadsheets (CSV), Anki"
+  "and KDE's trainers (KVTML) and out to spreadsheets and Anki, merges"
+  "dictionaries and prints figures about one.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

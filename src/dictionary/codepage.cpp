@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace codepage {
@@ -177,25 +178,51 @@ std::string fromUnicodeLossy(const QString &text)
 
 void appendUtf8(std::string_view bytes, std::string &out)
 {
-    out.reserve(out.size() + bytes.size());
+    // Room for the longest form first, written through a pointer: an export
+    // converts every byte of a dictionary.
+    const size_t before = out.size();
+    out.resize(before + 3 * bytes.size());
+    char *dst = out.data() + before;
     for (char byte : bytes) {
-        const Utf8 &u = kUtf8[static_cast<unsigned char>(byte)];
-        out.append(u.bytes.data(), u.length);
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x80) {
+            *dst++ = byte;
+            continue;
+        }
+        const Utf8 &u = kUtf8[b];
+        std::memcpy(dst, u.bytes.data(), u.bytes.size());
+        dst += u.length;
     }
+    out.resize(size_t(dst - out.data()));
 }
 
 bool fromUtf8(std::string_view utf8, std::string *out)
 {
     std::string bytes;
-    bytes.reserve(utf8.size());
+    if (!appendFromUtf8(utf8, bytes))
+        return false;
+    *out = std::move(bytes);
+    return true;
+}
+
+bool appendFromUtf8(std::string_view utf8, std::string &out)
+{
+    const size_t before = out.size();
+    out.reserve(before + utf8.size());
     for (size_t i = 0; i < utf8.size();) {
+        // Most text is ASCII, which stays as it is.
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            out.push_back(utf8[i++]);
+            continue;
+        }
         const std::optional<char32_t> c = decodeUtf8(utf8, i);
         const int b = c ? toByte(*c) : -1;
-        if (b < 0)
+        if (b < 0) {
+            out.resize(before);
             return false;
-        bytes.push_back(static_cast<char>(b));
+        }
+        out.push_back(static_cast<char>(b));
     }
-    *out = std::move(bytes);
     return true;
 }
 
@@ -216,7 +243,7 @@ unsigned char foldCase(unsigned char byte)
     return table[byte];
 }
 
-QString unsupportedTextMessage(const QString &text)
+QString unsupportedCharacters(const QString &text)
 {
     // Each character once, in the order typed; one that cannot be seen is
     // named by its code.
@@ -237,7 +264,12 @@ QString unsupportedTextMessage(const QString &text)
         }
         i += width - 1;
     }
-    return QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit: ") + refused.join(QLatin1Char(' '));
+    return refused.join(QLatin1Char(' '));
+}
+
+QString unsupportedTextMessage(const QString &text)
+{
+    return QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit: ") + unsupportedCharacters(text);
 }
 
 } // namespace codepage

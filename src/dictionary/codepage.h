@@ -26,13 +26,18 @@ void appendUtf8(std::string_view bytes, std::string &out);
 // The inverse for UTF-8 text: false (and *out untouched) when the text is
 // not valid UTF-8 or holds a character that Windows-1250 cannot store.
 bool fromUtf8(std::string_view utf8, std::string *out);
+// The same appended to `out`; on false `out` is as it was.
+bool appendFromUtf8(std::string_view utf8, std::string &out);
 
 // The byte of the lower-case letter, for letters that have one in the code
 // page; every other byte as it is.
 unsigned char foldCase(unsigned char byte);
 
-// The message shown when typed text cannot be stored, naming the characters
-// of `text` that the code page cannot hold.
+// The characters of `text` that the code page cannot hold, each once in the
+// order of the text, blank-separated; one that cannot be seen as "U+0416".
+QString unsupportedCharacters(const QString &text);
+
+// The message shown when typed text cannot be stored, naming those characters.
 QString unsupportedTextMessage(const QString &text);
 
 } // namespace codepage

@@ -1,28 +1,46 @@
-// vokarel-tool: dictionaries to and from tab-separated text, merging, figures.
+// vokarel-tool: dictionaries to and from text of other programs, merging, figures.
 
-#include "dictionary/collation.h"
 #include "dictionary/dictionaryfile.h"
+#include "exchange/exporter.h"
+#include "exchange/importer.h"
 #include "fileio/fileerror.h"
 #include "fileio/safefile.h"
-#include "tsv.h"
+#include "standardio.h"
+#include "topics/topicfile.h"
 #include "version.h"
 
+#include <QBuffer>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <cerrno>
 #include <cstdio>
 #include <new>
-#include <vector>
+
+using standardio::Output;
 
 namespace {
 
 const char kHelp[] =
-    "Použití: vokarel-tool PŘÍKAZ ...\n"
+    "Použití: vokarel-tool PŘÍKAZ [VOLBY] ...\n"
     "\n"
-    "  export SOUBOR.dct             vypíše slovník jako TSV (UTF-8): heslo, pak jeho\n"
-    "                                významy, oddělené tabulátorem; řádky podle abecedy\n"
-    "  import VSTUP.tsv VÝSTUP.dct   vytvoří slovník z TSV; pozdější stejné heslo\n"
+    "  export [VOLBY] SOUBOR.dct     vypíše slovník jako text v UTF-8, hesla podle abecedy\n"
+    "      --to tsv                  heslo, pak jeho významy, oddělené tabulátorem (výchozí)\n"
+    "      --to csv                  pro tabulkový procesor: heslo a každý význam ve své\n"
+    "                                buňce, uvozovky podle RFC 4180, řádky končí CR LF\n"
+    "      --to anki                 pro Anki: řádky záhlaví, pak heslo a jeho významy\n"
+    "                                spojené „; “ (dva sloupce)\n"
+    "      --html                    s --to anki: pole v HTML, významy oddělené <br>\n"
+    "      --bom                     na začátek značka BOM, podle níž tabulkový procesor\n"
+    "                                pozná UTF-8\n"
+    "      -o SOUBOR                 zapíše do souboru místo na standardní výstup\n"
+    "  import [VOLBY] VSTUP VÝSTUP.dct\n"
+    "                                vytvoří slovník z textu; pozdější stejné heslo\n"
     "                                nahradí dřívější, prázdné řádky se přeskočí\n"
+    "      --from tsv|csv|anki|kvtml formát vstupu, jinak se pozná podle obsahu\n"
+    "      --skip-header             první řádek jsou názvy sloupců, ne heslo\n"
+    "      --split ODDĚLOVAČ         v buňce je více významů oddělených tímto textem\n"
+    "      --topics SOUBOR           lekce souboru KVTML připojí jako témata na konec\n"
+    "                                souboru témat (např. temata.txt)\n"
     "  merge VÝSTUP.dct VSTUP.dct [VSTUP.dct ...]\n"
     "                                otevře první slovník, připojí další a uloží výsledek\n"
     "  stats SOUBOR.dct              počet hesel, významů a přihrádek a nejvíce hesel\n"
@@ -30,38 +48,36 @@ const char kHelp[] =
     "  --help                        tato nápověda\n"
     "  --version                     verze\n"
     "\n"
-    "V TSV se tabulátor, konec řádku, návrat vozíku a zpětné lomítko v poli\n"
-    "zapisují jako \\t, \\n, \\r a \\\\. Řádek končí LF, CR LF nebo samotným CR.\n";
+    "Místo jména souboru lze napsat „-“: standardní vstup (nejvýše 256 MiB), nebo výstup.\n"
+    "\n"
+    "Import čte text v UTF-8, UTF-16 se značkou BOM nebo ve Windows-1250 a tyto formáty:\n"
+    "  tsv    heslo a jeho významy oddělené tabulátorem; tabulátor, konec řádku, návrat\n"
+    "         vozíku a zpětné lomítko v poli se zapisují jako \\t, \\n, \\r a \\\\\n"
+    "  csv    tabulka s oddělovačem tabulátor, středník nebo čárka (pozná se sám) a poli\n"
+    "         v uvozovkách podle RFC 4180; také export trenažérů KDE s řádky Title:\n"
+    "         a Author:\n"
+    "  anki   Anki, „Notes in Plain Text“: podle řádků #separator, #html a #... column;\n"
+    "         z HTML oddělují významy <br> a <div>\n"
+    "  kvtml  soubor Parley nebo KWordQuiz: první překlad je heslo, druhý jeho význam\n"
+    "Řádek končí LF, CR LF nebo samotným CR. Při chybě se vypíše soubor, řádek a co je\n"
+    "špatně, a nic se neuloží.\n";
 
-// Standard output, with every write checked: a full disk or a closed
-// terminal must not pass for a complete export.
-class Output
-{
-public:
-    bool Print(const QString &text)
-    {
-        const QByteArray bytes = text.toUtf8();
-        if (!m_error && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
-            m_error = errno ? errno : EIO;
-        return !m_error;
-    }
-    // Flushes what is buffered; 0 or the cause of the first failure.
-    int Finish()
-    {
-        if (!m_error && std::fflush(stdout) != 0)
-            m_error = errno ? errno : EIO;
-        return m_error;
-    }
-
-private:
-    int m_error = 0;
-};
+constexpr char kStandardStream[] = "-";
 
 int fail(const QString &message)
 {
     const QByteArray bytes = (QStringLiteral("vokarel-tool: ") + message + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     return 1;
+}
+
+// A command line not understood: what is wrong, in one line.
+int usage(const QString &what)
+{
+    const QByteArray bytes =
+        (QStringLiteral("vokarel-tool: ") + what + QStringLiteral(" Nápověda: vokarel-tool --help\n")).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    return 2;
 }
 
 // The exit code of a command whose output went to `out`.
@@ -72,71 +88,90 @@ int finish(Output &out)
     return 0;
 }
 
-QString describe(const dictfile::Result &r, const QString &path)
+// Tells why `path` could not be loaded, `after` following; the exit code.
+int failLoad(const dictfile::Result &r, const QString &path, const QString &after = QString())
 {
     if (r.status == dictfile::Result::NotDictionary)
-        return QStringLiteral("Soubor ") + fileerror::Quoted(path) + QStringLiteral(" není slovník Vokarelu.");
-    return r.error;
+        fail(QStringLiteral("Soubor ") + fileerror::Quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
+    else
+        fail(r.error + after);
+    return r.status == dictfile::Result::OutOfMemory ? 3 : 1;
 }
 
-// Loads `path` into `words`; on failure returns the message to print.
-std::optional<QString> load(const QString &path, WordMap &words)
+// Reads a dictionary from a file or, for "-", from standard input.
+dictfile::Result load(const QString &path, WordMap &words)
 {
-    const dictfile::Result r = dictfile::LoadDictionary(path, words);
-    if (r.ok())
-        return std::nullopt;
-    return describe(r, path);
+    if (path != QLatin1String(kStandardStream))
+        return dictfile::LoadDictionary(path, words);
+    QByteArray data;
+    if (const std::optional<QString> error = standardio::ReadInput(data))
+        return dictfile::Result{dictfile::Result::Failed, *error};
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return dictfile::LoadDictionary(buffer, path, words);
 }
 
-int cmdExport(const QString &path)
+// Writes a dictionary to a file or, for "-", to standard output.
+int save(const QString &path, const WordMap &words)
+{
+    if (path == QLatin1String(kStandardStream)) {
+        Output out;
+        dictfile::WriteDictionary([&out](std::string_view bytes) { return out.Write(bytes); }, words);
+        return finish(out);
+    }
+    const dictfile::Result saved = dictfile::SaveDictionary(path, words);
+    return saved.ok() ? 0 : fail(saved.error);
+}
+
+int cmdExport(const QString &path, const exchange::ExportOptions &options, const QString &outPath)
 {
     WordMap words;
-    const dictfile::Result loaded = dictfile::LoadDictionary(path, words);
+    const dictfile::Result loaded = load(path, words);
     if (loaded.status == dictfile::Result::NotDictionary || loaded.status == dictfile::Result::OutOfMemory
         || (!loaded.ok() && words.IsEmpty()))
-        return fail(describe(loaded, path));
-    std::vector<const CWordData *> entries;
-    std::vector<std::string_view> texts;
-    words.ForEach([&](const CWordData &e) {
-        entries.push_back(&e);
-        texts.emplace_back(e.GetHeadword());
-    });
-    Output out;
-    QString chunk;
-    for (size_t i : collation::sortOrder(texts)) {
-        chunk += tsv::EntryLine(*entries[i]);
-        chunk += QLatin1Char('\n');
-        if (chunk.size() > 1 << 16) {
-            if (!out.Print(chunk))
-                break;
-            chunk.clear();
-        }
+        return failLoad(loaded, path);
+    if (!outPath.isEmpty() && outPath != QLatin1String(kStandardStream)) {
+        // A file gets all or nothing.
+        if (!loaded.ok())
+            return failLoad(loaded, path, QStringLiteral(" Nic nebylo uloženo."));
+        safefile::Writer writer(outPath);
+        if (!writer.Open() || !exchange::Export(words, options, [&](std::string_view b) { return writer.Write(b); })
+            || !writer.Commit())
+            return fail(fileerror::WriteFailed(outPath, writer.Error()));
+        return 0;
     }
-    out.Print(chunk);
+    Output out;
+    exchange::Export(words, options, [&out](std::string_view bytes) { return out.Write(bytes); });
     if (const int code = finish(out))
         return code;
     // A damaged file: what was read is printed above, the cause goes last.
     if (!loaded.ok())
-        return fail(describe(loaded, path));
+        return failLoad(loaded, path);
     return 0;
 }
 
-int cmdImport(const QString &in, const QString &outPath)
+int cmdImport(const QString &in, const QString &outPath, const exchange::ImportOptions &options,
+              const QString &topicsPath)
 {
-    QByteArray data;
-    if (const int error = safefile::ReadWhole(in, data))
-        return fail(fileerror::ReadFailed(in, error));
-    tsv::Parsed parsed = tsv::Parse(data);
-    if (!parsed.ok()) {
-        return fail(fileerror::Quoted(in) + QStringLiteral(", řádek ") + QString::number(parsed.errorLine)
-                    + QStringLiteral(": ") + parsed.error + QStringLiteral(". Nic nebylo uloženo."));
-    }
-    data.clear();
     WordMap words;
-    tsv::BuildDictionary(std::move(parsed.records), words);
-    const dictfile::Result saved = dictfile::SaveDictionary(outPath, words);
-    if (!saved.ok())
-        return fail(saved.error);
+    topics::TopicList lessons;
+    topics::TopicList *wanted = topicsPath.isEmpty() ? nullptr : &lessons;
+    std::optional<exchange::ImportError> error;
+    if (in == QLatin1String(kStandardStream)) {
+        QByteArray data;
+        if (const std::optional<QString> unread = standardio::ReadInput(data))
+            return fail(*unread + QStringLiteral(" Nic nebylo uloženo."));
+        error = exchange::ImportText(data, in, words, wanted, options);
+    } else {
+        error = exchange::ImportFile(in, words, wanted, options);
+    }
+    if (error)
+        return fail(error->Message() + QStringLiteral(" Nic nebylo uloženo."));
+    if (const int code = save(outPath, words))
+        return code;
+    QString why;
+    if (lessons.GetCount() > 0 && !topics::AppendTopics(lessons, topicsPath, &why))
+        return fail(QStringLiteral("Slovník byl uložen, témata ne: ") + why);
     return 0;
 }
 
@@ -144,20 +179,19 @@ int cmdMerge(const QString &outPath, const QStringList &inputs)
 {
     WordMap words;
     for (const QString &in : inputs) {
-        if (const std::optional<QString> error = load(in, words))
-            return fail(*error + QStringLiteral(" Nic nebylo uloženo."));
+        const dictfile::Result loaded = load(in, words);
+        if (!loaded.ok())
+            return failLoad(loaded, in, QStringLiteral(" Nic nebylo uloženo."));
     }
-    const dictfile::Result saved = dictfile::SaveDictionary(outPath, words);
-    if (!saved.ok())
-        return fail(saved.error);
-    return 0;
+    return save(outPath, words);
 }
 
 int cmdStats(const QString &path)
 {
     WordMap words;
-    if (const std::optional<QString> error = load(path, words))
-        return fail(*error);
+    const dictfile::Result loaded = load(path, words);
+    if (!loaded.ok())
+        return failLoad(loaded, path);
     qint64 meanings = 0;
     words.ForEach([&](const CWordData &e) { meanings += e.GetMeaningCount(); });
     Output out;
@@ -176,24 +210,139 @@ int printOnly(const QString &text)
     return finish(out);
 }
 
-int run(const QStringList &args)
+// The options, each for the command it belongs to.
+struct Options
 {
-    const QString cmd = args.value(0);
-    const qsizetype n = args.size();
-    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h"))
+    QCommandLineOption help{{"h", "help"}};
+    QCommandLineOption version{"version"};
+    QCommandLineOption to{"to", {}, "formát"};
+    QCommandLineOption html{"html"};
+    QCommandLineOption bom{"bom"};
+    QCommandLineOption output{"o", {}, "soubor"};
+    QCommandLineOption from{"from", {}, "formát"};
+    QCommandLineOption skipHeader{"skip-header"};
+    QCommandLineOption split{"split", {}, "oddělovač"};
+    QCommandLineOption topics{"topics", {}, "soubor"};
+
+    QList<QCommandLineOption> all() const
+    {
+        return {help, version, to, html, bom, output, from, skipHeader, split, topics};
+    }
+    QList<QCommandLineOption> of(const QString &command) const
+    {
+        if (command == QLatin1String("export"))
+            return {to, html, bom, output};
+        if (command == QLatin1String("import"))
+            return {from, skipHeader, split, topics};
+        return {};
+    }
+};
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("„") + text + QStringLiteral("“");
+}
+
+QString dashed(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+int run(const QStringList &arguments)
+{
+    const Options o;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(o.all());
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return usage(QStringLiteral("Neznámá volba ") + quoted(dashed(parser.unknownOptionNames().constFirst())) + QLatin1Char('.'));
+        for (const QCommandLineOption &option : o.all()) {
+            const QString name = dashed(option.names().constLast());
+            if (!option.valueName().isEmpty() && arguments.constLast() == name)
+                return usage(QStringLiteral("Volbě ") + quoted(name) + QStringLiteral(" chybí hodnota."));
+        }
+        return usage(QStringLiteral("Volby nejsou v pořádku (") + parser.errorText() + QStringLiteral(")."));
+    }
+    if (parser.isSet(o.help))
         return printOnly(QString::fromUtf8(kHelp));
-    if (cmd == QLatin1String("--version"))
+    if (parser.isSet(o.version))
         return printOnly(QStringLiteral("vokarel-tool ") + QLatin1String(VOKAREL_VERSION) + QLatin1Char('\n'));
-    if (cmd == QLatin1String("export") && n == 2)
-        return cmdExport(args[1]);
-    if (cmd == QLatin1String("import") && n == 3)
-        return cmdImport(args[1], args[2]);
-    if (cmd == QLatin1String("merge") && n >= 3)
+
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        return usage(QStringLiteral("Chybí příkaz."));
+    const QString cmd = args.constFirst();
+    const qsizetype files = args.size() - 1;
+    struct Arity
+    {
+        const char *name;
+        qsizetype least, most;
+        const char *wanted;
+    };
+    static const Arity arities[] = {
+        {"export", 1, 1, "jeden slovník"},
+        {"import", 2, 2, "vstupní soubor a výstupní slovník"},
+        {"merge", 2, 1 << 30, "výstupní slovník a aspoň jeden vstupní"},
+        {"stats", 1, 1, "jeden slovník"},
+    };
+    const Arity *arity = nullptr;
+    for (const Arity &a : arities) {
+        if (cmd == QLatin1String(a.name))
+            arity = &a;
+    }
+    if (!arity)
+        return usage(QStringLiteral("Neznámý příkaz ") + quoted(cmd) + QLatin1Char('.'));
+    if (files < arity->least || files > arity->most) {
+        return usage(QStringLiteral("Příkaz ") + cmd + QStringLiteral(" potřebuje ") + QString::fromUtf8(arity->wanted)
+                     + QStringLiteral(", dostal souborů: ") + QString::number(files) + QLatin1Char('.'));
+    }
+    const QList<QCommandLineOption> allowed = o.of(cmd);
+    for (const QCommandLineOption &option : o.all()) {
+        const bool ok = std::any_of(allowed.begin(), allowed.end(),
+                                    [&](const QCommandLineOption &a) { return a.names() == option.names(); });
+        if (parser.isSet(option) && !ok)
+            return usage(QStringLiteral("Volba ") + quoted(dashed(option.names().constLast()))
+                         + QStringLiteral(" k příkazu ") + cmd + QStringLiteral(" nepatří."));
+    }
+
+    // A format option's value into `format`; false once the usage error is told.
+    auto readFormat = [&parser](const QCommandLineOption &option, auto named, const char *known, auto &format) {
+        if (!parser.isSet(option))
+            return true;
+        const auto found = named(parser.value(option));
+        if (found)
+            format = *found;
+        else
+            usage(QStringLiteral("Neznámý formát ") + quoted(parser.value(option)) + QStringLiteral(" u volby --")
+                  + option.names().constFirst() + QStringLiteral("; zná ") + QString::fromUtf8(known) + QLatin1Char('.'));
+        return found.has_value();
+    };
+    if (cmd == QLatin1String("export")) {
+        exchange::ExportOptions options;
+        if (!readFormat(o.to, exchange::ExportFormatNamed, "tsv, csv a anki", options.to))
+            return 2;
+        if (parser.isSet(o.html) && options.to != exchange::ExportFormat::Anki)
+            return usage(QStringLiteral("Volba --html patří jen k --to anki."));
+        options.html = parser.isSet(o.html);
+        options.bom = parser.isSet(o.bom);
+        return cmdExport(args[1], options, parser.value(o.output));
+    }
+    if (cmd == QLatin1String("import")) {
+        exchange::ImportOptions options;
+        if (!readFormat(o.from, exchange::FormatNamed, "tsv, csv, anki a kvtml", options.from))
+            return 2;
+        if (parser.isSet(o.split) && parser.value(o.split).isEmpty())
+            return usage(QStringLiteral("Oddělovač u volby --split nesmí být prázdný."));
+        if (parser.isSet(o.topics) && parser.value(o.topics).isEmpty())
+            return usage(QStringLiteral("Volbě --topics chybí jméno souboru témat."));
+        options.skipHeader = parser.isSet(o.skipHeader);
+        options.split = parser.value(o.split);
+        return cmdImport(args[1], args[2], options, parser.value(o.topics));
+    }
+    if (cmd == QLatin1String("merge"))
         return cmdMerge(args[1], args.mid(2));
-    if (cmd == QLatin1String("stats") && n == 2)
-        return cmdStats(args[1]);
-    std::fputs(kHelp, stderr);
-    return 2;
+    return cmdStats(args[1]);
 }
 
 } // namespace
@@ -202,7 +351,7 @@ int main(int argc, char *argv[])
 {
     try {
         QCoreApplication app(argc, argv);
-        return run(app.arguments().mid(1));
+        return run(app.arguments());
     } catch (const std::bad_alloc &) {
         // Nothing that could need memory again: a fixed text.
         std::fputs("vokarel-tool: Nedostatek paměti. Nic nebylo uloženo.\n", stderr);

@@ -183,6 +183,15 @@ std::string InsertWord(std::string_view text, std::string_view name, std::string
     return out;
 }
 
+std::string AppendTopicsTo(std::string_view text, const TopicList &added)
+{
+    std::string out(text);
+    if (!out.empty() && out.back() != '\n')
+        out += kEol;  // the last line keeps its own end
+    out += FormatTopics(added);
+    return out;
+}
+
 LoadOutcome LoadTopicFile(TopicList &list, const QString &path, QString *error)
 {
     list.Clear();
@@ -195,6 +204,25 @@ LoadOutcome LoadTopicFile(TopicList &list, const QString &path, QString *error)
 bool SaveTopicFile(const TopicList &list, const QString &path, QString *error)
 {
     return writeLocked(path, FormatTopics(list), error);
+}
+
+bool AppendTopics(const TopicList &added, const QString &path, QString *error)
+{
+    const safefile::Lock lock(path);
+    QByteArray text;
+    int cause = lock.Error();
+    if (cause == ENOENT) {
+        cause = 0;  // nothing to add to: the file is created
+    } else if (!cause && (cause = lock.Read(text)) != 0) {
+        if (error)
+            *error = fileerror::ReadFailed(path, cause);
+        return false;
+    }
+    if (!cause)
+        cause = safefile::WriteWhole(path, AppendTopicsTo(view(text), added));
+    if (cause && error)
+        *error = fileerror::WriteFailed(path, cause);
+    return !cause;
 }
 
 std::vector<std::string> ReadTopicNames(const QString &path)

@@ -51,6 +51,11 @@ LoadOutcome LoadTopicFile(TopicList &list, const QString &path = TopicFileName()
 // false when it cannot be written (the old file then stays as it was, and
 // `error`, when given, receives why).
 bool SaveTopicFile(const TopicList &list, const QString &path = TopicFileName(), QString *error = nullptr);
+// Adds the topics of `added` after those of the file, read and replaced under
+// the same lock, so that words filed meanwhile are kept; a missing file is
+// created. False when it cannot be read or written (the old file then stays
+// as it was, and `error`, when given, receives why).
+bool AppendTopics(const TopicList &added, const QString &path = TopicFileName(), QString *error = nullptr);
 // Every header's name in file order, repeats included; empty when the file
 // cannot be read.
 std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
@@ -69,6 +74,7 @@ std::string FormatTopics(const TopicList &list);
 std::vector<std::string> TopicNamesIn(std::string_view text);
 std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view name);
 std::string InsertWord(std::string_view text, std::string_view name, std::string_view word);
+std::string AppendTopicsTo(std::string_view text, const TopicList &added);
 
 // The lines of a topic file's text, as its readers take them.
 std::vector<std::string> SplitLines(std::string_view text);

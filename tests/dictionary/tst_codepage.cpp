@@ -77,6 +77,9 @@ private slots:
         QVERIFY(codepage::fromUtf8(czech.toUtf8().toStdString(), &bytes));
         QVERIFY(codepage::fromUnicode(czech, &expected));
         QCOMPARE(bytes, expected);
+        std::string appended = "kept ";
+        QVERIFY(codepage::appendFromUtf8(czech.toUtf8().toStdString(), appended));
+        QCOMPARE(appended, "kept " + expected);
     }
 
     void utf8TheCodePageCannotTake_data()
@@ -100,6 +103,10 @@ private slots:
         std::string out = "untouched";
         QVERIFY(!codepage::fromUtf8(utf8.toStdString(), &out));
         QCOMPARE(out, std::string("untouched"));
+        // Appending after text that converted: that text stays, nothing is added.
+        std::string appended = "kept";
+        QVERIFY(!codepage::appendFromUtf8("ok " + utf8.toStdString(), appended));
+        QCOMPARE(appended, std::string("kept"));
     }
 
     void undefinedBytesShowAsReplacement_data()

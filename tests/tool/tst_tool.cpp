@@ -1,12 +1,12 @@
-#include <QDir>
-#include <QFile>
+#include "testutil.h"
+
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
+
+#include <algorithm>
 
 #include <sys/resource.h>
 
-#include "testutil.h"
+using namespace testutil;
 
 namespace {
 
@@ -21,6 +21,8 @@ struct Setup
 {
     QString stdoutFile;       // standard output goes there when given
     rlim_t addressSpace = 0;  // a limit on the memory the tool may map
+    QByteArray input;         // standard input
+    QString inputFile;        // standard input from there when given
 };
 
 Run tool(const QStringList &args, const Setup &setup = {})
@@ -28,6 +30,8 @@ Run tool(const QStringList &args, const Setup &setup = {})
     QProcess p;
     if (!setup.stdoutFile.isEmpty())
         p.setStandardOutputFile(setup.stdoutFile);
+    if (!setup.inputFile.isEmpty())
+        p.setStandardInputFile(setup.inputFile);
     if (setup.addressSpace) {
         const rlim_t limit = setup.addressSpace;
         p.setChildProcessModifier([limit] {
@@ -36,16 +40,13 @@ Run tool(const QStringList &args, const Setup &setup = {})
         });
     }
     p.start(QStringLiteral(VOKAREL_TOOL), args);
+    if (setup.inputFile.isEmpty()) {
+        p.write(setup.input);
+        p.closeWriteChannel();
+    }
     p.waitForFinished(60000);
     return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
                p.readAllStandardError()};
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
@@ -69,28 +70,184 @@ QByteArray wideEntry(int count)
     return bytes;
 }
 
+// The .dct of one entry, given in Unicode: headword, then meanings.
+QByteArray dctOf(const QStringList &entry)
+{
+    auto text = [](const QString &t) {
+        const QByteArray bytes = QByteArray::fromStdString(cp(t));
+        return char(bytes.size()) + bytes;  // short texts only
+    };
+    QByteArray out = QByteArray::fromHex("0A44696374696F6E617279") + le32(1) + text(entry[0])
+                     + le32(quint32(entry.size() - 1));
+    for (qsizetype i = 1; i < entry.size(); ++i)
+        out += text(entry[i]);
+    return out;
+}
+
+QByteArray windows1250(const QString &text)
+{
+    return QByteArray::fromStdString(cp(text));
+}
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8);
+        const char lo = char(c.unicode() & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+// A KVTML 2 file as KWordQuiz writes it, around the given entries and lessons.
+QByteArray kvtml(const QString &entries, const QString &lessons = QString())
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<!DOCTYPE kvtml PUBLIC \"kvtml2.dtd\" \"http://edu.kde.org/kvtml/kvtml2.dtd\">\n"
+                           "<kvtml version=\"2.0\">\n"
+                           " <information>\n  <generator>kwordquiz 0.9.2</generator>\n"
+                           "  <title>Zvířata</title>\n </information>\n"
+                           " <identifiers>\n"
+                           "  <identifier id=\"0\">\n   <name>Česky</name>\n   <locale>cs</locale>\n  </identifier>\n"
+                           "  <identifier id=\"1\">\n   <name>English</name>\n   <locale>en</locale>\n  </identifier>\n"
+                           " </identifiers>\n"
+                           " <entries>\n")
+            + entries + QStringLiteral(" </entries>\n <lessons>\n") + lessons
+            + QStringLiteral(" </lessons>\n</kvtml>\n"))
+        .toUtf8();
+}
+
+QString kvtmlEntry(int id, const QString &headword, const QString &meaning = QString())
+{
+    QString entry = QStringLiteral("  <entry id=\"%1\">\n").arg(id);
+    entry += QStringLiteral("   <translation id=\"0\">\n    <text>%1</text>\n   </translation>\n").arg(headword);
+    if (!meaning.isEmpty()) {
+        entry += QStringLiteral("   <translation id=\"1\">\n    <text>%1</text>\n    <comparison/>\n"
+                                "   </translation>\n")
+                     .arg(meaning);
+    }
+    return entry + QStringLiteral("  </entry>\n");
+}
+
+// A plain RFC 4180 reader, independent of the tool's: rows of fields.
+QList<QStringList> readCsv(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << field;
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// Dictionaries that the exports must carry whole: every character that a
+// format treats specially, a headword without meanings, blanks at the ends.
+const QList<QStringList> kAwkward = {
+    {"pes", "dog", "hound"},
+    {"tab\there", "line\nfeed", "carriage\rreturn", "back\\slash"},
+    {"\"v uvozovkách\"", "say \"hi\"", "a,b", "c;d"},
+    {"#hashtag", "<b>not markup</b>", "&amp; stays"},
+    {" mezery ", " vpředu", "vzadu "},
+    {"samotné heslo"},
+    {"Title:", "Author:"},
+    {"žluťoučký kůň", "yellow horse"},
+};
+const QList<QStringList> kEmptyMeaning = {{"prázdný", "", "význam uprostřed"}};
+// What Anki's plain text keeps: no "; " inside a meaning.
+const QList<QStringList> kPlain = {
+    {"pes", "dog", "hound"},
+    {"samotné heslo"},
+    {"tab\there", "line\nfeed", "say \"hi\""},
+    {"#hashtag", "<b>text</b>"},
+};
+
 } // namespace
 
 class TestTool : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    std::unique_ptr<WorkDir> m_dir;
+    QString path(const QString &name) const { return m_dir->file(name); }
+
+    // The TSV export of a dictionary file: its entries in a comparable form.
+    QByteArray entries(const QString &dct)
+    {
+        const Run r = tool({"export", dct});
+        return r.code == 0 ? r.out : "failed: " + r.err;
+    }
 
 private slots:
+    void init() { m_dir = std::make_unique<WorkDir>(); }
+    void cleanup() { m_dir.reset(); }
+
     void helpAndVersion()
     {
         const Run help = tool({"--help"});
         QCOMPARE(help.code, 0);
-        QVERIFY(help.out.contains("export"));
+        for (const char *word : {"export", "import", "merge", "stats", "--to", "--from", "--split", "--topics"})
+            QVERIFY2(help.out.contains(word), word);
         const Run version = tool({"--version"});
         QCOMPARE(version.code, 0);
         QVERIFY(version.out.startsWith("vokarel-tool 0.9"));
-        const Run bad = tool({"frobnicate"});
-        QVERIFY(bad.code != 0);
-        QVERIFY(!bad.err.isEmpty());
-        QVERIFY(tool({}).code != 0);
+    }
+
+    // What was wrong, in one line that points to --help; exit status 2.
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("nothing") << QStringList{} << QByteArray("Chybí příkaz");
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray("„frobnicate“");
+        QTest::newRow("unknown option") << QStringList{"export", "--frob", "a.dct"} << QByteArray("„--frob“");
+        QTest::newRow("option without its value") << QStringList{"export", "a.dct", "-o"} << QByteArray("„-o“ chybí");
+        QTest::newRow("too few files") << QStringList{"export"} << QByteArray("dostal souborů: 0");
+        QTest::newRow("too many files") << QStringList{"stats", "a.dct", "b.dct"} << QByteArray("dostal souborů: 2");
+        QTest::newRow("option of another command") << QStringList{"import", "--to", "csv", "a", "b"}
+                                                   << QByteArray("„--to“ k příkazu import");
+        QTest::newRow("unknown export format") << QStringList{"export", "--to", "xls", "a.dct"} << QByteArray("„xls“");
+        QTest::newRow("unknown import format") << QStringList{"import", "--from", "xls", "a", "b"}
+                                               << QByteArray("„xls“");
+        QTest::newRow("HTML without Anki") << QStringList{"export", "--html", "a.dct"} << QByteArray("--html");
+        QTest::newRow("empty meaning separator") << QStringList{"import", "--split=", "a", "b"}
+                                                 << QByteArray("--split");
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, says);
+        const Run r = tool(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.endsWith("vokarel-tool --help\n"), r.err.constData());
+        QVERIFY2(r.err.contains(says), r.err.constData());
     }
 
     void exportPes()
@@ -134,34 +291,164 @@ private slots:
     {
         writeFile(path("dup.tsv"), "pes\tdog\nkočka\tcat\npes\thound\n");
         QCOMPARE(tool({"import", path("dup.tsv"), path("dup.dct")}).code, 0);
-        QCOMPARE(tool({"export", path("dup.dct")}).out, QByteArray("kočka\tcat\npes\thound\n"));
+        QCOMPARE(entries(path("dup.dct")), QByteArray("kočka\tcat\npes\thound\n"));
+    }
+
+    // What users bring from spreadsheets, Anki and KDE's trainers, each in
+    // the shape that failed before; the .dct must come out byte for byte.
+    void importFormats_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("entry");
+        const QStringList pes{"pes", "dog", "hound"};
+        const QStringList kun{"kůň", "horse"};
+
+        QTest::newRow("Anki: header lines, metadata columns, HTML")
+            << QByteArray("#separator:tab\n#html:true\n#notetype column:1\n#deck column:2\n#tags column:5\n"
+                          "Basic\tZv\xC3\xAD\xC5\x99""ata\tpes\tdog<br>hound&nbsp;\tzvire savec\n")
+            << QStringList{} << pes;
+        QTest::newRow("Anki: quoted field over lines, blocks, entities")
+            << QByteArray("#separator:Tab\n#html:true\n\"pes\"\t\"<div>dog</div>\n<div><b>hound</b> &amp; co</div>\"\n")
+            << QStringList{} << QStringList{"pes", "dog", "hound & co"};
+        QTest::newRow("Anki: comma separator, plain text")
+            << QByteArray("#separator:comma\n#html:false\n#columns:Front,Back\nk\xC5\xAF\xC5\x88,horse\n")
+            << QStringList{} << kun;
+        QTest::newRow("CSV: UTF-8 with a byte order mark, quoted fields")
+            << QByteArray("\xEF\xBB\xBFpes,\"dog, hound\",\"say \"\"woof\"\"\"\r\n") << QStringList{}
+            << QStringList{"pes", "dog, hound", "say \"woof\""};
+        QTest::newRow("CSV: semicolons, Windows-1250")
+            << windows1250("kůň;horse;\"stallion; mare\"\r\n") << QStringList{}
+            << QStringList{"kůň", "horse", "stallion; mare"};
+        QTest::newRow("TSV: Windows-1250") << windows1250("žluťoučký kůň\tyellow horse\r\n") << QStringList{}
+                                           << QStringList{"žluťoučký kůň", "yellow horse"};
+        QTest::newRow("Unicode text: UTF-16 LE") << utf16("kůň\thorse\r\n", false) << QStringList{} << kun;
+        QTest::newRow("Unicode text: UTF-16 BE") << utf16("kůň\thorse\r\n", true) << QStringList{} << kun;
+        QTest::newRow("KVTML of KWordQuiz")
+            << kvtml(kvtmlEntry(0, "kůň", "horse")) << QStringList{} << kun;
+        QTest::newRow("KVTML: a lone headword, an empty entry")
+            << kvtml(kvtmlEntry(0, "pes") + kvtmlEntry(1, "")) << QStringList{} << QStringList{"pes"};
+        QTest::newRow("trainers' CSV export: Title and Author lines")
+            << QByteArray("Title:\tZv\xC3\xAD\xC5\x99""ata\nAuthor:\tJa\nk\xC5\xAF\xC5\x88\thorse\n") << QStringList{}
+            << kun;
+        QTest::newRow("header row skipped") << QByteArray("Czech;English\nk\xC5\xAF\xC5\x88;horse\n")
+                                            << QStringList{"--skip-header"} << kun;
+        QTest::newRow("header row that Windows-1250 cannot hold, skipped")
+            << QByteArray("\xD0\xA7\xD0\xB5\xD1\x88\xD1\x81\xD0\xBA\xD0\xB8\tEnglish\nk\xC5\xAF\xC5\x88\thorse\n")
+            << QStringList{"--skip-header"} << kun;
+        QTest::newRow("backslash in a spreadsheet's TSV") << QByteArray("pes\tC:\\dog\\hound\n") << QStringList{}
+                                                         << QStringList{"pes", "C:\\dog\\hound"};
+        QTest::newRow("our TSV keeps its escapes") << QByteArray("pes\tdog\\thound\t\"quoted\"\n") << QStringList{}
+                                                  << QStringList{"pes", "dog\thound", "\"quoted\""};
+        QTest::newRow("TSV quoted by a spreadsheet over lines")
+            << QByteArray("pes\t\"dog\nhound\"\t\"say \"\"woof\"\"\"\n") << QStringList{}
+            << QStringList{"pes", "dog\nhound", "say \"woof\""};
+        QTest::newRow("several meanings in one cell") << QByteArray("pes;dog,  hound ,\n") << QStringList{"--split", ","}
+                                                     << pes;
+        QTest::newRow("headword without meanings") << QByteArray("pes\n") << QStringList{} << QStringList{"pes"};
+        QTest::newRow("row of empty cells passed over") << QByteArray(";;\npes;dog;hound\n;\n") << QStringList{} << pes;
+    }
+    void importFormats()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, entry);
+        writeFile(path("in.txt"), input);
+        const Run r = tool(QStringList{"import"} + options + QStringList{path("in.txt"), path("out.dct")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QCOMPARE(readFile(path("out.dct")), dctOf(entry));
+    }
+
+    // Several rows of each kind in one file, read in order.
+    void importManyRows_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("Anki") << QByteArray("#separator:tab\n#html:true\n#guid column:1\n"
+                                            "a1\tpes\tdog<br />hound\nb2\tk\xC5\xAF\xC5\x88\thorse\n"
+                                            "c3\tmy\xC5\xA1\tmouse\n")
+                              << QStringList{};
+        QTest::newRow("CSV") << QByteArray("pes,dog,hound\r\nk\xC5\xAF\xC5\x88,horse\r\nmy\xC5\xA1,mouse\r\n")
+                             << QStringList{};
+        QTest::newRow("CSV chosen for tab-separated text") << QByteArray("pes\tdog\thound\nk\xC5\xAF\xC5\x88\thorse\n"
+                                                                          "my\xC5\xA1\tmouse\n")
+                                                           << QStringList{"--from", "csv"};
+        QTest::newRow("KVTML") << kvtml(kvtmlEntry(0, "pes", "dog; hound") + kvtmlEntry(1, "kůň", "horse")
+                                        + kvtmlEntry(2, "myš", "mouse"))
+                               << QStringList{"--split", ";"};
+    }
+    void importManyRows()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, options);
+        writeFile(path("in.txt"), input);
+        const Run r = tool(QStringList{"import"} + options + QStringList{path("in.txt"), path("out.dct")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(entries(path("out.dct")), QByteArray("kůň\thorse\nmyš\tmouse\npes\tdog\thound\n"));
     }
 
     void importErrorsWriteNothing_data()
     {
-        QTest::addColumn<QByteArray>("tsv");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("line");
         QTest::addColumn<QByteArray>("says");
-        QTest::newRow("no meaning") << QByteArray("pes\tdog\nkočka\n") << QByteArray("2");
-        QTest::newRow("only empty cells") << QByteArray("pes\t\t\n") << QByteArray("1");
-        QTest::newRow("no headword") << QByteArray("a\tb\n\n\tcat\n") << QByteArray("3");
-        QTest::newRow("not windows-1250") << QByteArray("pes\tdog\nсобака\tdog\n") << QByteArray("2");
-        QTest::newRow("bad escape") << QByteArray("pes\tdo\\g\n") << QByteArray("1");
-        QTest::newRow("not utf-8") << QByteArray("pes\tdo\xff\n") << QByteArray("1");
-        QTest::newRow("NUL in a meaning") << QByteArray("pes\tdog\nkočka\tc\0at\n", 20) << QByteArray("2");
-        QTest::newRow("lone CR ends a line") << QByteArray("pes\tdog\rkočka\r") << QByteArray("2");
+        const QStringList none;
+        QTest::newRow("character Windows-1250 cannot hold")
+            << QByteArray("pes\tdog\nсобака\tdog\n") << none << 2 << QByteArray("Windows-1250 neumí uložit: с о б а к");
+        QTest::newRow("byte Windows-1250 leaves undefined")
+            << QByteArray("pes\tdog\nko\x81\tx\n") << none << 2 << QByteArray("0x81");
+        QTest::newRow("no headword") << QByteArray("a\tb\n\n\tcat\n") << none << 3 << QByteArray("chybí heslo");
+        QTest::newRow("bad escape where our TSV is asked for")
+            << QByteArray("pes\tdo\\g\n") << QStringList{"--from", "tsv"} << 1 << QByteArray("zpětná lomítková");
+        QTest::newRow("NUL in a meaning") << QByteArray("pes\tdog\nkočka\tc\0at\n", 20) << none << 2
+                                          << QByteArray("NUL");
+        QTest::newRow("quote never closed: the line where it opened")
+            << QByteArray("pes,dog\nk\xC5\xAF\xC5\x88,\"horse\n\nmy\xC5\xA1,mouse\n") << none << 2
+            << QByteArray("uvozovky");
+        QTest::newRow("UTF-16 cut in half") << QByteArray("\xFF\xFEp\0e\0s\0\n\0x", 11) << none << 2
+                                            << QByteArray("UTF-16");
+        QTest::newRow("UTF-8 by its mark, but not") << QByteArray("\xEF\xBB\xBFpes\tdog\nko\xFF\tx\n") << none << 2
+                                                    << QByteArray("UTF-8");
+        QTest::newRow("Anki: entity Windows-1250 cannot hold")
+            << QByteArray("#separator:tab\n#html:true\npes\tdog\nzirafa\t&#1078;\n") << none << 4
+            << QByteArray("ж");
+        QTest::newRow("Anki: unknown separator") << QByteArray("#html:false\n#separator:dvojtecka\npes:dog\n") << none
+                                                 << 2 << QByteArray("dvojtecka");
+        QTest::newRow("KVTML: broken XML")
+            << QByteArray("<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\">\n<entries>\n</kvtml>\n") << none << 4
+            << QByteArray("XML");
+        QTest::newRow("KVTML: version 1") << QByteArray("<?xml version=\"1.0\"?>\n<kvtml version=\"1.0\">\n</kvtml>\n")
+                                          << none << 2 << QByteArray("verze 2");
+        QTest::newRow("KVTML: entry without a headword")
+            << kvtml(kvtmlEntry(0, "pes", "dog") + kvtmlEntry(1, "", "cat")) << none << 28 << QByteArray("chybí heslo");
+        QTest::newRow("KVTML asked for, text given") << QByteArray("pes\tdog\n") << QStringList{"--from", "kvtml"} << 1
+                                                     << QByteArray("XML");
+        QTest::newRow("KVTML: lesson word that would be a topic header")
+            << kvtml(kvtmlEntry(0, "[sic]", "thus"), "  <container>\n   <name>A</name>\n   <entry id=\"0\"/>\n"
+                                                     "  </container>\n")
+            << QStringList{"--topics", "temata.txt"} << 32 << QByteArray("„[“");
     }
     void importErrorsWriteNothing()
     {
-        QFETCH(QByteArray, tsv);
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, options);
+        QFETCH(int, line);
         QFETCH(QByteArray, says);
         // A name that looks like placeholders stays as it is in the message.
-        const QString in = path("bad%1 %2.tsv");
-        writeFile(in, tsv);
-        QFile::remove(path("bad.dct"));
-        const Run r = tool({"import", in, path("bad.dct")});
+        const QString in = path("bad%1 %2.txt");
+        writeFile(in, input);
+        writeFile(path("bad.dct"), kPes);
+        writeFile(path("temata.txt"), "[A]\r\n");
+        const Run r = tool(QStringList{"import"} + options + QStringList{in, path("bad.dct")});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(in.toUtf8() + "“, řádek " + says + ":"), r.err.constData());
-        QVERIFY(!QFile::exists(path("bad.dct")));
+        QVERIFY2(r.err.contains(in.toUtf8() + "“, řádek " + QByteArray::number(line) + ": "), r.err.constData());
+        QVERIFY2(r.err.contains(says), r.err.constData());
+        QVERIFY2(r.err.endsWith(". Nic nebylo uloženo.\n"), r.err.constData());
+        QCOMPARE(readFile(path("bad.dct")), kPes);
+        QCOMPARE(readFile(path("temata.txt")), QByteArray("[A]\r\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 
     void importLineEnds_data()
@@ -179,7 +466,190 @@ private slots:
         writeFile(path("ends.tsv"), tsv);
         const Run imp = tool({"import", path("ends.tsv"), path("ends.dct")});
         QCOMPARE(imp.code, 0);
-        QCOMPARE(tool({"export", path("ends.dct")}).out, QByteArray("kočka\tcat\npes\tdog\n"));
+        QCOMPARE(entries(path("ends.dct")), QByteArray("kočka\tcat\npes\tdog\n"));
+    }
+
+    // KVTML lessons, nested ones too, appended to the topic file as topics
+    // of the headwords; lessons without words add nothing.
+    void kvtmlLessonsBecomeTopics_data()
+    {
+        QTest::addColumn<QByteArray>("before");  // "-": no topic file yet
+        QTest::newRow("after the topics there") << QByteArray("[Jídlo]\r\nchléb\r\n");
+        QTest::newRow("into a new topic file") << QByteArray("-");
+    }
+    void kvtmlLessonsBecomeTopics()
+    {
+        QFETCH(QByteArray, before);
+        if (before != "-")
+            writeFile(path("temata.txt"), windows1250(QString::fromUtf8(before)));
+        const QByteArray file =
+            kvtml(kvtmlEntry(0, "kůň", "horse") + kvtmlEntry(1, "myš", "mouse") + kvtmlEntry(2, "pes", "dog"),
+                  "  <container>\n   <name>Lekce 1</name>\n   <entry id=\"0\"/>\n   <entry id=\"2\"/>\n"
+                  "   <container>\n    <name>Hlodavci</name>\n    <entry id=\"1\"/>\n   </container>\n"
+                  "  </container>\n  <container>\n   <name>Prázdná</name>\n  </container>\n");
+        writeFile(path("zvirata.kvtml"), file);
+        const Run r = tool({"import", "--topics", path("temata.txt"), path("zvirata.kvtml"), path("z.dct")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(entries(path("z.dct")), QByteArray("kůň\thorse\nmyš\tmouse\npes\tdog\n"));
+        QCOMPARE(readFile(path("temata.txt")),
+                 windows1250((before == "-" ? QString() : QString::fromUtf8(before))
+                             + "[Lekce 1]\r\nkůň\r\npes\r\n[Lekce 1 / Hlodavci]\r\nmyš\r\n"));
+    }
+
+    void topicFileThatCannotBeWrittenIsReported()
+    {
+        writeFile(path("z.kvtml"), kvtml(kvtmlEntry(0, "pes", "dog"),
+                                         "  <container>\n   <name>A</name>\n   <entry id=\"0\"/>\n  </container>\n"));
+        const Run r = tool({"import", "--topics", path("chybi/temata.txt"), path("z.kvtml"), path("z.dct")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Slovník byl uložen, témata ne") && r.err.contains("chybi/temata.txt"),
+                 r.err.constData());
+        QCOMPARE(readFile(path("z.dct")), dctOf({"pes", "dog"}));
+    }
+
+    // Each format byte for byte: order, quoting, line ends, Anki's header.
+    void exportFormats_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("tsv") << QStringList{}
+                             << QByteArray("čaj\ttea; green\tsay \"hi\"\nkůň\npes\tdog\thound\n");
+        QTest::newRow("csv") << QStringList{"--to", "csv"}
+                             << QByteArray("čaj,\"tea; green\",\"say \"\"hi\"\"\"\r\nkůň\r\npes,dog,hound\r\n");
+        QTest::newRow("csv with a byte order mark")
+            << QStringList{"--to", "csv", "--bom"}
+            << QByteArray("\xEF\xBB\xBF" "čaj,\"tea; green\",\"say \"\"hi\"\"\"\r\nkůň\r\npes,dog,hound\r\n");
+        QTest::newRow("anki") << QStringList{"--to", "anki"}
+                              << QByteArray("#separator:tab\n#html:false\n#columns:Heslo\tVýznamy\n"
+                                            "čaj\t\"tea; green; say \"\"hi\"\"\"\nkůň\t\npes\tdog; hound\n");
+        QTest::newRow("anki, HTML") << QStringList{"--to", "anki", "--html"}
+                                    << QByteArray("#separator:tab\n#html:true\n#columns:Heslo\tVýznamy\n"
+                                                  "čaj\ttea; green<br>say &quot;hi&quot;\nkůň\t\npes\tdog<br>hound\n");
+    }
+    void exportFormats()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, text);
+        QVERIFY(writeDictionary(path("d.dct"), {{"pes", "dog", "hound"}, {"kůň"}, {"čaj", "tea; green", "say \"hi\""}}));
+        const Run r = tool(QStringList{"export"} + options + QStringList{path("d.dct")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, text);
+        // -o writes the same to a file.
+        const Run toFile = tool(QStringList{"export"} + options + QStringList{"-o", path("d.txt"), path("d.dct")});
+        QCOMPARE(toFile.code, 0);
+        QVERIFY(toFile.out.isEmpty());
+        QCOMPARE(readFile(path("d.txt")), text);
+    }
+
+    // A spreadsheet sees every cell as it was.
+    void exportedCsvReadsBack()
+    {
+        QVERIFY(writeDictionary(path("d.dct"), kAwkward + kEmptyMeaning));
+        const Run r = tool({"export", "--to", "csv", path("d.dct")});
+        QCOMPARE(r.code, 0);
+        QList<QStringList> rows = readCsv(r.out);
+        QList<QStringList> expected = kAwkward + kEmptyMeaning;
+        std::sort(rows.begin(), rows.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(rows, expected);
+    }
+
+    // Exported, then imported as found: the same entries in every format.
+    void exportImportRoundTrips_data()
+    {
+        QTest::addColumn<QStringList>("exportOptions");
+        QTest::addColumn<QStringList>("importOptions");
+        QTest::addColumn<QList<QStringList>>("dictionary");
+        QTest::newRow("tsv") << QStringList{} << QStringList{} << kAwkward + kEmptyMeaning;
+        QTest::newRow("csv") << QStringList{"--to", "csv"} << QStringList{} << kAwkward + kEmptyMeaning;
+        QTest::newRow("csv with a byte order mark") << QStringList{"--to", "csv", "--bom"} << QStringList{}
+                                                    << kAwkward + kEmptyMeaning;
+        QTest::newRow("anki, HTML") << QStringList{"--to", "anki", "--html"} << QStringList{} << kAwkward;
+        QTest::newRow("anki, meanings split again") << QStringList{"--to", "anki"} << QStringList{"--split", "; "}
+                                                    << kPlain;
+        QTest::newRow("headword alone, csv") << QStringList{"--to", "csv"} << QStringList{}
+                                             << QList<QStringList>{{"samotné heslo"}};
+        QTest::newRow("headword alone, anki") << QStringList{"--to", "anki"} << QStringList{}
+                                              << QList<QStringList>{{"samotné heslo"}};
+    }
+    void exportImportRoundTrips()
+    {
+        QFETCH(QStringList, exportOptions);
+        QFETCH(QStringList, importOptions);
+        QFETCH(QList<QStringList>, dictionary);
+        QVERIFY(writeDictionary(path("a.dct"), dictionary));
+        QCOMPARE(tool(QStringList{"export"} + exportOptions + QStringList{"-o", path("a.txt"), path("a.dct")}).code, 0);
+        const Run r = tool(QStringList{"import"} + importOptions + QStringList{path("a.txt"), path("b.dct")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(entries(path("b.dct")), entries(path("a.dct")));
+    }
+
+    // "-" is standard input or output wherever a file is named.
+    void standardStreams_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("output");  // "=file": the bytes of that file
+        QTest::newRow("import from standard input")
+            << QStringList{"import", "-", "out.dct"} << QByteArray("pes\tdog\thound\n") << QByteArray();
+        QTest::newRow("import to standard output") << QStringList{"import", "pes.tsv", "-"} << QByteArray()
+                                                   << QByteArray("=pes.dct");
+        QTest::newRow("export from standard input") << QStringList{"export", "--to", "csv", "-"} << kPes
+                                                    << QByteArray("pes,dog,hound\r\n");
+        QTest::newRow("export to standard output") << QStringList{"export", "-o", "-", "pes.dct"} << QByteArray()
+                                                   << QByteArray("pes\tdog\thound\n");
+        QTest::newRow("merge to standard output") << QStringList{"merge", "-", "pes.dct"} << QByteArray()
+                                                  << QByteArray("=pes.dct");
+        QTest::newRow("merge from standard input") << QStringList{"merge", "out.dct", "-"} << kPes << QByteArray();
+        QTest::newRow("stats of standard input") << QStringList{"stats", "-"} << kPes
+                                                 << QByteArray("Hesla: 1\nVýznamy: 2\nPřihrádky: 503\n"
+                                                               "Nejvíce hesel v jedné přihrádce: 1\n");
+    }
+    void standardStreams()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, output);
+        writeFile(path("pes.dct"), kPes);
+        writeFile(path("pes.tsv"), "pes\tdog\thound\n");
+        for (QString &a : args) {
+            if (a.contains('.'))
+                a = path(a);
+        }
+        const Run r = tool(args, Setup{QString(), 0, input, QString()});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(r.out, output.startsWith('=') ? readFile(path(output.mid(1))) : output);
+        if (args.contains(path("out.dct")))
+            QCOMPARE(readFile(path("out.dct")), kPes);
+    }
+
+    // Standard input may never end: past its limit, a message and nothing written.
+    void endlessStandardInput()
+    {
+        const Run r = tool({"import", "-", path("out.dct")}, Setup{QString(), 0, QByteArray(), "/dev/zero"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Standardní vstup je delší než 256 MiB"), r.err.constData());
+        QVERIFY(!QFile::exists(path("out.dct")));
+    }
+
+    void exportToFileWritesAllOrNothing()
+    {
+        writeFile(path("pes.dct"), kPes);
+        const Run missing = tool({"export", "-o", path("chybi/pes.tsv"), path("pes.dct")});
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.contains("chybi/pes.tsv"), missing.err.constData());
+
+        // Two records, the second cut short: the file keeps what it held.
+        QByteArray damaged = kPes;
+        damaged[11] = 2;
+        damaged += QByteArray::fromHex("056B6F636B");
+        writeFile(path("damaged.dct"), damaged);
+        writeFile(path("out.tsv"), "old");
+        const Run r = tool({"export", "-o", path("out.tsv"), path("damaged.dct")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("damaged.dct") && r.err.contains("Nic nebylo uloženo"), r.err.constData());
+        QCOMPARE(readFile(path("out.tsv")), QByteArray("old"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 
     // Output that cannot be written is an error, however little of it there is.
@@ -188,6 +658,10 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::newRow("export") << QStringList{"export", "pes.dct"};
         QTest::newRow("export, more than one chunk") << QStringList{"export", "big.dct"};
+        QTest::newRow("export as CSV") << QStringList{"export", "--to", "csv", "pes.dct"};
+        QTest::newRow("export for Anki") << QStringList{"export", "--to", "anki", "--html", "pes.dct"};
+        QTest::newRow("import to standard output") << QStringList{"import", "in.tsv", "-"};
+        QTest::newRow("merge to standard output") << QStringList{"merge", "-", "pes.dct"};
         QTest::newRow("stats") << QStringList{"stats", "pes.dct"};
         QTest::newRow("help") << QStringList{"--help"};
         QTest::newRow("version") << QStringList{"--version"};
@@ -197,10 +671,13 @@ private slots:
         QFETCH(QStringList, args);
         writeFile(path("pes.dct"), kPes);
         writeFile(path("big.dct"), wideEntry(100000));
-        if (args.size() > 1)
-            args[1] = path(args[1]);
+        writeFile(path("in.tsv"), "pes\tdog\n");
+        for (QString &a : args) {
+            if (QFile::exists(path(a)))
+                a = path(a);
+        }
         QVERIFY(QFile::exists("/dev/full"));
-        const Run r = tool(args, Setup{"/dev/full", 0});
+        const Run r = tool(args, Setup{"/dev/full", 0, {}, {}});
         QVERIFY(r.code > 0);
         QVERIFY2(r.err.contains("nedostatek místa na disku"), r.err.constData());
     }
@@ -210,7 +687,7 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::newRow("import of a line with millions of cells") << "import";
-        QTest::newRow("export of an entry with millions of meanings") << "export";
+        QTest::newRow("export of a dictionary larger than the memory") << "export";
     }
     void outOfMemory()
     {
@@ -220,17 +697,16 @@ private slots:
         for (int i = 0; i < 2000000; ++i)
             wide += "\ta";
         writeFile(path("wide.tsv"), wide);
-        writeFile(path("wide.dct"), wideEntry(2000000));
+        writeFile(path("wide.dct"), wideEntry(30000000));
         const QStringList args = command == QLatin1String("import")
                                      ? QStringList{"import", path("wide.tsv"), path("wide-out.dct")}
                                      : QStringList{"export", path("wide.dct")};
-        // Without the limit the same command works (the export's text is
-        // tens of megabytes).
-        const Run unlimited = tool(args);
+        // Without the limit the same command works.
+        const Run unlimited = tool(args, Setup{"/dev/null", 0, {}, {}});
         QCOMPARE(unlimited.code, 0);
         QFile::remove(path("wide-out.dct"));
-        const Run r = tool(args, Setup{QString(), 128u << 20});
-        QVERIFY2(r.code > 0, r.err.constData());
+        const Run r = tool(args, Setup{QString(), 128u << 20, {}, {}});
+        QVERIFY2(r.code == 3, r.err.constData());
         QVERIFY2(r.err.contains("Nedostatek paměti"), r.err.constData());
         QVERIFY(!QFile::exists(path("wide-out.dct")));
     }
@@ -243,7 +719,7 @@ private slots:
         QCOMPARE(tool({"import", path("b.tsv"), path("b.dct")}).code, 0);
         const Run r = tool({"merge", path("m.dct"), path("a.dct"), path("b.dct")});
         QCOMPARE(r.code, 0);
-        QCOMPARE(tool({"export", path("m.dct")}).out, QByteArray("kůň\thorse\nmyš\tmouse\npes\thound\n"));
+        QCOMPARE(entries(path("m.dct")), QByteArray("kůň\thorse\nmyš\tmouse\npes\thound\n"));
         // The first file sizes the table, as opening it would.
         QVERIFY(tool({"stats", path("m.dct")}).out.contains("Přihrádky: 503"));
 

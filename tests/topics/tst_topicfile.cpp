@@ -228,9 +228,53 @@ private slots:
         QCOMPARE(readFile("shared/temata.txt"), QByteArray("[A]\r\nx\r\n[B]\r\n"));
     }
 
-    // Two processes file 50 words each into one topic at the same moment.
-    void concurrentFilingKeepsEveryWord()
+    void appendTopics_data()
     {
+        QTest::addColumn<QByteArray>("before");  // "-": no file
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("after the last topic") << bytes("[Zvířata]\r\npes\r\n")
+                                              << bytes("[Zvířata]\r\npes\r\n[Lekce 1]\r\nkůň\r\nmyš\r\n[Prázdné]\r\n");
+        QTest::newRow("last line without its end") << QByteArray("[A]\nx")
+                                                   << bytes("[A]\nx\r\n[Lekce 1]\r\nkůň\r\nmyš\r\n[Prázdné]\r\n");
+        QTest::newRow("empty file") << QByteArray() << bytes("[Lekce 1]\r\nkůň\r\nmyš\r\n[Prázdné]\r\n");
+        QTest::newRow("no file yet") << QByteArray("-") << bytes("[Lekce 1]\r\nkůň\r\nmyš\r\n[Prázdné]\r\n");
+    }
+    void appendTopics()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        if (before != "-")
+            QVERIFY(writeFile("temata.txt", before));
+        TopicList added;
+        added.SetWords(added.AddTopic(cp("Lekce 1")), cp(QStringList{"kůň", "myš"}));
+        added.AddTopic(cp("Prázdné"));
+        QString error;
+        QVERIFY(AppendTopics(added, TopicFileName(), &error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(readFile("temata.txt"), after);
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
+    }
+
+    void appendTopicsWithoutTheFolderSaysWhy()
+    {
+        TopicList added;
+        added.AddTopic("A");
+        QString error;
+        QVERIFY(!AppendTopics(added, "chybi/temata.txt", &error));
+        QVERIFY2(error.contains("chybi/temata.txt"), qPrintable(error));
+    }
+
+    // Two processes change one file 50 times each at the same moment: both
+    // file words, or one files words while the other appends topics.
+    void concurrentWritersKeepEveryWord_data()
+    {
+        QTest::addColumn<bool>("appends");
+        QTest::newRow("two filing words") << false;
+        QTest::newRow("one filing words, one appending topics") << true;
+    }
+    void concurrentWritersKeepEveryWord()
+    {
+        QFETCH(bool, appends);
         QVERIFY(writeFile("temata.txt", "[A]\r\n[B]\r\nb\r\n"));
         int gate[2];
         QCOMPARE(::pipe(gate), 0);
@@ -244,8 +288,16 @@ private slots:
                 while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
                 }
                 int failed = 0;
-                for (int i = 0; i < 50; ++i)
-                    failed += !AddWordToTopic("A", "p" + std::to_string(p) + "w" + std::to_string(i));
+                for (int i = 0; i < 50; ++i) {
+                    const std::string word = "p" + std::to_string(p) + "w" + std::to_string(i);
+                    if (appends && p == 1) {
+                        TopicList added;
+                        added.SetWords(added.AddTopic("T" + std::to_string(i)), {word});
+                        failed += !AppendTopics(added);
+                    } else {
+                        failed += !AddWordToTopic("A", word);
+                    }
+                }
                 ::_exit(failed);
             }
             children.push_back(pid);
@@ -260,6 +312,8 @@ private slots:
             QCOMPARE(WEXITSTATUS(status), 0);
         }
         QStringList words = unicode(*ReadTopicWords("A"));
+        for (int i = 0; appends && i < 50; ++i)
+            words += unicode(*ReadTopicWords("T" + std::to_string(i)));
         QCOMPARE(words.size(), 100);
         words.sort();
         QStringList expected;

@@ -1,0 +1,12 @@
+// Feeds arbitrary bytes to the KVTML import, lessons included. See
+// roundtrip.h for what is checked.
+#include "roundtrip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    exchange::ImportOptions options;
+    options.from = exchange::Format::Kvtml;
+    topics::TopicList lessons;
+    fuzzcheck::ImportAndRoundTrip(data, size, options, &lessons);
+    return 0;
+}

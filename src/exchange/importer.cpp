@@ -1,0 +1,403 @@
+#include "importer.h"
+
+#include "anki.h"
+#include "delimited.h"
+#include "fileio/fileerror.h"
+#include "fileio/safefile.h"
+#include "kvtml.h"
+#include "sourcetext.h"
+#include "topics/topicfile.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace exchange {
+namespace {
+
+QString missingHeadword()
+{
+    return QStringLiteral("chybí heslo");
+}
+
+// Puts entries into the map in the order given. Each waits a few entries
+// before it goes in, so that its bucket and chain come from memory meanwhile:
+// a large dictionary's buckets are far beyond any cache.
+class Inserter
+{
+public:
+    explicit Inserter(WordMap &words)
+        : m_words(words)
+    {
+    }
+
+    void Add(CWordData &&entry)
+    {
+        if (m_waiting == kAhead)
+            InsertOldest();
+        Pending &slot = m_pending[(m_first + m_waiting) % kAhead];
+        slot.entry = std::move(entry);
+        slot.hash = WordMap::HashKey(slot.entry.GetHeadword());
+        m_words.PrefetchBucket(slot.hash);
+        ++m_waiting;
+        if (m_waiting > kAhead / 2)
+            m_words.PrefetchChain(m_pending[(m_first + m_waiting - kAhead / 2) % kAhead].hash);
+    }
+
+    void Flush()
+    {
+        while (m_waiting)
+            InsertOldest();
+    }
+
+private:
+    static constexpr size_t kAhead = 16;
+    struct Pending
+    {
+        CWordData entry;
+        uint32_t hash = 0;
+    };
+
+    void InsertOldest()
+    {
+        Pending &p = m_pending[m_first];
+        m_words.SetAt(p.entry.GetHeadword(), p.hash, std::move(p.entry));
+        m_first = (m_first + 1) % kAhead;
+        --m_waiting;
+    }
+
+    WordMap &m_words;
+    std::array<Pending, kAhead> m_pending;
+    size_t m_first = 0;
+    size_t m_waiting = 0;
+};
+
+// Turns rows or entries into dictionary entries: the first cell the
+// headword, the others its meanings.
+class Collector
+{
+public:
+    Collector(WordMap &words, const std::string &split, bool html)
+        : m_inserter(words)
+        , m_split(split)
+        , m_html(html)
+    {
+    }
+
+    // The entries still waiting go into the map.
+    void Finish() { m_inserter.Flush(); }
+
+    // Takes the cells (which it may change); the reason when they cannot be
+    // an entry. Rows without any text are passed over.
+    std::optional<QString> Add(std::vector<std::string> &cells, size_t count)
+    {
+        while (count > 0 && cells[count - 1].empty())
+            --count;  // spreadsheets pad short rows with empty cells
+        if (count == 0)
+            return std::nullopt;
+        if (m_html) {
+            if (const std::optional<QString> why = FromHtml(cells, count))
+                return why;
+            if (cells[0].empty() && count == 1)
+                return std::nullopt;
+        }
+        if (cells[0].empty())
+            return missingHeadword();
+        CWordData entry;
+        entry.SetHeadword(cells[0]);
+        if (m_split.empty()) {
+            size_t bytes = 0;
+            for (size_t i = 1; i < count; ++i)
+                bytes += CWordData::PackedSize(cells[i].size());
+            entry.ReserveMeaningBytes(bytes);
+            for (size_t i = 1; i < count; ++i)
+                entry.AppendMeaning(cells[i]);
+        } else {
+            for (size_t i = 1; i < count; ++i)
+                AppendSplit(cells[i], entry);
+        }
+        m_inserter.Add(std::move(entry));
+        return std::nullopt;
+    }
+
+private:
+    // HTML cells to text: the headword's pieces joined by a blank, each
+    // meaning cell's pieces meanings of their own.
+    std::optional<QString> FromHtml(std::vector<std::string> &cells, size_t &count)
+    {
+        m_meanings.clear();
+        std::vector<std::string> pieces;
+        if (const std::optional<QString> why = anki::HtmlToText(cells[0], pieces))
+            return why;
+        std::string headword;
+        for (const std::string &p : pieces)
+            headword += (headword.empty() ? "" : " ") + p;
+        for (size_t i = 1; i < count; ++i) {
+            pieces.clear();
+            if (const std::optional<QString> why = anki::HtmlToText(cells[i], pieces))
+                return why;
+            for (std::string &p : pieces)
+                m_meanings.push_back(std::move(p));
+        }
+        count = 1 + m_meanings.size();
+        if (cells.size() < count)
+            cells.resize(count);
+        cells[0] = std::move(headword);
+        std::move(m_meanings.begin(), m_meanings.end(), cells.begin() + 1);
+        return std::nullopt;
+    }
+
+    // The parts of a cell between separators, blanks around them dropped,
+    // as meanings; empty parts are none.
+    void AppendSplit(std::string_view cell, CWordData &entry) const
+    {
+        size_t start = 0;
+        for (;;) {
+            const size_t at = cell.find(m_split, start);
+            std::string_view part = cell.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+            while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
+                part.remove_prefix(1);
+            while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
+                part.remove_suffix(1);
+            if (!part.empty())
+                entry.AppendMeaning(part);
+            if (at == std::string_view::npos)
+                break;
+            start = at + m_split.size();
+        }
+    }
+
+    Inserter m_inserter;
+    const std::string &m_split;
+    bool m_html;
+    std::vector<std::string> m_meanings;
+};
+
+// The KDE trainers' CSV export: "Title:" and the separator, then the title;
+// "Author:" the same; then rows without quoting.
+bool startsAsTrainerExport(QByteArrayView text)
+{
+    return text.startsWith("Title:");
+}
+
+// The rows of delimited text and how they are read.
+struct Table
+{
+    Dialect dialect;
+    qsizetype offset = 0;  // where the rows start
+    qsizetype line = 1;
+    bool html = false;
+    std::vector<size_t> dropped;  // Anki's columns that are not fields
+};
+
+char csvSeparator(QByteArrayView text, qsizetype offset)
+{
+    const char sep = DetectSeparator(text, offset);
+    return sep ? sep : ',';
+}
+
+std::optional<Problem> describeTable(QByteArrayView text, Format format, Table &table)
+{
+    if (format == Format::Anki || (format == Format::Auto && anki::StartsWithHeader(text))) {
+        anki::Header header;
+        if (std::optional<Problem> problem = anki::ReadHeader(text, header))
+            return problem;
+        table.offset = header.end;
+        table.line = header.lines + 1;
+        table.html = header.html;
+        table.dropped = std::move(header.dropped);
+        table.dialect = {header.separator ? header.separator : csvSeparator(text, table.offset), Quoting::Rfc4180};
+        return std::nullopt;
+    }
+    if (format != Format::Tsv && startsAsTrainerExport(text)) {
+        const char named = text.size() > 6 ? text[6] : '\0';
+        table.offset = EndOfLine(text, 0).next;
+        table.line = 2;
+        if (text.sliced(table.offset).startsWith("Author:")) {
+            table.offset = EndOfLine(text, table.offset).next;
+            table.line = 3;
+        }
+        const bool known = named == '\t' || named == ';' || named == ',';
+        table.dialect = {known ? named : csvSeparator(text, table.offset), Quoting::None};
+        return std::nullopt;
+    }
+    if (format == Format::Tsv) {
+        table.dialect = {'\t', Quoting::Backslash};
+        return std::nullopt;
+    }
+    const char sep = DetectSeparator(text);
+    if (format == Format::Auto && (sep == '\t' || sep == '\0') && IsOwnTsv(text))
+        table.dialect = {'\t', Quoting::Backslash};
+    else
+        table.dialect = {sep ? sep : format == Format::Csv ? ',' : '\t', Quoting::Rfc4180};
+    return std::nullopt;
+}
+
+// Drops Anki's columns of note type, deck, tags and GUID from a row.
+void dropColumns(Row &row, const std::vector<size_t> &dropped)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < row.count; ++i) {
+        if (std::find(dropped.begin(), dropped.end(), i) != dropped.end())
+            continue;
+        if (kept != i)
+            std::swap(row.cells[kept], row.cells[i]);
+        ++kept;
+    }
+    row.count = kept;
+}
+
+std::optional<Problem> readTable(const SourceText &text, const Table &table, const ImportOptions &options,
+                                 const std::string &split, WordMap &words)
+{
+    words.InitHashTable(WordMap::BucketCountFor(int(std::min<qsizetype>(CountLines(text.Bytes(), table.offset), INT_MAX / 2))));
+    RowReader reader(text, table.dialect, table.offset, table.line);
+    Collector collector(words, split, table.html);
+    Row row;
+    bool header = options.skipHeader;
+    while (reader.Next(row, !header)) {
+        if (!table.dropped.empty())
+            dropColumns(row, table.dropped);
+        if (header) {
+            // The first row that holds anything names the columns.
+            header = std::all_of(row.cells.begin(), row.cells.begin() + qsizetype(row.count),
+                                 [](const std::string &c) { return c.empty(); });
+            continue;
+        }
+        if (const std::optional<QString> why = collector.Add(row.cells, row.count))
+            return Problem{row.line, *why};
+    }
+    collector.Finish();
+    return reader.Error();
+}
+
+// A word or name that the topic file could not hold as it is.
+std::optional<QString> unfitForTopics(const std::string &text, bool isWord)
+{
+    if (text.find_first_of("\r\n") != std::string::npos)
+        return QStringLiteral("text s koncem řádku nelze zapsat do souboru témat");
+    if (isWord && !text.empty() && text.front() == '[')
+        return QStringLiteral("slovo začínající „[“ by v souboru témat bylo názvem tématu");
+    return std::nullopt;
+}
+
+std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split,
+                                 WordMap &words, topics::TopicList *lessons)
+{
+    kvtml::Document doc;
+    if (std::optional<Problem> problem = kvtml::Read(data, doc))
+        return problem;
+    words.InitHashTable(WordMap::BucketCountFor(int(std::min<size_t>(doc.entries.size(), INT_MAX / 2))));
+    Collector collector(words, split, false);
+    QHash<QString, std::string> headwords;  // by entry id
+    std::vector<std::string> cells(2);
+    for (const kvtml::Entry &e : doc.entries) {
+        cells[0].clear();
+        cells[1].clear();
+        std::optional<QString> why = CodePageOf(e.headword, cells[0]);
+        if (!why)
+            why = CodePageOf(e.meaning, cells[1]);
+        if (!why)
+            headwords.insert(e.id, cells[0]);
+        if (!why)
+            why = collector.Add(cells, 2);
+        if (why)
+            return Problem{e.line, *why};
+    }
+    collector.Finish();
+    if (!lessons)
+        return std::nullopt;
+    for (const kvtml::Lesson &lesson : doc.lessons) {
+        std::vector<std::string> filed;
+        for (const auto &[id, line] : lesson.entries) {
+            const auto found = headwords.constFind(id);
+            if (found == headwords.constEnd() || found->empty())
+                continue;
+            if (const std::optional<QString> why = unfitForTopics(*found, true))
+                return Problem{line, *why};
+            filed.push_back(*found);
+        }
+        if (filed.empty())
+            continue;
+        std::string name;
+        std::optional<QString> why = CodePageOf(lesson.name, name);
+        if (!why)
+            why = unfitForTopics(name, false);
+        if (why)
+            return Problem{lesson.entries.front().second, QStringLiteral("název lekce: ") + *why};
+        lessons->SetWords(lessons->AddTopic(std::move(name)), std::move(filed));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Format> FormatNamed(QStringView name)
+{
+    static const std::pair<const char *, Format> names[] = {
+        {"tsv", Format::Tsv}, {"csv", Format::Csv}, {"anki", Format::Anki}, {"kvtml", Format::Kvtml},
+    };
+    for (const auto &[n, f] : names) {
+        if (name == QLatin1String(n))
+            return f;
+    }
+    return std::nullopt;
+}
+
+QString ImportError::Message() const
+{
+    if (line == 0)
+        return what;
+    return fileerror::Quoted(file) + QStringLiteral(", řádek ") + QString::number(line) + QStringLiteral(": ") + what
+           + QLatin1Char('.');
+}
+
+std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topics::TopicList *lessons,
+                                      const ImportOptions &options)
+{
+    QByteArray data;
+    if (const int cause = safefile::ReadWhole(path, data)) {
+        words.RemoveAll();
+        if (lessons)
+            lessons->Clear();
+        return ImportError{path, 0, fileerror::ReadFailed(path, cause)};
+    }
+    return ImportText(data, path, words, lessons, options);
+}
+
+std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, WordMap &words,
+                                      topics::TopicList *lessons, const ImportOptions &options)
+{
+    words.RemoveAll();
+    if (lessons)
+        lessons->Clear();
+    std::string split;
+    if (const std::optional<QString> why = CodePageOf(options.split, split))
+        return ImportError{name, 0, QStringLiteral("Oddělovač významů: ") + *why + QLatin1Char('.')};
+
+    std::optional<Problem> problem;
+    SourceText text;
+    problem = text.Decode(data);
+    if (!problem) {
+        const Format format = options.from == Format::Auto && kvtml::StartsAsXml(text.Bytes()) ? Format::Kvtml : options.from;
+        if (format == Format::Kvtml) {
+            // The XML names its own encoding.
+            problem = readKvtml(data, split, words, lessons);
+        } else {
+            Table table;
+            problem = describeTable(text.Bytes(), format, table);
+            if (!problem)
+                problem = readTable(text, table, options, split, words);
+        }
+    }
+    if (!problem)
+        return std::nullopt;
+    words.RemoveAll();
+    if (lessons)
+        lessons->Clear();
+    return ImportError{name, problem->line, problem->what};
+}
+
+} // namespace exchange

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "dictionary/wordmap.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace topics {
+class TopicList;
+}
+
+// Words from other programs' files: our own TSV, CSV (spreadsheets, the KDE
+// trainers' export), Anki's "Notes in Plain Text" and KVTML 2, in UTF-8,
+// UTF-16 or Windows-1250. The tool's import and the window's both come here.
+namespace exchange {
+
+enum class Format { Auto, Tsv, Csv, Anki, Kvtml };
+
+// "tsv", "csv", "anki" or "kvtml"; nothing for any other name.
+std::optional<Format> FormatNamed(QStringView name);
+
+struct ImportOptions
+{
+    Format from = Format::Auto;  // Auto: told by the text itself
+    bool skipHeader = false;     // the first row names the columns
+    QString split;               // when given, a meaning cell holds several, separated by it
+};
+
+struct ImportError
+{
+    QString file;
+    qsizetype line = 0;  // from 1; 0 when the fault lies in no line (a file that cannot be read)
+    QString what;
+
+    // "„slova.csv“, řádek 3: chybí heslo."; without a line, `what` alone.
+    QString Message() const;
+};
+
+// Reads the file (a regular file, see safefile) into `words`, emptied first.
+// A row or entry gives a headword and its meanings; a later headword replaces
+// an earlier one. When `lessons` is given it receives a KVTML file's lessons
+// as topics, each with the headwords of its entries (empty for other
+// formats). On failure both are left empty and the error names the file,
+// the line and what is wrong. Throws std::bad_alloc when the memory runs out.
+std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topics::TopicList *lessons = nullptr,
+                                      const ImportOptions &options = {});
+
+// The same for text already read; `name` is the file named in errors.
+std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, WordMap &words,
+                                      topics::TopicList *lessons = nullptr, const ImportOptions &options = {});
+
+} // namespace exchange

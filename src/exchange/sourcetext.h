@@ -1,0 +1,52 @@
+#pragma once
+
+#include "problem.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace exchange {
+
+// A file's text as the readers take it: UTF-8 or Windows-1250 bytes without
+// a byte order mark. ASCII is the same in both, so separators, quotes, tags
+// and escapes are found the same way in either; only the text of a cell
+// needs converting.
+class SourceText
+{
+public:
+    SourceText() = default;
+    SourceText(const SourceText &) = delete;
+    SourceText &operator=(const SourceText &) = delete;
+
+    // Takes the encoding from a byte order mark (UTF-8, UTF-16 LE or BE),
+    // else UTF-8 when the bytes are valid UTF-8, else Windows-1250. UTF-16
+    // is converted to UTF-8 here; anything else is only viewed, so `data`
+    // must outlive this object.
+    std::optional<Problem> Decode(QByteArrayView data);
+
+    QByteArrayView Bytes() const { return m_bytes; }
+    bool IsUtf8() const { return m_utf8; }
+
+    // Appends the Windows-1250 bytes of `raw`, text in this encoding; when it
+    // cannot, `out` stays as it was and the reason comes back.
+    std::optional<QString> AppendCodePage(std::string_view raw, std::string &out) const;
+
+private:
+    QByteArrayView m_bytes;
+    QByteArray m_converted;
+    bool m_utf8 = true;
+};
+
+// The line, from 1, that the byte at `offset` lies on: LF, CR LF and a lone
+// CR each end one.
+qsizetype LineAt(QByteArrayView text, qsizetype offset);
+
+// The Windows-1250 bytes of Unicode text that came from a file; the reason
+// when it holds something that cannot be stored.
+std::optional<QString> CodePageOf(const QString &text, std::string &out);
+
+} // namespace exchange
