@@ -149,6 +149,9 @@ void CMainFrame::BuildMenuAndToolBar()
                              [v] { v->OnSaveDictionary(); });
     QAction *saveAs = make({"actionSaveDictionaryAs", "Uložit vokarel &Jako", QKeySequence(), nullptr},
                            [v] { v->OnSaveDictionaryAs(); });
+    QAction *import = make({"actionImport", "&Importovat…", QKeySequence(),
+                            "Otevře slova z tabulky, z Anki nebo z KVTML jako nový vokarel\nImportovat"},
+                           [v] { v->OnImportDictionary(); });
     QAction *exit = make({"actionExit", "&Konec", QKeySequence(), "Ukonci aplikaci\nKonec"}, [this] { close(); });
     // Alt+F4 usually goes to the window manager, which closes the same way.
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -177,7 +180,7 @@ void CMainFrame::BuildMenuAndToolBar()
 
     QMenuBar *menu = menuBar();
     QMenu *file = menu->addMenu(QStringLiteral("&Vokarel"));
-    file->addActions({newDict, openDict, mergeDict, saveDict, saveAs});
+    file->addActions({newDict, openDict, mergeDict, saveDict, saveAs, import});
     file->addSeparator();
     m_recentMenu = file->addMenu(QStringLiteral("Nedávné soubory"));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));

@@ -1,6 +1,7 @@
 #include "dictdocument.h"
 
 #include "codepage.h"
+#include "exchange/importer.h"
 #include "settings/profile.h"
 
 #include <QDir>
@@ -179,6 +180,25 @@ dictfile::Result DictDocument::Open(const QString &path)
         SetState(QString::fromLatin1(kUntitled), false, !m_words.IsEmpty());
     }
     return r;
+}
+
+std::optional<QString> DictDocument::Import(const QString &path)
+{
+    WordMap imported;
+    if (const std::optional<exchange::ImportError> error = exchange::ImportFile(path, imported))
+        return error->Message();
+    m_words.RemoveAll();
+    m_words.InitHashTable(WordMap::BucketCountFor(imported.GetCount()));
+    std::vector<std::string> headwords;
+    headwords.reserve(size_t(imported.GetCount()));
+    imported.ForEach([&](const CWordData &entry) {
+        m_words.SetAt(entry.GetHeadword(), entry);
+        headwords.push_back(entry.GetHeadword());
+    });
+    if (m_listener)
+        m_listener->OnListReset(std::move(headwords));
+    SetState(QString::fromLatin1(kUntitled), false, true);
+    return std::nullopt;
 }
 
 dictfile::Result DictDocument::Merge(const QString &path)

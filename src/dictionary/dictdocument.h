@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
     // untitled, and marked changed when it holds anything, so that a save
     // asks for a name instead of overwriting the damaged file with part of it.
     dictfile::Result Open(const QString &path);
+    // Replaces the dictionary with another program's words (see exchange),
+    // untitled and changed, so that a save asks for a name. A file that fails
+    // to import changes nothing; its error is returned.
+    std::optional<QString> Import(const QString &path);
     // Adds a file's entries; the dictionary counts as changed either way.
     dictfile::Result Merge(const QString &path);
     // Writes to the current name (which must exist) or a new one. Only a

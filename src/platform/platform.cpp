@@ -97,6 +97,8 @@ int cancelAnswer(Buttons buttons)
 // when saving any name that does not end in it ("Slovnicek c.1").
 QString withDefaultExtension(const QString &path, FileDialogKind kind)
 {
+    if (kind == FileDialogKind::Import)
+        return path;
     const bool add = kind == FileDialogKind::Save ? !path.endsWith(QLatin1String(".dct"), Qt::CaseInsensitive)
                                                   : QFileInfo(path).suffix().isEmpty();
     return add ? path + QStringLiteral(".dct") : path;
@@ -182,14 +184,21 @@ std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
         return std::nullopt;
     }
 
-    QFileDialog dialog(nullptr, kind == FileDialogKind::Open ? QStringLiteral("Otevřít")
-                                                              : QStringLiteral("Uložit jako"));
-    dialog.setNameFilters({QStringLiteral("Vokarely (*.dct)"), QStringLiteral("Vsechny Soubory (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("dct"));
+    const bool saving = kind == FileDialogKind::Save;
+    QFileDialog dialog(nullptr, kind == FileDialogKind::Open   ? QStringLiteral("Otevřít")
+                                : kind == FileDialogKind::Save ? QStringLiteral("Uložit jako")
+                                                               : QStringLiteral("Importovat"));
+    if (kind == FileDialogKind::Import) {
+        dialog.setNameFilters({QStringLiteral("Slova jiných programů (*.csv *.tsv *.txt *.kvtml)"),
+                               QStringLiteral("Vsechny Soubory (*)")});
+    } else {
+        dialog.setNameFilters({QStringLiteral("Vokarely (*.dct)"), QStringLiteral("Vsechny Soubory (*)")});
+        dialog.setDefaultSuffix(QStringLiteral("dct"));
+    }
     // The open dialog takes a typed name that does not exist yet, and saving
     // over a file does not ask: the commands decide what to do with it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDirectory(QDir::currentPath());
     int result = QDialog::Rejected;

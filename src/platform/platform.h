@@ -27,7 +27,8 @@ int MessageBox(const QString &text, const QString &caption = QString(), Buttons 
 // An OK box with the exclamation icon and the application title.
 int AfxMessageBox(const QString &text);
 
-enum class FileDialogKind { Open, Save };
+// Import: another program's words (CSV, Anki, KVTML, TSV), opened as they are.
+enum class FileDialogKind { Open, Save, Import };
 // The dictionary file dialog: "*.dct" files first, then all files. Returns the
 // chosen path, or nothing when the dialog was cancelled. ".dct" is added to
 // an opened name without extension and to a saved name not ending in it.

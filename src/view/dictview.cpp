@@ -288,6 +288,26 @@ void CDictView::Open(const QString &path)
     }
 }
 
+void CDictView::OnImportDictionary()
+{
+    if (m_document.IsModified() && !PromptSaveChanges())
+        return;
+    const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Import);
+    if (!path)
+        return;
+    try {
+        // Nothing changes unless the whole file came in.
+        if (const std::optional<QString> error = m_document.Import(*path)) {
+            platform::MessageBox(*error);
+            return;
+        }
+    } catch (const std::bad_alloc &) {
+        platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+        return;
+    }
+    EraseWord();
+}
+
 void CDictView::OnMergeDictionary()
 {
     const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Open);

@@ -47,6 +47,7 @@ public:
     // the save prompt.
     void OpenFile(const QString &path);
     void OnMergeDictionary();
+    void OnImportDictionary();
     bool OnSaveDictionary();
     bool OnSaveDictionaryAs();
     bool ConfirmClose();

@@ -105,6 +105,7 @@ private slots:
                                     "  &Připojit další vokarel\tCtrl+P",
                                     "  &Uložit vokarel\tCtrl+S",
                                     "  Uložit vokarel &Jako",
+                                    "  &Importovat…",
                                     "-",
                                     "  Nedávné soubory",
                                     "-",

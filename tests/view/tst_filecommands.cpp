@@ -224,6 +224,61 @@ private slots:
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct*"));
     }
 
+    // "Importovat…": another program's words open as an untitled, changed
+    // dictionary, after the save prompt; a file that fails changes nothing.
+    void import_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("lines");  // empty: nothing changed
+        QTest::addColumn<QString>("message");
+        const QByteArray csv = QByteArray("Heslo;Význam\r\npes;dog\r\nkočka;\"cat, pussy\"\r\n");
+        QTest::newRow("spreadsheet") << csv << false << 0 << QStringList{"Heslo", "kočka", "pes"} << "";
+        QTest::newRow("asks first, no") << csv << true << int(platform::IDNO) << QStringList{"Heslo", "kočka", "pes"}
+                                        << "Vokarel: ovoce.dct byl zmenen.Chcete ho ulozit?";
+        QTest::newRow("asks first, cancel") << csv << true << int(platform::IDCANCEL) << QStringList()
+                                            << "Vokarel: ovoce.dct byl zmenen.Chcete ho ulozit?";
+        QTest::newRow("untypeable") << QByteArray("a\tb\nкот\tcat\n") << false << 0 << QStringList() << "řádek 2";
+    }
+    void import()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        CDictView &v = start();
+        if (modified)
+            change(v);
+        const QString caption = v.windowTitle();
+        const QStringList before = v.wordList()->displayTexts();
+        writeFile("slova.csv", file);
+        if (answer)
+            Script::queueAnswer(answer);
+        if (answer != platform::IDCANCEL)
+            Script::queueFileName(m_session.file("slova.csv"));
+        v.OnImportDictionary();
+        if (answer != platform::IDCANCEL)
+            QCOMPARE(Script::fileDialogKinds(), QList<platform::FileDialogKind>{platform::FileDialogKind::Import});
+        if (message.isEmpty())
+            QVERIFY(Script::messages().isEmpty());
+        else
+            QVERIFY2(Script::messageTexts().join('|').contains(message), qPrintable(Script::messageTexts().join('|')));
+        if (lines.isEmpty()) {
+            QCOMPARE(v.wordList()->displayTexts(), before);
+            QCOMPARE(v.windowTitle(), caption);
+            return;
+        }
+        QCOMPARE(v.wordList()->displayTexts(), lines);
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - Bezjmena*"));
+        QCOMPARE(meaningsOf(v.document().Words(), "kočka"), QStringList{"cat, pussy"});
+        // Saving asks for a name: the imported file is never overwritten.
+        Script::queueFileName(std::nullopt);
+        QVERIFY(!v.OnSaveDictionary());
+        QCOMPARE(Script::fileDialogKinds().last(), platform::FileDialogKind::Save);
+    }
+
     void saveWritesBackWithoutDialog()
     {
         CDictView &v = start();
