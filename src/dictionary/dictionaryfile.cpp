@@ -32,6 +32,7 @@ public:
     }
 
     size_t remaining() const { return size_t(m_end - m_p); }
+    const char *position() const { return m_p; }
 
     bool readInt(int32_t &value)
     {
@@ -138,7 +139,18 @@ QString outOfMemoryText()
 
 namespace {
 
-Result parse(const char *data, size_t size, const QString &name, WordMap &words, const HeadwordSink &sink)
+QString shrankText(const QString &name)
+{
+    return QStringLiteral("Soubor ") + fileerror::Quoted(name)
+           + QStringLiteral(" nelze celý přečíst: během čtení se zkrátil.");
+}
+
+// How far the reader gets between two releases of a mapped file's pages.
+constexpr size_t kReleaseStep = 4 * 1024 * 1024;
+
+// Parses the bytes of a file; `mapped`, when given, is the file they lie in.
+Result parse(const char *data, size_t size, const QString &name, WordMap &words, const EntrySink &sink,
+             safefile::MappedFile *mapped = nullptr)
 {
     Reader reader(data, size);
     std::string scratch;
@@ -176,7 +188,7 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         Pending &p = pending[first];
         const CWordData &stored = words.SetAt(p.entry.GetHeadword(), p.hash, std::move(p.entry));
         if (sink)
-            sink(stored.GetHeadword());
+            sink(stored);
         first = (first + 1) % kAhead;
         --waiting;
     };
@@ -189,6 +201,7 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
 
     std::vector<std::string_view> meanings;
     std::deque<std::string> wideMeanings;  // stable: views point into it
+    const char *released = data;
     for (int32_t i = 0; i < count; ++i) {
         std::string_view headword;
         std::string headScratch;
@@ -202,7 +215,6 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         }
         meanings.clear();
         wideMeanings.clear();
-        size_t packed = 0;
         for (int32_t m = 0; m < meaningCount; ++m) {
             std::string_view meaning;
             if (!reader.readString(meaning, scratch))
@@ -213,16 +225,20 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
                 meaning = wideMeanings.back();
             }
             meanings.push_back(meaning);
-            packed += CWordData::PackedSize(meaning.size());
+        }
+        if (mapped) {
+            // Zeros in place of lost bytes are no record.
+            if (mapped->Shrank())
+                return fail(shrankText(name));
+            if (size_t(reader.position() - released) >= kReleaseStep) {
+                released = reader.position();
+                mapped->Release(released);
+            }
         }
         if (waiting == kAhead)
             insertOldest();
         Pending &slot = pending[(first + waiting) % kAhead];
-        slot.entry = CWordData();
-        slot.entry.SetHeadword(std::string(headword));
-        slot.entry.ReserveMeaningBytes(packed);
-        for (std::string_view m : meanings)
-            slot.entry.AppendMeaning(m);
+        slot.entry = words.MakeEntry(headword, meanings);
         slot.hash = WordMap::HashKey(headword);
         words.PrefetchBucket(slot.hash);
         ++waiting;
@@ -234,9 +250,16 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
     return {};
 }
 
+EntrySink headwordsOnly(const HeadwordSink &sink)
+{
+    if (!sink)
+        return {};
+    return [&sink](const CWordData &entry) { sink(entry.GetHeadword()); };
+}
+
 } // namespace
 
-Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const HeadwordSink &sink)
+Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const EntrySink &sink)
 {
     try {
         const QByteArray data = device.readAll();
@@ -246,16 +269,28 @@ Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, co
     }
 }
 
-Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink)
+Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const HeadwordSink &sink)
+{
+    return LoadDictionary(device, name, words, headwordsOnly(sink));
+}
+
+Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink)
 {
     try {
-        QByteArray data;
-        if (const int error = safefile::ReadWhole(path, data))
+        safefile::MappedFile file;
+        if (const int error = file.Open(path))
             return failure(Result::Failed, fileerror::ReadFailed(path, error));
-        return parse(data.constData(), size_t(data.size()), path, words, sink);
+        const Result r = parse(file.Data(), file.Size(), path, words, sink, &file);
+        // A file cut short while its header was read looks like no dictionary.
+        return file.Shrank() ? failure(Result::Failed, shrankText(path)) : r;
     } catch (const std::bad_alloc &) {
         return failure(Result::OutOfMemory, outOfMemoryText());
     }
+}
+
+Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink)
+{
+    return LoadDictionary(path, words, headwordsOnly(sink));
 }
 
 void AppendString(std::string &out, std::string_view text)

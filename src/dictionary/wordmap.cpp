@@ -8,6 +8,24 @@
 #include <new>
 #include <vector>
 
+// The store that loaded entries keep their meanings in: large chunks,
+// each filled from the front and freed only with the map's entries.
+struct WordMap::Chunk
+{
+    Chunk *pNext;
+    size_t used;
+    size_t size;
+
+    char *Data() { return reinterpret_cast<char *>(this + 1); }
+};
+
+namespace {
+
+// A chunk and its header fill whole pages of a large allocation.
+constexpr size_t kChunkBytes = 256 * 1024 - 64;
+
+} // namespace
+
 struct WordMap::Block
 {
     Block *pNext;
@@ -323,7 +341,7 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&val
     SetHead(bucket, a);
     ++m_nCount;
     if (indexed)
-        m_index->Insert(a, Index::Hash(key));
+        m_index->Insert(a, Index::Hash(a->value.GetHeadword()));
     else if (growsLong)
         IndexChain(bucket, chain + 1);
     return a->value;
@@ -363,6 +381,43 @@ bool WordMap::RemoveKey(std::string_view key)
     return true;
 }
 
+char *WordMap::StoreBytes(size_t bytes)
+{
+    bytes += bytes & 1;
+    Chunk *chunk = m_pChunks;
+    if (!chunk || chunk->size - chunk->used < bytes) {
+        const size_t room = std::max(kChunkBytes - sizeof(Chunk), bytes);
+        if (room > SIZE_MAX - sizeof(Chunk))
+            throw std::bad_alloc();
+        chunk = static_cast<Chunk *>(std::malloc(sizeof(Chunk) + room));
+        if (!chunk)
+            throw std::bad_alloc();
+        chunk->used = 0;
+        chunk->size = room;
+        // A large block gets a chunk of its own, behind the one being filled.
+        if (m_pChunks && bytes > kChunkBytes / 4) {
+            chunk->pNext = m_pChunks->pNext;
+            m_pChunks->pNext = chunk;
+        } else {
+            chunk->pNext = m_pChunks;
+            m_pChunks = chunk;
+        }
+    }
+    char *at = chunk->Data() + chunk->used;
+    chunk->used += bytes;
+    return at;
+}
+
+CWordData WordMap::MakeEntry(std::string_view headword, std::span<const std::string_view> meanings)
+{
+    std::string head(headword);
+    if (meanings.empty())
+        return CWordData(std::move(head), nullptr);
+    char *block = StoreBytes(CWordData::BlockSize(meanings));
+    CWordData::WriteBlock(block, meanings);
+    return CWordData(std::move(head), block);
+}
+
 void WordMap::RemoveAll()
 {
     delete[] m_pHashTable;
@@ -379,6 +434,12 @@ void WordMap::RemoveAll()
         }
         std::free(m_pBlocks);
         m_pBlocks = next;
+    }
+    // Only now that no entry is left may their store go.
+    while (m_pChunks) {
+        Chunk *next = m_pChunks->pNext;
+        std::free(m_pChunks);
+        m_pChunks = next;
     }
 }
 

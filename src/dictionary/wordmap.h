@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,10 @@ public:
     // hint to fetch the bucket ahead of that insertion.
     const CWordData &SetAt(std::string_view key, uint32_t hash, CWordData &&value);
     void PrefetchBucket(uint32_t hash) const;
+    // For bulk loads: an entry whose meanings lie in this map's own store,
+    // which frees them all at once when the map is emptied. Store it in this
+    // map only; its copies are ordinary entries.
+    CWordData MakeEntry(std::string_view headword, std::span<const std::string_view> meanings);
     // Once the bucket is at hand: fetch the head of its chain.
     void PrefetchChain(uint32_t hash) const;
     bool RemoveKey(std::string_view key);
@@ -108,6 +113,7 @@ private:
     };
     struct Block;
     class Index;
+    struct Chunk;
 
     // A bucket's head pointer carries a mark in its lowest bit: set, the
     // chain is long and every entry of it is in the index.
@@ -125,6 +131,8 @@ private:
     void FreeAssoc(Assoc *assoc);
     template<typename V>
     const CWordData &SetAtImpl(std::string_view key, uint32_t hash, V &&value);
+    // Room for `bytes` in the store, at an even address.
+    char *StoreBytes(size_t bytes);
 
     Assoc **m_pHashTable = nullptr;
     unsigned m_nHashTableSize = kInitialBuckets;
@@ -132,4 +140,5 @@ private:
     Assoc *m_pFreeList = nullptr;
     Block *m_pBlocks = nullptr;
     std::unique_ptr<Index> m_index;  // only while some chain is long
+    Chunk *m_pChunks = nullptr;      // the store of MakeEntry, the one being filled first
 };

@@ -17,6 +17,36 @@ namespace safefile {
 // Throws std::bad_alloc when the file is larger than the memory at hand.
 int ReadWhole(const QString &path, QByteArray &out);
 
+// A regular file mapped into memory instead of copied, opened and checked as
+// ReadWhole opens and checks it, at the size it had when opened. A file that
+// shrinks while mapped would end the program with SIGBUS at the first byte
+// it lost; here those bytes read as zeros instead, and Shrank() tells.
+class MappedFile
+{
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    // 0, or the cause why the file cannot be read.
+    int Open(const QString &path);
+    const char *Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+    // The bytes before `upTo` are done with: they may leave the memory.
+    void Release(const char *upTo);
+    bool Shrank() const { return m_shrank; }
+
+private:
+    friend struct MappedFileGuard;
+
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_released = 0;
+    volatile bool m_shrank = false;
+    MappedFile *m_outer = nullptr;  // mapped earlier on this thread
+};
+
 // Replaces a file in one step. The new contents go to a temporary file of a
 // unique name beside the target, created afresh (never an existing file or
 // link); every write is checked, the data is flushed to the disk, and only
