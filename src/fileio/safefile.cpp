@@ -166,7 +166,7 @@ struct MappedFileGuard
                 continue;
             void *page = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(at) & ~uintptr_t(pageSize - 1));
             if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-                m->m_shrank = true;
+                m->m_faulted = true;
                 return;
             }
         }
@@ -185,7 +185,7 @@ struct MappedFileGuard
         {
             const std::lock_guard<std::mutex> lock(mutex);
             if (users++ == 0) {
-                pageSize = size_t(::sysconf(_SC_PAGESIZE));
+                pageSize = MappedFile::PageSize();
                 struct sigaction action = {};
                 action.sa_sigaction = OnBusError;
                 action.sa_flags = SA_SIGINFO;
@@ -213,13 +213,12 @@ struct MappedFileGuard
 
 int MappedFile::Open(const QString &path)
 {
-    int fd = -1;
-    if (const int error = openForReading(QFile::encodeName(path), fd))
+    if (const int error = openForReading(QFile::encodeName(path), m_fd))
         return error;
     qsizetype size = 0;
-    int error = sizeOfRegularFile(fd, size);
+    int error = sizeOfRegularFile(m_fd, size);
     if (error == 0 && size > 0) {
-        void *data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        void *data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, m_fd, 0);
         if (data == MAP_FAILED) {
             error = errno;
         } else {
@@ -229,23 +228,38 @@ int MappedFile::Open(const QString &path)
             MappedFileGuard::Enter(this);
         }
     }
-    closeFile(fd);  // the mapping keeps the file
     return error;
 }
 
 MappedFile::~MappedFile()
 {
-    if (!m_data)
-        return;
-    MappedFileGuard::Leave(this);
-    ::munmap(m_data, m_size);
+    if (m_data) {
+        MappedFileGuard::Leave(this);
+        ::munmap(m_data, m_size);
+    }
+    closeFile(m_fd);
+}
+
+size_t MappedFile::PageSize()
+{
+    static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+bool MappedFile::Shrank() const
+{
+    if (m_faulted)
+        return true;
+    struct stat st;
+    // A cut within the last page faults nowhere: its bytes just read as zeros.
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && uint64_t(st.st_size) < m_size;
 }
 
 void MappedFile::Release(const char *upTo)
 {
     if (!m_data || upTo <= m_data)
         return;
-    const size_t page = MappedFileGuard::pageSize;
+    const size_t page = PageSize();
     const size_t end = std::min(size_t(upTo - m_data), m_size) & ~(page - 1);
     if (end > m_released) {
         ::madvise(m_data + m_released, end - m_released, MADV_DONTNEED);

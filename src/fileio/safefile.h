@@ -19,8 +19,8 @@ int ReadWhole(const QString &path, QByteArray &out);
 
 // A regular file mapped into memory instead of copied, opened and checked as
 // ReadWhole opens and checks it, at the size it had when opened. A file that
-// shrinks while mapped would end the program with SIGBUS at the first byte
-// it lost; here those bytes read as zeros instead, and Shrank() tells.
+// shrinks while mapped would end the program with SIGBUS at the first page
+// it lost; here the bytes it lost read as zeros instead, and Shrank() tells.
 class MappedFile
 {
 public:
@@ -35,15 +35,20 @@ public:
     size_t Size() const { return m_size; }
     // The bytes before `upTo` are done with: they may leave the memory.
     void Release(const char *upTo);
-    bool Shrank() const { return m_shrank; }
+    // A page was found missing: what was read since may be zeros. Cheap.
+    bool Faulted() const { return m_faulted; }
+    // The file is shorter than when it was opened (asks the system).
+    bool Shrank() const;
+    static size_t PageSize();
 
 private:
     friend struct MappedFileGuard;
 
+    int m_fd = -1;
     char *m_data = nullptr;
     size_t m_size = 0;
     size_t m_released = 0;
-    volatile bool m_shrank = false;
+    volatile bool m_faulted = false;
     MappedFile *m_outer = nullptr;  // mapped earlier on this thread
 };
 

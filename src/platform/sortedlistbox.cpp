@@ -494,17 +494,17 @@ int SortedListModel::findPrefix(std::string_view prefix) const
     std::string scratch;
     for (const std::string &text : texts) {
         const std::string letters(letterLevel(text, key));
-        const auto from = std::partition_point(m_lines.begin(), m_lines.end(), [&](const CWordData *line) {
+        const auto first = std::partition_point(m_lines.begin(), m_lines.end(), [&](const CWordData *line) {
             return letterLevel(line->GetHeadword(), scratch) < letters;
         });
-        for (size_t i = size_t(from - m_lines.begin()); i < found; ++i) {
-            const std::string &line = m_lines[i]->GetHeadword();
-            if (beginsWithFolded(line, folded)) {
-                found = i;
+        const auto last = std::partition_point(first, m_lines.end(), [&](const CWordData *line) {
+            return letterLevel(line->GetHeadword(), scratch).substr(0, letters.size()) == letters;
+        });
+        for (auto it = first; it != last && size_t(it - m_lines.begin()) < found; ++it) {
+            if (beginsWithFolded((*it)->GetHeadword(), folded)) {
+                found = size_t(it - m_lines.begin());
                 break;
             }
-            if (!letterLevel(line, scratch).starts_with(letters))
-                break;
         }
     }
     return found < m_lines.size() ? int(found) : -1;
