@@ -1,5 +1,6 @@
 # Window tests: headless, every answer scripted through the platform seam.
 vokarel_test(tst_dictview SOURCES view/tst_dictview.cpp LIBS vokarel_gui)
+vokarel_test(tst_sortedlist SOURCES view/tst_sortedlist.cpp LIBS vokarel_gui)
 vokarel_test(tst_filecommands SOURCES view/tst_filecommands.cpp LIBS vokarel_gui)
 vokarel_test(tst_mainframe SOURCES app/tst_mainframe.cpp LIBS vokarel_gui)
 vokarel_test(tst_program SOURCES app/tst_program.cpp LIBS vokarel_core)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -36,6 +38,7 @@ public:
         m_prefixSearch = m_allKeyed && caseKeepsLetters(table);
     }
 
+    bool allKeyed() const { return m_allKeyed; }
     bool keyed(std::string_view text) const
     {
         if (m_allKeyed)
@@ -215,49 +218,78 @@ std::string_view headword(const CWordData *entry)
 }
 
 // Sorts lines by their headwords, equal ones in their given order; returns
-// how many have no quick key. The lines are dealt into piles by the first
-// letter first and each pile is sorted on its own, so that the keys of a
-// million lines never take memory all at once.
+// how many have no quick key. The lines are dealt into piles by their first
+// letter and each pile is sorted on its own, so that the keys of a million
+// lines never take memory all at once; the texts of a pile are copied side
+// by side first, so that its sort reads them from one piece of memory
+// instead of from all over the dictionary.
 size_t sortLines(std::vector<const CWordData *> &lines)
 {
     const KeyFacts &f = facts();
+    const size_t n = lines.size();
     size_t unkeyed = 0;
-    for (const CWordData *line : lines)
-        unkeyed += f.keyed(line->GetHeadword()) ? 0 : 1;
-    auto sortRange = [](const CWordData **first, size_t n) {
+    if (!f.allKeyed()) {
+        for (const CWordData *line : lines)
+            unkeyed += f.keyed(line->GetHeadword()) ? 0 : 1;
+    }
+    if (unkeyed > 0) {
+        // The collator places those among the others: all in one sort.
         std::vector<std::string_view> texts(n);
-        std::transform(first, first + n, texts.begin(), headword);
+        std::transform(lines.begin(), lines.end(), texts.begin(), headword);
         const std::vector<size_t> order = collation::sortOrder(texts);
         std::vector<const CWordData *> sorted(n);
         for (size_t i = 0; i < n; ++i)
-            sorted[i] = first[order[i]];
-        std::copy(sorted.begin(), sorted.end(), first);
-    };
-    if (unkeyed > 0) {
-        // The collator places those among the others: all in one sort.
-        sortRange(lines.data(), lines.size());
+            sorted[i] = lines[order[i]];
+        lines.swap(sorted);
         return unkeyed;
     }
 
     constexpr size_t kPiles = 257;
-    std::vector<uint16_t> pileOf(lines.size());
-    std::array<size_t, kPiles + 1> start{};
+    std::vector<uint16_t> pileOf(n);
+    std::array<size_t, kPiles + 1> lineStart{};
+    std::array<size_t, kPiles + 1> byteStart{};
     std::string scratch;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        pileOf[i] = uint16_t(f.pile(lines[i]->GetHeadword(), scratch));
-        ++start[pileOf[i] + 1];
+    for (size_t i = 0; i < n; ++i) {
+        const std::string &text = lines[i]->GetHeadword();
+        pileOf[i] = uint16_t(f.pile(text, scratch));
+        ++lineStart[pileOf[i] + 1];
+        byteStart[pileOf[i] + 1] += text.size();
     }
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<const CWordData *> dealt(lines.size());
-    std::array<size_t, kPiles + 1> fill = start;
-    for (size_t i = 0; i < lines.size(); ++i)
-        dealt[fill[pileOf[i]]++] = lines[i];
+    std::partial_sum(lineStart.begin(), lineStart.end(), lineStart.begin());
+    std::partial_sum(byteStart.begin(), byteStart.end(), byteStart.begin());
+    std::vector<const CWordData *> dealt(n);
+    std::vector<uint32_t> lengths(n);  // a file's texts are shorter than 4 GiB
+    const auto texts = std::make_unique_for_overwrite<char[]>(byteStart[kPiles]);
+    std::array<size_t, kPiles + 1> lineFill = lineStart;
+    std::array<size_t, kPiles + 1> byteFill = byteStart;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string &text = lines[i]->GetHeadword();
+        const size_t slot = lineFill[pileOf[i]]++;
+        dealt[slot] = lines[i];
+        lengths[slot] = uint32_t(text.size());
+        std::memcpy(texts.get() + byteFill[pileOf[i]], text.data(), text.size());
+        byteFill[pileOf[i]] += text.size();
+    }
     pileOf = {};
     lines.swap(dealt);
-    dealt = {};
+
+    std::vector<std::string_view> views;
     for (size_t p = 0; p < kPiles; ++p) {
-        if (start[p + 1] - start[p] > 1)
-            sortRange(lines.data() + start[p], start[p + 1] - start[p]);
+        const size_t first = lineStart[p];
+        const size_t count = lineStart[p + 1] - first;
+        if (count < 2)
+            continue;
+        views.resize(count);
+        const char *at = texts.get() + byteStart[p];
+        for (size_t j = 0; j < count; ++j) {
+            views[j] = std::string_view(at, lengths[first + j]);
+            at += lengths[first + j];
+        }
+        const std::vector<size_t> order = collation::sortOrder(views);
+        for (size_t j = 0; j < count; ++j)
+            dealt[first + j] = lines[first + order[j]];
+        std::copy(dealt.begin() + std::ptrdiff_t(first), dealt.begin() + std::ptrdiff_t(first + count),
+                  lines.begin() + std::ptrdiff_t(first));
     }
     return 0;
 }
@@ -468,6 +500,11 @@ int SortedListModel::findPrefixByScan(std::string_view folded) const
             return int(i);
     }
     return -1;
+}
+
+bool SortedListModel::findsByHalving()
+{
+    return facts().prefixSearch();
 }
 
 int SortedListModel::findPrefix(std::string_view prefix) const

@@ -43,6 +43,9 @@ public:
     int count() const { return int(m_lines.size()); }
     // First line, in list order, that begins with `prefix` in any letter case.
     int findPrefix(std::string_view prefix) const;
+    // Whether that search halves the list, as the collation table allows,
+    // instead of looking at every line.
+    static bool findsByHalving();
     // First line of exactly these bytes, or -1.
     int findExact(std::string_view bytes) const;
 
