@@ -8,21 +8,48 @@
 #include <new>
 #include <vector>
 
-// The store that loaded entries keep their meanings in: large chunks,
-// each filled from the front and freed only with the map's entries.
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+// The store of the associations' blocks and of loaded entries' meanings:
+// chunks filled from the front and freed only when the map is emptied. They
+// grow with the map, and the large ones are mapped so that the system may
+// back them with huge pages: a million entries then cost a few dozen page
+// faults instead of tens of thousands.
 struct WordMap::Chunk
 {
     Chunk *pNext;
     size_t used;
-    size_t size;
+    size_t size;     // room after the header
+    bool bMapped;
 
     char *Data() { return reinterpret_cast<char *>(this + 1); }
 };
 
 namespace {
 
-// A chunk and its header fill whole pages of a large allocation.
-constexpr size_t kChunkBytes = 256 * 1024 - 64;
+// A removed entry's association stays in the store for the next one; under
+// AddressSanitizer its value is marked unreadable meanwhile, so that the
+// sanitizer build catches whoever still uses the entry.
+#if defined(__SANITIZE_ADDRESS__)
+void Poison(const void *p, size_t n)
+{
+    ASAN_POISON_MEMORY_REGION(p, n);
+}
+void Unpoison(const void *p, size_t n)
+{
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+}
+#else
+void Poison(const void *, size_t) {}
+void Unpoison(const void *, size_t) {}
+#endif
+
+constexpr size_t kFirstChunk = 64 * 1024;
+constexpr size_t kLargestChunk = 2 * 1024 * 1024;
 
 } // namespace
 
@@ -267,9 +294,7 @@ const CWordData *WordMap::Find(std::string_view key) const
 WordMap::Assoc *WordMap::NewAssoc()
 {
     if (!m_pFreeList) {
-        Block *block = static_cast<Block *>(std::malloc(sizeof(Block)));
-        if (!block)
-            throw std::bad_alloc();
+        Block *block = reinterpret_cast<Block *>(StoreBytes(sizeof(Block), alignof(Block)));
         block->pNext = m_pBlocks;
         m_pBlocks = block;
         // Thread backwards so that the block's first association is taken first.
@@ -282,12 +307,14 @@ WordMap::Assoc *WordMap::NewAssoc()
     }
     Assoc *a = m_pFreeList;
     m_pFreeList = m_pFreeList->pNext;
+    Unpoison(&a->value, sizeof a->value);
     return a;
 }
 
 void WordMap::FreeAssoc(Assoc *assoc)
 {
     assoc->value.~CWordData();
+    Poison(&assoc->value, sizeof assoc->value);
     assoc->bInUse = false;
     assoc->pNext = m_pFreeList;
     m_pFreeList = assoc;
@@ -326,6 +353,7 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&val
     try {
         new (&a->value) CWordData(std::forward<V>(value));
     } catch (...) {
+        Poison(&a->value, sizeof a->value);
         a->pNext = m_pFreeList;
         m_pFreeList = a;
         throw;
@@ -381,31 +409,43 @@ bool WordMap::RemoveKey(std::string_view key)
     return true;
 }
 
-char *WordMap::StoreBytes(size_t bytes)
+char *WordMap::StoreBytes(size_t bytes, size_t align)
 {
-    bytes += bytes & 1;
     Chunk *chunk = m_pChunks;
-    if (!chunk || chunk->size - chunk->used < bytes) {
-        const size_t room = std::max(kChunkBytes - sizeof(Chunk), bytes);
-        if (room > SIZE_MAX - sizeof(Chunk))
+    size_t at = chunk ? (chunk->used + align - 1) & ~(align - 1) : 0;
+    if (!chunk || at > chunk->size || chunk->size - at < bytes) {
+        // Each chunk twice the last, up to the largest; more for a block that needs it.
+        const size_t last = m_pChunks ? sizeof(Chunk) + m_pChunks->size : kFirstChunk / 2;
+        const size_t wanted = std::max(std::min(2 * last, kLargestChunk), bytes + sizeof(Chunk) + align);
+        if (wanted < bytes)
             throw std::bad_alloc();
-        chunk = static_cast<Chunk *>(std::malloc(sizeof(Chunk) + room));
-        if (!chunk)
+        void *memory = nullptr;
+        const bool mapped = wanted >= kLargestChunk;
+        if (mapped) {
+            memory = ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                throw std::bad_alloc();
+            ::madvise(memory, wanted, MADV_HUGEPAGE);
+        } else if (!(memory = std::malloc(wanted))) {
             throw std::bad_alloc();
+        }
+        chunk = static_cast<Chunk *>(memory);
         chunk->used = 0;
-        chunk->size = room;
-        // A large block gets a chunk of its own, behind the one being filled.
-        if (m_pChunks && bytes > kChunkBytes / 4) {
+        chunk->size = wanted - sizeof(Chunk);
+        chunk->bMapped = mapped;
+        // A block larger than a chunk gets one of its own, behind the one being filled.
+        if (m_pChunks && bytes > kLargestChunk / 4) {
             chunk->pNext = m_pChunks->pNext;
             m_pChunks->pNext = chunk;
         } else {
             chunk->pNext = m_pChunks;
             m_pChunks = chunk;
         }
+        at = (reinterpret_cast<uintptr_t>(chunk->Data()) + align - 1) / align * align
+             - reinterpret_cast<uintptr_t>(chunk->Data());
     }
-    char *at = chunk->Data() + chunk->used;
-    chunk->used += bytes;
-    return at;
+    chunk->used = at + bytes;
+    return chunk->Data() + at;
 }
 
 CWordData WordMap::MakeEntry(std::string_view headword, std::span<const std::string_view> meanings)
@@ -413,7 +453,7 @@ CWordData WordMap::MakeEntry(std::string_view headword, std::span<const std::str
     std::string head(headword);
     if (meanings.empty())
         return CWordData(std::move(head), nullptr);
-    char *block = StoreBytes(CWordData::BlockSize(meanings));
+    char *block = StoreBytes(CWordData::BlockSize(meanings), 2);
     CWordData::WriteBlock(block, meanings);
     return CWordData(std::move(head), block);
 }
@@ -425,20 +465,22 @@ void WordMap::RemoveAll()
     m_index.reset();
     m_nCount = 0;
     m_pFreeList = nullptr;
-    while (m_pBlocks) {
-        Block *next = m_pBlocks->pNext;
-        auto *assocs = reinterpret_cast<Assoc *>(m_pBlocks->storage);
+    for (Block *block = m_pBlocks; block; block = block->pNext) {
+        auto *assocs = reinterpret_cast<Assoc *>(block->storage);
         for (int i = 0; i < kBlockSize; ++i) {
             if (assocs[i].bInUse)
                 assocs[i].value.~CWordData();
         }
-        std::free(m_pBlocks);
-        m_pBlocks = next;
     }
-    // Only now that no entry is left may their store go.
+    m_pBlocks = nullptr;
+    // Only now that no entry is left may the store go, blocks and all.
     while (m_pChunks) {
         Chunk *next = m_pChunks->pNext;
-        std::free(m_pChunks);
+        Unpoison(m_pChunks, sizeof(Chunk) + m_pChunks->size);
+        if (m_pChunks->bMapped)
+            ::munmap(m_pChunks, sizeof(Chunk) + m_pChunks->size);
+        else
+            std::free(m_pChunks);
         m_pChunks = next;
     }
 }

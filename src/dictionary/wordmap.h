@@ -15,6 +15,9 @@
 // buckets in ascending order, newest association first within a bucket; a
 // saved file's record order follows it.
 //
+// The blocks, and the meanings of entries read from a file, lie in the
+// map's own store, which goes only when the map is emptied.
+//
 // HashKey is easy to collide, so a file can put any number of headwords into
 // one bucket. A chain that grows beyond a few entries is therefore marked,
 // and its entries are found through an index keyed by a hash seeded at
@@ -131,8 +134,8 @@ private:
     void FreeAssoc(Assoc *assoc);
     template<typename V>
     const CWordData &SetAtImpl(std::string_view key, uint32_t hash, V &&value);
-    // Room for `bytes` in the store, at an even address.
-    char *StoreBytes(size_t bytes);
+    // Room for `bytes` in the store, at an address that is a multiple of `align`.
+    char *StoreBytes(size_t bytes, size_t align);
 
     Assoc **m_pHashTable = nullptr;
     unsigned m_nHashTableSize = kInitialBuckets;
@@ -140,5 +143,5 @@ private:
     Assoc *m_pFreeList = nullptr;
     Block *m_pBlocks = nullptr;
     std::unique_ptr<Index> m_index;  // only while some chain is long
-    Chunk *m_pChunks = nullptr;      // the store of MakeEntry, the one being filled first
+    Chunk *m_pChunks = nullptr;      // the store, the chunk being filled first
 };

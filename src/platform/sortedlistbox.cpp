@@ -257,23 +257,26 @@ size_t sortLines(std::vector<const CWordData *> &lines)
     }
     std::partial_sum(lineStart.begin(), lineStart.end(), lineStart.begin());
     std::partial_sum(byteStart.begin(), byteStart.end(), byteStart.begin());
-    std::vector<const CWordData *> dealt(n);
     std::vector<uint32_t> lengths(n);  // a file's texts are shorter than 4 GiB
     const auto texts = std::make_unique_for_overwrite<char[]>(byteStart[kPiles]);
-    std::array<size_t, kPiles + 1> lineFill = lineStart;
-    std::array<size_t, kPiles + 1> byteFill = byteStart;
-    for (size_t i = 0; i < n; ++i) {
-        const std::string &text = lines[i]->GetHeadword();
-        const size_t slot = lineFill[pileOf[i]]++;
-        dealt[slot] = lines[i];
-        lengths[slot] = uint32_t(text.size());
-        std::memcpy(texts.get() + byteFill[pileOf[i]], text.data(), text.size());
-        byteFill[pileOf[i]] += text.size();
+    {
+        std::vector<const CWordData *> dealt(n);
+        std::array<size_t, kPiles + 1> lineFill = lineStart;
+        std::array<size_t, kPiles + 1> byteFill = byteStart;
+        for (size_t i = 0; i < n; ++i) {
+            const std::string &text = lines[i]->GetHeadword();
+            const size_t slot = lineFill[pileOf[i]]++;
+            dealt[slot] = lines[i];
+            lengths[slot] = uint32_t(text.size());
+            std::memcpy(texts.get() + byteFill[pileOf[i]], text.data(), text.size());
+            byteFill[pileOf[i]] += text.size();
+        }
+        pileOf = {};
+        lines.swap(dealt);
     }
-    pileOf = {};
-    lines.swap(dealt);
 
     std::vector<std::string_view> views;
+    std::vector<const CWordData *> sorted;
     for (size_t p = 0; p < kPiles; ++p) {
         const size_t first = lineStart[p];
         const size_t count = lineStart[p + 1] - first;
@@ -286,10 +289,10 @@ size_t sortLines(std::vector<const CWordData *> &lines)
             at += lengths[first + j];
         }
         const std::vector<size_t> order = collation::sortOrder(views);
+        sorted.resize(count);
         for (size_t j = 0; j < count; ++j)
-            dealt[first + j] = lines[first + order[j]];
-        std::copy(dealt.begin() + std::ptrdiff_t(first), dealt.begin() + std::ptrdiff_t(first + count),
-                  lines.begin() + std::ptrdiff_t(first));
+            sorted[j] = lines[first + order[j]];
+        std::copy(sorted.begin(), sorted.end(), lines.begin() + std::ptrdiff_t(first));
     }
     return 0;
 }

@@ -5,7 +5,10 @@
 #include "dictionary/collation.h"
 #include "dictionary/wordmap.h"
 #include "platform/sortedlistbox.h"
+#include "testutil.h"
+#include "view/dictview.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <random>
@@ -87,6 +90,11 @@ std::vector<std::string> collatorOrder(const std::vector<std::string> &texts)
     for (size_t i : collation::sortOrder(views))
         out.push_back(texts[i]);
     return out;
+}
+
+CWordData entry(const QString &headword, const QString &meaning)
+{
+    return CWordData(testutil::cp(headword), {testutil::cp(meaning)}, 1);
 }
 
 // The first line in list order that begins with the prefix in any case.
@@ -213,7 +221,63 @@ private slots:
         model.deleteString(0);
         QCOMPARE(model.count(), 0);
     }
+
+    // The window's list refers to the document's entries: whatever the
+    // document does, the lines go before their entries do, and what stays
+    // shows the dictionary as it is. (The sanitizer build sees any line that
+    // outlives its entry.)
+    void windowListFollowsTheDocument_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char *step : {"remove", "rename", "rename onto another", "new meanings", "new", "open another",
+                                 "open a missing file", "merge", "leave"})
+            QTest::newRow(step) << step;
+    }
+    void windowListFollowsTheDocument()
+    {
+        QFETCH(QString, step);
+        testutil::ScriptedSession session;
+        session.start();
+        testutil::writeDictionary("zvirata.dct", {{"pes", "dog"}, {"kočka", "cat"}, {"hroch", "hippo"}, {"chobotnice", "octopus"}});
+        testutil::writeDictionary("dalsi.dct", {{"pes", "hound"}, {"žirafa", "giraffe"}});
+        {
+            CDictView view;
+            view.resize(550, 300);
+            view.show();
+            DictDocument &doc = view.document();
+            QVERIFY(doc.Open("zvirata.dct").ok());
+            SortedListBox *list = view.wordList();
+            list->SetCurSel(list->FindStringExact("pes"));
+            list->viewport()->repaint();
+
+            if (step == "remove")
+                QVERIFY(doc.RemoveWord("pes"));
+            else if (step == "rename")
+                doc.ReplaceWord("pes", entry("psisko", "doggy"));
+            else if (step == "rename onto another")
+                doc.ReplaceWord("pes", entry("hroch", "big"));
+            else if (step == "new meanings")
+                doc.SetWord(entry("pes", "cur"));
+            else if (step == "new")
+                doc.New();
+            else if (step == "open another")
+                QVERIFY(doc.Open("dalsi.dct").ok());
+            else if (step == "open a missing file")
+                QVERIFY(!doc.Open("chybi.dct").ok());
+            else if (step == "merge")
+                QVERIFY(doc.Merge("dalsi.dct").ok());
+            else if (step == "leave")
+                doc.SetListener(nullptr);
+
+            list->viewport()->repaint();
+            QStringList headwords;
+            doc.Words().ForEach([&headwords](const CWordData &e) { headwords << codepage::toUnicode(e.GetHeadword()); });
+            collation::sort(headwords);
+            QCOMPARE(list->displayTexts(), step == "leave" ? QStringList() : headwords);
+        }
+        QCOMPARE(session.finish(), 0);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSortedList)
+QTEST_MAIN(TestSortedList)
 #include "tst_sortedlist.moc"
