@@ -120,19 +120,22 @@ class TestSortedList : public QObject
 {
     Q_OBJECT
 
+    // The two sets of lines that the tests of order and search run on.
+    static void lineSets()
+    {
+        QTest::addColumn<bool>("ofEveryByte");
+        QTest::newRow("every byte") << true;
+        QTest::newRow("words") << false;
+    }
+
 private slots:
     // However the lines come in, at once, one by one or merged in, they
     // stand in the collator's order.
-    void orderIsTheCollators_data()
-    {
-        QTest::addColumn<int>("set");
-        QTest::newRow("every byte") << 0;
-        QTest::newRow("words") << 1;
-    }
+    void orderIsTheCollators_data() { lineSets(); }
     void orderIsTheCollators()
     {
-        QFETCH(int, set);
-        const Entries entries(set == 0 ? everyByte() : words(3000, 7));
+        QFETCH(bool, ofEveryByte);
+        const Entries entries(ofEveryByte ? everyByte() : words(3000, 7));
         const std::vector<std::string> expected = collatorOrder(entries.texts());
 
         SortedListModel atOnce;
@@ -154,16 +157,11 @@ private slots:
     // The quick search finds what a scan of every line finds, for every
     // byte as a prefix and every pair where one byte is a letter that case,
     // accents or "ch" make tricky.
-    void findPrefixFindsWhatAScanFinds_data()
-    {
-        QTest::addColumn<int>("set");
-        QTest::newRow("every byte") << 0;
-        QTest::newRow("words") << 1;
-    }
+    void findPrefixFindsWhatAScanFinds_data() { lineSets(); }
     void findPrefixFindsWhatAScanFinds()
     {
-        QFETCH(int, set);
-        const Entries entries(set == 0 ? everyByte() : words(3000, 11));
+        QFETCH(bool, ofEveryByte);
+        const Entries entries(ofEveryByte ? everyByte() : words(3000, 11));
         SortedListModel model;
         model.setEntries(entries.order);
         // Else the search below is the scan it is checked against.
