@@ -186,6 +186,30 @@ private slots:
         QVERIFY(found > 300 && found < int(prefixes.size()));
     }
 
+    // A real vocabulary of 86,000 Czech headwords, labels and symbols and
+    // all, stands in the list in the collator's order, line for line.
+    void realVocabularyInTheCollatorsOrder()
+    {
+        testutil::WorkDir dir;
+        const testutil::FreeDict real =
+            testutil::readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
+        if (!real.installed)
+            QSKIP("dict-freedict-eng-ces is not installed");
+        QVERIFY2(real.error.isEmpty(), qPrintable(real.error));
+        QVERIFY(real.headwords.size() > 50000);
+        const Entries entries(real.headwords);
+        SortedListModel model;
+        model.setEntries(entries.order);
+        QStringList expected;
+        for (const CWordData *e : entries.order)
+            expected << codepage::toUnicode(e->GetHeadword());
+        collation::sort(expected);
+        QCOMPARE(model.count(), int(expected.size()));
+        for (int n = 0; n < model.count(); ++n)
+            QVERIFY2(model.displayText(n) == expected[n], qPrintable(QStringLiteral("line %1: \"%2\", the collator has \"%3\"")
+                                                                       .arg(n).arg(model.displayText(n), expected[n])));
+    }
+
     // Texts that sort equal but differ in their bytes (a byte the collator
     // ignores) are told apart by their entries.
     void equalKeysDifferentBytes()
