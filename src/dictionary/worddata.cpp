@@ -131,31 +131,6 @@ size_t CWordData::Capacity() const
     return capacity;
 }
 
-size_t CWordData::Unsigned(const char *&at)
-{
-    size_t value = 0;
-    int shift = 0;
-    unsigned char b;
-    do {
-        b = static_cast<unsigned char>(*at++);
-        value |= size_t(b & 0x7F) << shift;
-        shift += 7;
-    } while (b & 0x80);
-    return value;
-}
-
-CWordData::Packed CWordData::Read() const
-{
-    const char *at = Block();
-    if (!at)
-        return {};
-    Packed p;
-    p.count = Unsigned(at);
-    p.bytes = Unsigned(at);
-    p.payload = at;
-    return p;
-}
-
 size_t CWordData::PackedSize(size_t length)
 {
     return UnsignedSize(length) + length;

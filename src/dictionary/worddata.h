@@ -80,7 +80,18 @@ private:
     // An entry over a block that someone else keeps (see WordMap::MakeEntry).
     CWordData(std::string headword, const char *borrowedBlock);
 
-    static size_t Unsigned(const char *&at);
+    static size_t Unsigned(const char *&at)
+    {
+        size_t value = 0;
+        int shift = 0;
+        unsigned char b;
+        do {
+            b = static_cast<unsigned char>(*at++);
+            value |= size_t(b & 0x7F) << shift;
+            shift += 7;
+        } while (b & 0x80);
+        return value;
+    }
     static std::string_view Unpack(const char *&at)
     {
         const size_t length = Unsigned(at);
@@ -91,7 +102,17 @@ private:
 
     const char *Block() const { return reinterpret_cast<const char *>(m_block & ~kBorrowed); }
     bool Owned() const { return m_block != 0 && !(m_block & kBorrowed); }
-    Packed Read() const;
+    Packed Read() const
+    {
+        const char *at = Block();
+        if (!at)
+            return {};
+        Packed p;
+        p.count = Unsigned(at);
+        p.bytes = Unsigned(at);
+        p.payload = at;
+        return p;
+    }
     // A block of our own, with room for `capacity` bytes, holding the
     // current meanings; frees the old one if it was ours.
     char *Own(size_t capacity);
