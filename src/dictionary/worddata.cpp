@@ -8,9 +8,6 @@
 
 namespace {
 
-// An owned block is preceded by its capacity.
-constexpr size_t kCapacityField = sizeof(size_t);
-
 size_t UnsignedSize(size_t value)
 {
     size_t n = 1;
@@ -35,8 +32,14 @@ char *PutText(char *out, std::string_view text)
     return out + text.size();
 }
 
-// A block of our own with room for `capacity` bytes; its address.
-char *Allocate(size_t capacity)
+std::vector<std::string_view> Views(const CWordData::StringArray &meanings, size_t n)
+{
+    return std::vector<std::string_view>(meanings.begin(), meanings.begin() + std::ptrdiff_t(n));
+}
+
+} // namespace
+
+char *CWordData::Allocate(size_t capacity)
 {
     if (capacity > SIZE_MAX - kCapacityField)
         throw std::bad_alloc();
@@ -46,13 +49,6 @@ char *Allocate(size_t capacity)
     std::memcpy(base, &capacity, kCapacityField);
     return base + kCapacityField;
 }
-
-std::vector<std::string_view> Views(const CWordData::StringArray &meanings, size_t n)
-{
-    return std::vector<std::string_view>(meanings.begin(), meanings.begin() + std::ptrdiff_t(n));
-}
-
-} // namespace
 
 CWordData::CWordData(std::string headword, const StringArray &meanings, int count)
     : m_strHeadword(std::move(headword))
@@ -85,12 +81,6 @@ CWordData::CWordData(const CWordData &other)
     }
 }
 
-CWordData::CWordData(CWordData &&other) noexcept
-    : m_strHeadword(std::move(other.m_strHeadword))
-    , m_block(std::exchange(other.m_block, 0))
-{
-}
-
 CWordData &CWordData::operator=(const CWordData &other)
 {
     if (this != &other) {
@@ -98,29 +88,6 @@ CWordData &CWordData::operator=(const CWordData &other)
         *this = std::move(copy);
     }
     return *this;
-}
-
-CWordData &CWordData::operator=(CWordData &&other) noexcept
-{
-    if (this != &other) {
-        Free();
-        m_strHeadword = std::move(other.m_strHeadword);
-        m_block = std::exchange(other.m_block, 0);
-    }
-    m_nCursor = 0;
-    return *this;
-}
-
-CWordData::~CWordData()
-{
-    Free();
-}
-
-void CWordData::Free()
-{
-    if (Owned())
-        std::free(const_cast<char *>(Block()) - kCapacityField);
-    m_block = 0;
 }
 
 size_t CWordData::Capacity() const

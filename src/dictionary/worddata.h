@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class WordMap;
@@ -25,10 +27,23 @@ public:
     // Takes the first `count` elements of `meanings`.
     CWordData(std::string headword, const StringArray &meanings, int count);
     CWordData(const CWordData &other);
-    CWordData(CWordData &&other) noexcept;
+    CWordData(CWordData &&other) noexcept
+        : m_strHeadword(std::move(other.m_strHeadword))
+        , m_block(std::exchange(other.m_block, 0))
+    {
+    }
     CWordData &operator=(const CWordData &other);
-    CWordData &operator=(CWordData &&other) noexcept;
-    ~CWordData();
+    CWordData &operator=(CWordData &&other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            m_strHeadword = std::move(other.m_strHeadword);
+            m_block = std::exchange(other.m_block, 0);
+        }
+        m_nCursor = 0;
+        return *this;
+    }
+    ~CWordData() { Free(); }
 
     const std::string &GetHeadword() const { return m_strHeadword; }
     int GetMeaningCount() const { return int(Read().count); }
@@ -113,13 +128,22 @@ private:
         p.payload = at;
         return p;
     }
+    // A block of our own with room for `capacity` bytes; its address.
+    static char *Allocate(size_t capacity);
     // A block of our own, with room for `capacity` bytes, holding the
     // current meanings; frees the old one if it was ours.
     char *Own(size_t capacity);
     size_t Capacity() const;
-    void Free();
+    void Free()
+    {
+        if (Owned())
+            std::free(const_cast<char *>(Block()) - kCapacityField);
+        m_block = 0;
+    }
 
     static constexpr uintptr_t kBorrowed = 1;
+    // An owned block is preceded by its capacity.
+    static constexpr size_t kCapacityField = sizeof(size_t);
 
     std::string m_strHeadword;
     // The block's address; the lowest bit set when the block is borrowed.

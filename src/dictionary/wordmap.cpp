@@ -153,18 +153,6 @@ WordMap::~WordMap()
     RemoveAll();
 }
 
-uint32_t WordMap::HashKey(std::string_view key)
-{
-    uint32_t h = 0;
-    for (char c : key) {
-        if (c == '\0')
-            break;
-        // Bytes count as signed, so Czech letters lower the sum.
-        h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
-    }
-    return h;
-}
-
 unsigned WordMap::BucketCountFor(int n)
 {
     int64_t x = int64_t(n) + n / 5 + 500;
@@ -260,20 +248,6 @@ WordMap::Assoc *WordMap::GetAssocAt(std::string_view key, uint32_t hash, int *ch
     if (chain)
         *chain = length;
     return nullptr;
-}
-
-void WordMap::PrefetchBucket(uint32_t hash) const
-{
-    if (m_pHashTable)
-        __builtin_prefetch(&m_pHashTable[hash % m_nHashTableSize]);
-}
-
-void WordMap::PrefetchChain(uint32_t hash) const
-{
-    if (m_pHashTable) {
-        if (const Assoc *a = Head(hash % m_nHashTableSize))
-            __builtin_prefetch(a);
-    }
 }
 
 bool WordMap::Lookup(std::string_view key, CWordData &value) const

@@ -42,7 +42,17 @@ public:
     WordMap(const WordMap &) = delete;
     WordMap &operator=(const WordMap &) = delete;
 
-    static uint32_t HashKey(std::string_view key);
+    static uint32_t HashKey(std::string_view key)
+    {
+        uint32_t h = 0;
+        for (char c : key) {
+            if (c == '\0')
+                break;
+            // Bytes count as signed, so Czech letters lower the sum.
+            h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+        }
+        return h;
+    }
     // Smallest prime not below n + n/5 + 500: the bucket count for a file of
     // n entries.
     static unsigned BucketCountFor(int n);
@@ -57,13 +67,23 @@ public:
     // For bulk loads: the same with the key's HashKey already known, and a
     // hint to fetch the bucket ahead of that insertion.
     const CWordData &SetAt(std::string_view key, uint32_t hash, CWordData &&value);
-    void PrefetchBucket(uint32_t hash) const;
+    void PrefetchBucket(uint32_t hash) const
+    {
+        if (m_pHashTable)
+            __builtin_prefetch(&m_pHashTable[hash % m_nHashTableSize]);
+    }
     // For bulk loads: an entry whose meanings lie in this map's own store,
     // which frees them all at once when the map is emptied. Store it in this
     // map only; its copies are ordinary entries.
     CWordData MakeEntry(std::string_view headword, std::span<const std::string_view> meanings);
     // Once the bucket is at hand: fetch the head of its chain.
-    void PrefetchChain(uint32_t hash) const;
+    void PrefetchChain(uint32_t hash) const
+    {
+        if (m_pHashTable) {
+            if (const Assoc *a = Head(hash % m_nHashTableSize))
+                __builtin_prefetch(a);
+        }
+    }
     bool RemoveKey(std::string_view key);
     void RemoveAll();
     // Entries already present are moved into the new buckets.
