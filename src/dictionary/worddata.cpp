@@ -1,7 +1,7 @@
 #include "worddata.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -43,9 +43,7 @@ char *CWordData::Allocate(size_t capacity)
 {
     if (capacity > SIZE_MAX - kCapacityField)
         throw std::bad_alloc();
-    auto *base = static_cast<char *>(std::malloc(kCapacityField + capacity));
-    if (!base)
-        throw std::bad_alloc();
+    auto *base = static_cast<char *>(::operator new(kCapacityField + capacity));
     std::memcpy(base, &capacity, kCapacityField);
     return base + kCapacityField;
 }

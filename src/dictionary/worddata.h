@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -137,7 +137,7 @@ private:
     void Free()
     {
         if (Owned())
-            std::free(const_cast<char *>(Block()) - kCapacityField);
+            ::operator delete(const_cast<char *>(Block()) - kCapacityField);
         m_block = 0;
     }
 
