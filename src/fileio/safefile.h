@@ -21,6 +21,8 @@ int ReadWhole(const QString &path, QByteArray &out);
 // ReadWhole opens and checks it, at the size it had when opened. A file that
 // shrinks while mapped would end the program with SIGBUS at the first page
 // it lost; here the bytes it lost read as zeros instead, and Shrank() tells.
+// Read it on the thread that opened it: that thread's faults are the ones
+// looked after.
 class MappedFile
 {
 public:
