@@ -1,6 +1,8 @@
 // Load and save of generated dictionaries, as ratios against a bare parse of
-// the same bytes (read the file, walk every record, copy nothing), and the
-// peak memory that a loaded dictionary costs per entry.
+// the same bytes (map the file, walk every record, copy nothing), and the
+// peak memory that a loaded dictionary costs per entry beyond its text.
+// `bench_dictionary --generate N FILE` writes the generated dictionary of N
+// entries, for benchmarks of whole processes.
 #include "dictionary/dictionaryfile.h"
 #include "generate.h"
 
@@ -10,19 +12,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// The baseline: the bytes read and every record walked, nothing kept.
+// The baseline: the file mapped and every record walked, nothing kept.
 long long bareParse(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray data = f.readAll();
-    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
-    const unsigned char *end = p + data.size();
+    const uchar *data = f.map(0, f.size());
+    if (!data)
+        return -1;
+    const unsigned char *p = data;
+    const unsigned char *end = p + f.size();
     auto len = [&]() -> uint64_t {
         uint64_t l = *p++;
         if (l < 0xFF)
@@ -66,8 +71,15 @@ int peakOfLoad(const char *path)
     const long before = bench::readStatusKb("VmRSS:");
     WordMap words;
     dictfile::LoadDictionary(QString::fromLocal8Bit(path), words);
-    bench::printPeak(before);
+    bench::printPeak(before, bench::textBytes(words));
     return words.GetCount() > 0 ? 0 : 1;
+}
+
+int generateFile(const char *count, const char *path)
+{
+    WordMap words;
+    bench::generate(words, std::atoi(count));
+    return dictfile::SaveDictionary(QString::fromLocal8Bit(path), words).ok() ? 0 : 1;
 }
 
 } // namespace
@@ -76,6 +88,8 @@ int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
         return peakOfLoad(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--generate") == 0)
+        return generateFile(argv[2], argv[3]);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir dir;
     for (int n : {100000, 1000000}) {
@@ -106,7 +120,7 @@ int main(int argc, char *argv[])
         std::printf("  save       %.1f ms = %.2fx the bare parse (goal at most 3x)\n", saveMs, saveMs / parseMs);
         std::printf("    of which encoding into memory %.1f ms = %.2fx; the rest is the safe write to disk\n",
                     encodeMs, encodeMs / parseMs);
-        bench::measurePeak(argv[0], path, n, "the load");
+        bench::measurePeak(argv[0], path, n, "the load (goal at 1,000,000: at most 100 bytes beyond the text)");
     }
     return 0;
 }

@@ -76,11 +76,23 @@ inline long readStatusKb(const char *field)
     return value;
 }
 
-// Prints "resident-before peak" in kB: the run of `argv[0] --peak path`
-// that measurePeak starts.
-inline void printPeak(long before)
+// The bytes of text a dictionary holds: headwords and meanings, without
+// their lengths.
+inline long long textBytes(const WordMap &words)
 {
-    std::printf("%ld %ld\n", before, readStatusKb("VmHWM:"));
+    long long bytes = 0;
+    words.ForEach([&bytes](const CWordData &e) {
+        bytes += static_cast<long long>(e.GetHeadword().size());
+        e.ForEachMeaning([&bytes](std::string_view m) { bytes += static_cast<long long>(m.size()); });
+    });
+    return bytes;
+}
+
+// Prints "resident-before peak" in kB and the text bytes of what was
+// loaded: the run of `argv[0] --peak path` that measurePeak starts.
+inline void printPeak(long before, long long text)
+{
+    std::printf("%ld %ld %lld\n", before, readStatusKb("VmHWM:"), text);
 }
 
 // Runs this program again as `self --peak path` in a fresh process, so
@@ -100,16 +112,19 @@ inline void measurePeak(const char *self, const QString &path, int n, const char
     }
     close(pipeFd[1]);
     long result[2] = {0, 0};
-    char text[128] = {};
-    const ssize_t got = read(pipeFd[0], text, sizeof text - 1);
+    long long text = 0;
+    char buffer[128] = {};
+    const ssize_t got = read(pipeFd[0], buffer, sizeof buffer - 1);
     close(pipeFd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (got <= 0 || std::sscanf(text, "%ld %ld", &result[0], &result[1]) != 2)
+    if (got <= 0 || std::sscanf(buffer, "%ld %ld %lld", &result[0], &result[1], &text) != 3)
         return;
-    std::printf("  peak memory of %s: %.1f MB in all (goal for 1,000,000 entries: under 250 MB); "
-                "%.0f bytes per entry above the %.1f MB before\n",
-                what, result[1] / 1024.0, (result[1] - result[0]) * 1024.0 / n, result[0] / 1024.0);
+    const double perEntry = (result[1] - result[0]) * 1024.0 / n;
+    const double textPerEntry = double(text) / n;
+    std::printf("  peak memory of %s: %.1f MB in all; %.0f bytes per entry above the %.1f MB before, "
+                "%.0f of them beyond the entry's %.0f bytes of text\n",
+                what, result[1] / 1024.0, perEntry, result[0] / 1024.0, perEntry - textPerEntry, textPerEntry);
 }
 
 } // namespace bench

@@ -1,5 +1,9 @@
 # Window tests: headless, every answer scripted through the platform seam.
 vokarel_test(tst_dictview SOURCES view/tst_dictview.cpp LIBS vokarel_gui)
+vokarel_test(tst_sortedlist SOURCES view/tst_sortedlist.cpp LIBS vokarel_gui)
+target_compile_definitions(tst_sortedlist PRIVATE
+  FREEDICT_INDEX="/usr/share/dictd/freedict-eng-ces.index"
+  FREEDICT_SCRIPT="${CMAKE_SOURCE_DIR}/bench/freedict-vocabulary.sh")
 vokarel_test(tst_filecommands SOURCES view/tst_filecommands.cpp LIBS vokarel_gui)
 vokarel_test(tst_mainframe SOURCES app/tst_mainframe.cpp LIBS vokarel_gui)
 vokarel_test(tst_program SOURCES app/tst_program.cpp LIBS vokarel_core)

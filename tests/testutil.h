@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +86,38 @@ inline QStringList meaningsOf(const WordMap &words, const QString &headword)
         e->ForEachMeaning([&out](std::string_view m) { out.push_back(codepage::toUnicode(m.data(), qsizetype(m.size()))); });
     }
     return out;
+}
+
+// The Czech headwords of Debian's English-Czech FreeDict turned round by
+// bench/freedict-vocabulary.sh, as Windows-1250 bytes, in the order of its
+// lines. `installed` is false where that dictionary is missing; `error`
+// says why the script failed.
+struct FreeDict
+{
+    bool installed = false;
+    QString error;
+    std::vector<std::string> headwords;
+};
+
+inline FreeDict readFreeDict(const QString &script, const QString &index, const QString &folder)
+{
+    FreeDict dict;
+    dict.installed = QFileInfo::exists(index);
+    if (!dict.installed)
+        return dict;
+    const QString tsv = folder + QStringLiteral("/freedict.tsv");
+    QProcess p;
+    p.start(QStringLiteral("bash"), {script, tsv});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        dict.error = QString::fromLocal8Bit(p.readAllStandardError());
+        return dict;
+    }
+    for (const QByteArray &line : readFile(tsv).split('\n')) {
+        std::string bytes;
+        if (!line.isEmpty() && codepage::fromUnicode(QString::fromUtf8(line.left(line.indexOf('\t'))), &bytes))
+            dict.headwords.push_back(bytes);
+    }
+    return dict;
 }
 
 // A temporary working folder made current for the life of the object.

@@ -33,6 +33,31 @@ DictDocument::DictDocument()
     m_words.InitHashTable(WordMap::kDictionaryBuckets);
 }
 
+void DictDocument::SetListener(DictDocumentListener *listener)
+{
+    if (m_listener && m_listener != listener)
+        m_listener->OnListReset({});
+    m_listener = listener;
+}
+
+void DictDocument::RemoveAllWords()
+{
+    if (m_listener)
+        m_listener->OnListReset({});
+    m_words.RemoveAll();
+}
+
+bool DictDocument::RemoveEntry(const std::string &headword)
+{
+    const CWordData *entry = m_words.Find(headword);
+    if (!entry)
+        return false;
+    if (m_listener)
+        m_listener->OnHeadwordRemoving(*entry);
+    m_words.RemoveKey(headword);
+    return true;
+}
+
 QString DictDocument::Caption() const
 {
     return QStringLiteral("Vokarel - ") + m_strFileName + (m_bModified ? QStringLiteral("*") : QString());
@@ -69,14 +94,15 @@ dictfile::Result DictDocument::Load(const QString &name, bool merge)
 {
     // One line for each headword new to the dictionary: a headword that the
     // file repeats, or that a merge already has, is listed once.
-    std::vector<std::string> added;
+    std::vector<const CWordData *> added;
     int known = m_words.GetCount();
-    dictfile::Result r = dictfile::LoadDictionary(name, m_words, [&](const std::string &headword) {
+    const dictfile::EntrySink sink = [&](const CWordData &entry) {
         if (m_words.GetCount() > known) {
             known = m_words.GetCount();
-            added.push_back(headword);
+            added.push_back(&entry);
         }
-    });
+    };
+    dictfile::Result r = dictfile::LoadDictionary(name, m_words, sink);
     if (m_listener) {
         if (merge)
             m_listener->OnHeadwordsAdded(std::move(added));
@@ -125,7 +151,7 @@ dictfile::Result DictDocument::OpenLastFile(const QString &iniFile)
     if (last == kUntitled)
         return {};
     const QString name = codepage::toUnicode(last);
-    m_words.RemoveAll();
+    RemoveAllWords();
     const dictfile::Result r = Load(name, false);
     if (r.ok()) {
         NoteRecentFile(name);
@@ -161,17 +187,15 @@ bool DictDocument::WriteLastFile(const QString &iniFile) const
 
 void DictDocument::New()
 {
-    m_words.RemoveAll();
+    RemoveAllWords();
     m_words.InitHashTable(WordMap::kDictionaryBuckets);
-    if (m_listener)
-        m_listener->OnListReset({});
     SetState(QString::fromLatin1(kUntitled), false, false);
 }
 
 dictfile::Result DictDocument::Open(const QString &path)
 {
     const QString name = NameForPath(path);
-    m_words.RemoveAll();
+    RemoveAllWords();
     const dictfile::Result r = Load(name, false);
     if (r.ok()) {
         NoteRecentFile(name);
@@ -228,24 +252,22 @@ void DictDocument::SetWord(CWordData entry)
 {
     const bool isNew = m_words.Find(entry.GetHeadword()) == nullptr;
     const std::string headword = entry.GetHeadword();
-    m_words.SetAt(headword, std::move(entry));
+    const CWordData &stored = m_words.SetAt(headword, std::move(entry));
     if (isNew && m_listener)
-        m_listener->OnHeadwordsAdded({headword});
+        m_listener->OnHeadwordsAdded({&stored});
     MarkModified();
 }
 
 void DictDocument::ReplaceWord(const std::string &oldHeadword, CWordData entry)
 {
-    if (entry.GetHeadword() != oldHeadword && m_words.RemoveKey(oldHeadword) && m_listener)
-        m_listener->OnHeadwordRemoved(oldHeadword);
+    if (entry.GetHeadword() != oldHeadword)
+        RemoveEntry(oldHeadword);
     SetWord(std::move(entry));
 }
 
 bool DictDocument::RemoveWord(const std::string &headword)
 {
-    const bool removed = m_words.RemoveKey(headword);
-    if (removed && m_listener)
-        m_listener->OnHeadwordRemoved(headword);
+    const bool removed = RemoveEntry(headword);
     MarkModified();
     return removed;
 }

@@ -11,19 +11,22 @@
 #include <vector>
 
 // What a window over the document follows. The word list has one line per
-// headword; the document says which lines come and go.
+// headword, which refers to the stored entry instead of copying it; the
+// document says which lines come and go, and it always says so before it
+// frees an entry, while the entry is still there.
 class DictDocumentListener
 {
 public:
     virtual ~DictDocumentListener() = default;
     // The name or a flag changed, so the caption may have.
     virtual void OnStateChanged() {}
-    // Every line is replaced by these headwords (in no order).
-    virtual void OnListReset(std::vector<std::string> headwords) = 0;
-    // Headwords that gained a line (in no order).
-    virtual void OnHeadwordsAdded(std::vector<std::string> headwords) = 0;
-    // A headword left the dictionary; its line goes.
-    virtual void OnHeadwordRemoved(const std::string &headword) = 0;
+    // Every line is replaced by lines of these entries (in no order); none
+    // at all before the entries go.
+    virtual void OnListReset(std::vector<const CWordData *> entries) = 0;
+    // Entries that gained a line (in no order).
+    virtual void OnHeadwordsAdded(std::vector<const CWordData *> entries) = 0;
+    // This entry is about to leave the dictionary: its line goes now.
+    virtual void OnHeadwordRemoving(const CWordData &entry) = 0;
     virtual void OnFindHistoryChanged() {}
 };
 
@@ -42,7 +45,9 @@ public:
     DictDocument(const DictDocument &) = delete;
     DictDocument &operator=(const DictDocument &) = delete;
 
-    void SetListener(DictDocumentListener *listener) { m_listener = listener; }
+    // A listener that leaves is told to let go of every entry first, since
+    // it will hear of no removal any more.
+    void SetListener(DictDocumentListener *listener);
 
     const WordMap &Words() const { return m_words; }
     const QString &FileName() const { return m_strFileName; }
@@ -107,6 +112,10 @@ public:
 
 private:
     dictfile::Result Load(const QString &name, bool merge);
+    // Empties the dictionary; the lines go first.
+    void RemoveAllWords();
+    // Removes one entry after its line; false when there is none.
+    bool RemoveEntry(const std::string &headword);
     void SetState(const QString &name, bool hasName, bool modified);
     void NoteRecentFile(const QString &name);
     void ReadRecentFiles(const QString &iniFile);

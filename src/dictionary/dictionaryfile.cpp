@@ -8,7 +8,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <array>
 #include <deque>
 #include <cstring>
 #include <new>
@@ -32,6 +31,7 @@ public:
     }
 
     size_t remaining() const { return size_t(m_end - m_p); }
+    const char *position() const { return m_p; }
 
     bool readInt(int32_t &value)
     {
@@ -138,7 +138,60 @@ QString outOfMemoryText()
 
 namespace {
 
-Result parse(const char *data, size_t size, const QString &name, WordMap &words, const HeadwordSink &sink)
+QString shrankText(const QString &name)
+{
+    return QStringLiteral("Soubor ") + fileerror::Quoted(name)
+           + QStringLiteral(" nelze celý přečíst: během čtení se zkrátil.");
+}
+
+// Records parsed but not stored yet, oldest first. They wait a few steps,
+// so that their buckets and chains are fetched from memory while later
+// records parse; from a mapped file, until the reader is past their page.
+class Pending
+{
+public:
+    static constexpr size_t kAhead = 16;
+
+    struct Record
+    {
+        CWordData entry;
+        uint32_t hash = 0;
+        size_t end = 0;  // where the record ends in the file
+    };
+
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
+    Record &at(size_t i) { return m_ring[(m_first + i) & (m_ring.size() - 1)]; }
+    Record &front() { return at(0); }
+    void pop()
+    {
+        m_first = (m_first + 1) & (m_ring.size() - 1);
+        --m_count;
+    }
+    Record &push()
+    {
+        if (m_count == m_ring.size()) {
+            std::vector<Record> larger(m_ring.size() * 2);
+            for (size_t i = 0; i < m_count; ++i)
+                larger[i] = std::move(at(i));
+            m_ring.swap(larger);
+            m_first = 0;
+        }
+        return at(m_count++);
+    }
+
+private:
+    std::vector<Record> m_ring = std::vector<Record>(2 * kAhead);  // a power of two
+    size_t m_first = 0;
+    size_t m_count = 0;
+};
+
+// How far the reader gets between two releases of a mapped file's pages.
+constexpr size_t kReleaseStep = 4 * 1024 * 1024;
+
+// Parses the bytes of a file; `mapped`, when given, is the file they lie in.
+Result parse(const char *data, size_t size, const QString &name, WordMap &words, const EntrySink &sink,
+             safefile::MappedFile *mapped = nullptr)
 {
     Reader reader(data, size);
     std::string scratch;
@@ -161,34 +214,35 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         const auto sizing = static_cast<int32_t>(std::min<uint64_t>(uint64_t(count), reader.remaining() / 5));
         words.InitHashTable(WordMap::BucketCountFor(sizing));
     }
-    // Records wait a few steps between parsing and insertion, so that their
-    // buckets and chains are fetched from memory while later records parse.
-    constexpr size_t kAhead = 16;
-    struct Pending
-    {
-        CWordData entry;
-        uint32_t hash = 0;
-    };
-    std::array<Pending, kAhead> pending;
-    size_t first = 0;
-    size_t waiting = 0;
+    Pending pending;
     auto insertOldest = [&]() {
-        Pending &p = pending[first];
+        Pending::Record &p = pending.front();
         const CWordData &stored = words.SetAt(p.entry.GetHeadword(), p.hash, std::move(p.entry));
+        pending.pop();
         if (sink)
-            sink(stored.GetHeadword());
-        first = (first + 1) % kAhead;
-        --waiting;
+            sink(stored);
     };
-    // Everything read completely before an error is kept.
-    auto fail = [&](const QString &message) {
-        while (waiting)
+    // A mapped file's reader is past the page a record ends in: had the file
+    // been cut short within that page, the reader would have met the next
+    // page missing by now.
+    const size_t page = mapped ? mapped->PageSize() : 0;
+    auto settled = [&](const Pending::Record &r) {
+        return !mapped || (size_t(reader.position() - data) - 1) / page > (r.end - 1) / page;
+    };
+    // Everything read completely before an error is kept, unless the file
+    // lost bytes meanwhile: then what waits may be zeros.
+    auto finish = [&](Result result) {
+        if (mapped && mapped->Shrank())
+            return failure(Result::Failed, shrankText(name));
+        while (!pending.empty())
             insertOldest();
-        return failure(Result::Failed, message);
+        return result;
     };
+    auto fail = [&](const QString &message) { return finish(failure(Result::Failed, message)); };
 
     std::vector<std::string_view> meanings;
     std::deque<std::string> wideMeanings;  // stable: views point into it
+    const char *released = data;
     for (int32_t i = 0; i < count; ++i) {
         std::string_view headword;
         std::string headScratch;
@@ -202,7 +256,6 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         }
         meanings.clear();
         wideMeanings.clear();
-        size_t packed = 0;
         for (int32_t m = 0; m < meaningCount; ++m) {
             std::string_view meaning;
             if (!reader.readString(meaning, scratch))
@@ -213,30 +266,38 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
                 meaning = wideMeanings.back();
             }
             meanings.push_back(meaning);
-            packed += CWordData::PackedSize(meaning.size());
         }
-        if (waiting == kAhead)
+        if (mapped) {
+            if (mapped->Faulted())
+                return fail(shrankText(name));
+            if (size_t(reader.position() - released) >= kReleaseStep) {
+                released = reader.position();
+                mapped->Release(released);
+            }
+        }
+        Pending::Record &r = pending.push();
+        r.entry = words.MakeEntry(headword, meanings);
+        r.hash = WordMap::HashKey(headword);
+        r.end = size_t(reader.position() - data);
+        words.PrefetchBucket(r.hash);
+        if (pending.size() > Pending::kAhead / 2)
+            words.PrefetchChain(pending.at(pending.size() - Pending::kAhead / 2).hash);
+        while (pending.size() > Pending::kAhead && settled(pending.front()))
             insertOldest();
-        Pending &slot = pending[(first + waiting) % kAhead];
-        slot.entry = CWordData();
-        slot.entry.SetHeadword(std::string(headword));
-        slot.entry.ReserveMeaningBytes(packed);
-        for (std::string_view m : meanings)
-            slot.entry.AppendMeaning(m);
-        slot.hash = WordMap::HashKey(headword);
-        words.PrefetchBucket(slot.hash);
-        ++waiting;
-        if (waiting > kAhead / 2)
-            words.PrefetchChain(pending[(first + waiting - kAhead / 2) % kAhead].hash);
     }
-    while (waiting)
-        insertOldest();
-    return {};
+    return finish({});
+}
+
+EntrySink headwordsOnly(const HeadwordSink &sink)
+{
+    if (!sink)
+        return {};
+    return [&sink](const CWordData &entry) { sink(entry.GetHeadword()); };
 }
 
 } // namespace
 
-Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const HeadwordSink &sink)
+Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const EntrySink &sink)
 {
     try {
         const QByteArray data = device.readAll();
@@ -246,16 +307,28 @@ Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, co
     }
 }
 
-Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink)
+Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const HeadwordSink &sink)
+{
+    return LoadDictionary(device, name, words, headwordsOnly(sink));
+}
+
+Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink)
 {
     try {
-        QByteArray data;
-        if (const int error = safefile::ReadWhole(path, data))
+        safefile::MappedFile file;
+        if (const int error = file.Open(path))
             return failure(Result::Failed, fileerror::ReadFailed(path, error));
-        return parse(data.constData(), size_t(data.size()), path, words, sink);
+        const Result r = parse(file.Data(), file.Size(), path, words, sink, &file);
+        // A file cut short while it was read may even look like no dictionary.
+        return file.Shrank() ? failure(Result::Failed, shrankText(path)) : r;
     } catch (const std::bad_alloc &) {
         return failure(Result::OutOfMemory, outOfMemoryText());
     }
+}
+
+Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink)
+{
+    return LoadDictionary(path, words, headwordsOnly(sink));
 }
 
 void AppendString(std::string &out, std::string_view text)

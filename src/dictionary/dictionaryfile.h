@@ -27,15 +27,21 @@ struct Result
     bool ok() const { return status == Ok; }
 };
 
-// Called once per record read, with the headword, in file order.
+// Called once per record read, in file order, with the headword or with the
+// entry as stored, which stays in its place until it is removed or the map
+// is emptied.
 using HeadwordSink = std::function<void(const std::string &)>;
+using EntrySink = std::function<void(const CWordData &)>;
 
-// Reads into `words`. The file must be a regular file (see safefile). An empty map is re-sized for the file; a map that holds
+// Reads into `words`. The file must be a regular file (see safefile); it is
+// mapped, not copied. An empty map is re-sized for the file; a map that holds
 // entries keeps its buckets and takes the file's entries on top (a merge).
 // Records read before an error stay in the map and have reached the sink.
 Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink = {});
+Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink);
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words,
                       const HeadwordSink &sink = {});
+Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const EntrySink &sink);
 
 // Writes atomically: a failure leaves any existing file as it was and no
 // temporary file behind.

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+class WordMap;
 
 // One dictionary entry: a headword and its meanings in the order typed.
 // Text is Windows-1250 bytes.
 //
-// The meanings are packed into one string, each behind its length, so that
-// a typical entry needs no allocation of its own: this is what keeps a
-// dictionary of a million entries small and quick to load.
+// The meanings lie in one block: their count and byte size, then each
+// meaning behind its length. An entry read from a file keeps that block in
+// its dictionary's own store (WordMap::MakeEntry), so that a million entries
+// cost no million allocations; every copy gets a block of its own.
 class CWordData
 {
 public:
@@ -19,48 +27,129 @@ public:
     // Takes the first `count` elements of `meanings`.
     CWordData(std::string headword, const StringArray &meanings, int count);
     CWordData(const CWordData &other);
-    CWordData(CWordData &&other) noexcept;
+    CWordData(CWordData &&other) noexcept
+        : m_strHeadword(std::move(other.m_strHeadword))
+        , m_block(std::exchange(other.m_block, 0))
+    {
+    }
     CWordData &operator=(const CWordData &other);
-    CWordData &operator=(CWordData &&other) noexcept;
-    ~CWordData() = default;
+    CWordData &operator=(CWordData &&other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            m_strHeadword = std::move(other.m_strHeadword);
+            m_block = std::exchange(other.m_block, 0);
+        }
+        m_nCursor = 0;
+        return *this;
+    }
+    ~CWordData() { Free(); }
 
     const std::string &GetHeadword() const { return m_strHeadword; }
-    int GetMeaningCount() const { return m_nMeanings; }
+    int GetMeaningCount() const { return int(Read().count); }
     void GetMeanings(StringArray &meanings, int &count) const;
 
     // The walk: GetFirstMeaning, then GetNextMeaning while !IsLastMeaning().
     // An entry without meanings yields one empty text and ends there.
     std::string GetFirstMeaning();
     std::string GetNextMeaning();
-    bool IsLastMeaning() const { return m_nCursor == m_nMeanings - 1; }
+    bool IsLastMeaning() const;
 
     // Visits the meanings in order without copying them.
     template<typename F>
     void ForEachMeaning(F &&f) const
     {
-        size_t offset = 0;
-        for (int i = 0; i < m_nMeanings; ++i)
-            f(Unpack(offset));
+        const Packed p = Read();
+        const char *at = p.payload;
+        for (size_t i = 0; i < p.count; ++i)
+            f(Unpack(at));
     }
 
     void SetHeadword(std::string headword) { m_strHeadword = std::move(headword); }
     void SetMeanings(const StringArray &meanings);
     // For readers that know the sizes first: reserve, then append in order.
-    void ReserveMeaningBytes(size_t bytes) { m_astrMeanings.reserve(bytes); }
+    void ReserveMeaningBytes(size_t bytes);
     void AppendMeaning(std::string_view meaning);
+    // What one meaning of `length` bytes adds to the block.
     static size_t PackedSize(size_t length);
 
     bool operator==(const CWordData &other) const;
     // A hint for bulk walks: fetch the meanings' bytes ahead of their use.
-    void PrefetchMeanings() const { __builtin_prefetch(m_astrMeanings.data()); }
+    void PrefetchMeanings() const { __builtin_prefetch(Block()); }
 
 private:
-    // The meaning at `offset`; moves `offset` past it.
-    std::string_view Unpack(size_t &offset) const;
+    friend class WordMap;
 
-    int m_nCursor = -1;
-    int m_nMeanings = 0;
-    size_t m_nCursorOffset = 0;  // where the meaning after the cursor starts
+    // The block: count and payload size as 7-bit groups, then the payload,
+    // which is each meaning's length (the same way) and bytes.
+    struct Packed
+    {
+        size_t count = 0;
+        size_t bytes = 0;
+        const char *payload = nullptr;
+    };
+
+    // The size of a block holding these meanings, and the block written.
+    static size_t BlockSize(std::span<const std::string_view> meanings);
+    static void WriteBlock(char *out, std::span<const std::string_view> meanings);
+    // An entry over a block that someone else keeps (see WordMap::MakeEntry).
+    CWordData(std::string headword, const char *borrowedBlock);
+
+    static size_t Unsigned(const char *&at)
+    {
+        size_t value = 0;
+        int shift = 0;
+        unsigned char b;
+        do {
+            b = static_cast<unsigned char>(*at++);
+            value |= size_t(b & 0x7F) << shift;
+            shift += 7;
+        } while (b & 0x80);
+        return value;
+    }
+    static std::string_view Unpack(const char *&at)
+    {
+        const size_t length = Unsigned(at);
+        const std::string_view text(at, length);
+        at += length;
+        return text;
+    }
+
+    const char *Block() const { return reinterpret_cast<const char *>(m_block & ~kBorrowed); }
+    bool Owned() const { return m_block != 0 && !(m_block & kBorrowed); }
+    Packed Read() const
+    {
+        const char *at = Block();
+        if (!at)
+            return {};
+        Packed p;
+        p.count = Unsigned(at);
+        p.bytes = Unsigned(at);
+        p.payload = at;
+        return p;
+    }
+    // A block of our own with room for `capacity` bytes; its address.
+    static char *Allocate(size_t capacity);
+    // A block of our own, with room for `capacity` bytes, holding the
+    // current meanings; frees the old one if it was ours.
+    char *Own(size_t capacity);
+    size_t Capacity() const;
+    void Free()
+    {
+        if (Owned())
+            ::operator delete(const_cast<char *>(Block()) - kCapacityField);
+        m_block = 0;
+    }
+
+    static constexpr uintptr_t kBorrowed = 1;
+    // An owned block is preceded by its capacity.
+    static constexpr size_t kCapacityField = sizeof(size_t);
+
     std::string m_strHeadword;
-    std::string m_astrMeanings;  // packed: per meaning a 7-bit-group length, then the bytes
+    // The block's address; the lowest bit set when the block is borrowed.
+    // An owned block is preceded by its capacity.
+    uintptr_t m_block = 0;
+    // The walk: 0 before it, else where the meaning after the current one
+    // starts in the payload (never 0: a meaning takes at least a byte).
+    size_t m_nCursor = 0;
 };

@@ -8,6 +8,51 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+// The store of the associations' blocks and of loaded entries' meanings:
+// chunks filled from the front and freed only when the map is emptied. They
+// grow with the map, and the large ones are mapped so that the system may
+// back them with huge pages: a million entries then cost a few dozen page
+// faults instead of tens of thousands.
+struct WordMap::Chunk
+{
+    Chunk *pNext;
+    size_t used;
+    size_t size;     // room after the header
+    bool bMapped;
+
+    char *Data() { return reinterpret_cast<char *>(this + 1); }
+};
+
+namespace {
+
+// A removed entry's association stays in the store for the next one; under
+// AddressSanitizer its value is marked unreadable meanwhile, so that the
+// sanitizer build catches whoever still uses the entry.
+#if defined(__SANITIZE_ADDRESS__)
+void Poison(const void *p, size_t n)
+{
+    ASAN_POISON_MEMORY_REGION(p, n);
+}
+void Unpoison(const void *p, size_t n)
+{
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+}
+#else
+void Poison(const void *, size_t) {}
+void Unpoison(const void *, size_t) {}
+#endif
+
+constexpr size_t kFirstChunk = 64 * 1024;
+constexpr size_t kLargestChunk = 2 * 1024 * 1024;
+
+} // namespace
+
 struct WordMap::Block
 {
     Block *pNext;
@@ -108,18 +153,6 @@ WordMap::~WordMap()
     RemoveAll();
 }
 
-uint32_t WordMap::HashKey(std::string_view key)
-{
-    uint32_t h = 0;
-    for (char c : key) {
-        if (c == '\0')
-            break;
-        // Bytes count as signed, so Czech letters lower the sum.
-        h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
-    }
-    return h;
-}
-
 unsigned WordMap::BucketCountFor(int n)
 {
     int64_t x = int64_t(n) + n / 5 + 500;
@@ -217,20 +250,6 @@ WordMap::Assoc *WordMap::GetAssocAt(std::string_view key, uint32_t hash, int *ch
     return nullptr;
 }
 
-void WordMap::PrefetchBucket(uint32_t hash) const
-{
-    if (m_pHashTable)
-        __builtin_prefetch(&m_pHashTable[hash % m_nHashTableSize]);
-}
-
-void WordMap::PrefetchChain(uint32_t hash) const
-{
-    if (m_pHashTable) {
-        if (const Assoc *a = Head(hash % m_nHashTableSize))
-            __builtin_prefetch(a);
-    }
-}
-
 bool WordMap::Lookup(std::string_view key, CWordData &value) const
 {
     if (const CWordData *found = Find(key)) {
@@ -249,9 +268,7 @@ const CWordData *WordMap::Find(std::string_view key) const
 WordMap::Assoc *WordMap::NewAssoc()
 {
     if (!m_pFreeList) {
-        Block *block = static_cast<Block *>(std::malloc(sizeof(Block)));
-        if (!block)
-            throw std::bad_alloc();
+        Block *block = reinterpret_cast<Block *>(StoreBytes(sizeof(Block), alignof(Block)));
         block->pNext = m_pBlocks;
         m_pBlocks = block;
         // Thread backwards so that the block's first association is taken first.
@@ -264,12 +281,14 @@ WordMap::Assoc *WordMap::NewAssoc()
     }
     Assoc *a = m_pFreeList;
     m_pFreeList = m_pFreeList->pNext;
+    Unpoison(&a->value, sizeof a->value);
     return a;
 }
 
 void WordMap::FreeAssoc(Assoc *assoc)
 {
     assoc->value.~CWordData();
+    Poison(&assoc->value, sizeof assoc->value);
     assoc->bInUse = false;
     assoc->pNext = m_pFreeList;
     m_pFreeList = assoc;
@@ -308,6 +327,7 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&val
     try {
         new (&a->value) CWordData(std::forward<V>(value));
     } catch (...) {
+        Poison(&a->value, sizeof a->value);
         a->pNext = m_pFreeList;
         m_pFreeList = a;
         throw;
@@ -323,7 +343,7 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&val
     SetHead(bucket, a);
     ++m_nCount;
     if (indexed)
-        m_index->Insert(a, Index::Hash(key));
+        m_index->Insert(a, Index::Hash(a->value.GetHeadword()));
     else if (growsLong)
         IndexChain(bucket, chain + 1);
     return a->value;
@@ -363,6 +383,55 @@ bool WordMap::RemoveKey(std::string_view key)
     return true;
 }
 
+char *WordMap::StoreBytes(size_t bytes, size_t align)
+{
+    Chunk *chunk = m_pChunks;
+    size_t at = chunk ? (chunk->used + align - 1) & ~(align - 1) : 0;
+    if (!chunk || at > chunk->size || chunk->size - at < bytes) {
+        // Each chunk twice the last, up to the largest; more for a block that needs it.
+        const size_t last = m_pChunks ? sizeof(Chunk) + m_pChunks->size : kFirstChunk / 2;
+        const size_t wanted = std::max(std::min(2 * last, kLargestChunk), bytes + sizeof(Chunk) + align);
+        if (wanted < bytes)
+            throw std::bad_alloc();
+        void *memory = nullptr;
+        const bool mapped = wanted >= kLargestChunk;
+        if (mapped) {
+            memory = ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                throw std::bad_alloc();
+            ::madvise(memory, wanted, MADV_HUGEPAGE);
+        } else if (!(memory = std::malloc(wanted))) {
+            throw std::bad_alloc();
+        }
+        chunk = static_cast<Chunk *>(memory);
+        chunk->used = 0;
+        chunk->size = wanted - sizeof(Chunk);
+        chunk->bMapped = mapped;
+        // A block larger than a chunk gets one of its own, behind the one being filled.
+        if (m_pChunks && bytes > kLargestChunk / 4) {
+            chunk->pNext = m_pChunks->pNext;
+            m_pChunks->pNext = chunk;
+        } else {
+            chunk->pNext = m_pChunks;
+            m_pChunks = chunk;
+        }
+        at = (reinterpret_cast<uintptr_t>(chunk->Data()) + align - 1) / align * align
+             - reinterpret_cast<uintptr_t>(chunk->Data());
+    }
+    chunk->used = at + bytes;
+    return chunk->Data() + at;
+}
+
+CWordData WordMap::MakeEntry(std::string_view headword, std::span<const std::string_view> meanings)
+{
+    std::string head(headword);
+    if (meanings.empty())
+        return CWordData(std::move(head), nullptr);
+    char *block = StoreBytes(CWordData::BlockSize(meanings), 2);
+    CWordData::WriteBlock(block, meanings);
+    return CWordData(std::move(head), block);
+}
+
 void WordMap::RemoveAll()
 {
     delete[] m_pHashTable;
@@ -370,15 +439,23 @@ void WordMap::RemoveAll()
     m_index.reset();
     m_nCount = 0;
     m_pFreeList = nullptr;
-    while (m_pBlocks) {
-        Block *next = m_pBlocks->pNext;
-        auto *assocs = reinterpret_cast<Assoc *>(m_pBlocks->storage);
+    for (Block *block = m_pBlocks; block; block = block->pNext) {
+        auto *assocs = reinterpret_cast<Assoc *>(block->storage);
         for (int i = 0; i < kBlockSize; ++i) {
             if (assocs[i].bInUse)
                 assocs[i].value.~CWordData();
         }
-        std::free(m_pBlocks);
-        m_pBlocks = next;
+    }
+    m_pBlocks = nullptr;
+    // Only now that no entry is left may the store go, blocks and all.
+    while (m_pChunks) {
+        Chunk *next = m_pChunks->pNext;
+        Unpoison(m_pChunks, sizeof(Chunk) + m_pChunks->size);
+        if (m_pChunks->bMapped)
+            ::munmap(m_pChunks, sizeof(Chunk) + m_pChunks->size);
+        else
+            std::free(m_pChunks);
+        m_pChunks = next;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@
 // from blocks of ten and are recycled through a free list. Iteration visits
 // buckets in ascending order, newest association first within a bucket; a
 // saved file's record order follows it.
+//
+// The blocks, and the meanings of entries read from a file, lie in the
+// map's own store, which goes only when the map is emptied.
 //
 // HashKey is easy to collide, so a file can put any number of headwords into
 // one bucket. A chain that grows beyond a few entries is therefore marked,
@@ -38,7 +42,17 @@ public:
     WordMap(const WordMap &) = delete;
     WordMap &operator=(const WordMap &) = delete;
 
-    static uint32_t HashKey(std::string_view key);
+    static uint32_t HashKey(std::string_view key)
+    {
+        uint32_t h = 0;
+        for (char c : key) {
+            if (c == '\0')
+                break;
+            // Bytes count as signed, so Czech letters lower the sum.
+            h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+        }
+        return h;
+    }
     // Smallest prime not below n + n/5 + 500: the bucket count for a file of
     // n entries.
     static unsigned BucketCountFor(int n);
@@ -53,9 +67,23 @@ public:
     // For bulk loads: the same with the key's HashKey already known, and a
     // hint to fetch the bucket ahead of that insertion.
     const CWordData &SetAt(std::string_view key, uint32_t hash, CWordData &&value);
-    void PrefetchBucket(uint32_t hash) const;
+    void PrefetchBucket(uint32_t hash) const
+    {
+        if (m_pHashTable)
+            __builtin_prefetch(&m_pHashTable[hash % m_nHashTableSize]);
+    }
+    // For bulk loads: an entry whose meanings lie in this map's own store,
+    // which frees them all at once when the map is emptied. Store it in this
+    // map only; its copies are ordinary entries.
+    CWordData MakeEntry(std::string_view headword, std::span<const std::string_view> meanings);
     // Once the bucket is at hand: fetch the head of its chain.
-    void PrefetchChain(uint32_t hash) const;
+    void PrefetchChain(uint32_t hash) const
+    {
+        if (m_pHashTable) {
+            if (const Assoc *a = Head(hash % m_nHashTableSize))
+                __builtin_prefetch(a);
+        }
+    }
     bool RemoveKey(std::string_view key);
     void RemoveAll();
     // Entries already present are moved into the new buckets.
@@ -108,6 +136,7 @@ private:
     };
     struct Block;
     class Index;
+    struct Chunk;
 
     // A bucket's head pointer carries a mark in its lowest bit: set, the
     // chain is long and every entry of it is in the index.
@@ -125,6 +154,8 @@ private:
     void FreeAssoc(Assoc *assoc);
     template<typename V>
     const CWordData &SetAtImpl(std::string_view key, uint32_t hash, V &&value);
+    // Room for `bytes` in the store, at an address that is a multiple of `align`.
+    char *StoreBytes(size_t bytes, size_t align);
 
     Assoc **m_pHashTable = nullptr;
     unsigned m_nHashTableSize = kInitialBuckets;
@@ -132,4 +163,5 @@ private:
     Assoc *m_pFreeList = nullptr;
     Block *m_pBlocks = nullptr;
     std::unique_ptr<Index> m_index;  // only while some chain is long
+    Chunk *m_pChunks = nullptr;      // the store, the chunk being filled first
 };

@@ -5,12 +5,16 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <limits>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +57,24 @@ int regularFile(int fd, struct stat &st)
     return S_ISREG(st.st_mode) ? 0 : fileerror::kNotRegularFile;
 }
 
-int readOpenFile(int fd, QByteArray &out)
+// The size of a regular file at `fd`, up to what one piece of memory can hold.
+int sizeOfRegularFile(int fd, qsizetype &size)
 {
     struct stat st;
     if (const int error = regularFile(fd, st))
         return error;
     if (st.st_size < 0 || uint64_t(st.st_size) > uint64_t(std::numeric_limits<qsizetype>::max() / 2))
         return EFBIG;
-    out = QByteArray(qsizetype(st.st_size), Qt::Uninitialized);
+    size = qsizetype(st.st_size);
+    return 0;
+}
+
+int readOpenFile(int fd, QByteArray &out)
+{
+    qsizetype size = 0;
+    if (const int error = sizeOfRegularFile(fd, size))
+        return error;
+    out = QByteArray(size, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < out.size()) {
         const ssize_t n = ::pread(fd, out.data() + got, size_t(out.size() - got), off_t(got));
@@ -130,6 +144,127 @@ int ReadWhole(const QString &path, QByteArray &out)
     }
     closeFile(fd);
     return error;
+}
+
+// While a file is mapped, SIGBUS at one of its pages (the file has shrunk
+// under it) puts a page of zeros there; any other SIGBUS goes on to the
+// handler that was there before. The mappings of a thread are its own list,
+// since the signal comes to the thread that touched the page.
+struct MappedFileGuard
+{
+    static inline thread_local MappedFile *mapped = nullptr;
+    static inline std::mutex mutex;
+    static inline int users = 0;
+    static inline struct sigaction previous;
+    static inline size_t pageSize = 0;
+
+    static void OnBusError(int signal, siginfo_t *info, void *context)
+    {
+        const char *at = static_cast<const char *>(info->si_addr);
+        for (MappedFile *m = mapped; m; m = m->m_outer) {
+            if (at < m->m_data || at >= m->m_data + m->m_size)
+                continue;
+            void *page = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(at) & ~uintptr_t(pageSize - 1));
+            if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+                m->m_faulted = true;
+                return;
+            }
+        }
+        if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
+            previous.sa_sigaction(signal, info, context);
+        } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+            previous.sa_handler(signal);
+        } else {
+            // Returning faults again, now with the default action.
+            ::sigaction(SIGBUS, &previous, nullptr);
+        }
+    }
+
+    static void Enter(MappedFile *file)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (users++ == 0) {
+                pageSize = MappedFile::PageSize();
+                struct sigaction action = {};
+                action.sa_sigaction = OnBusError;
+                action.sa_flags = SA_SIGINFO;
+                sigemptyset(&action.sa_mask);
+                ::sigaction(SIGBUS, &action, &previous);
+            }
+        }
+        file->m_outer = mapped;
+        mapped = file;
+    }
+
+    static void Leave(MappedFile *file)
+    {
+        for (MappedFile **m = &mapped; *m; m = &(*m)->m_outer) {
+            if (*m == file) {
+                *m = file->m_outer;
+                break;
+            }
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (--users == 0)
+            ::sigaction(SIGBUS, &previous, nullptr);
+    }
+};
+
+int MappedFile::Open(const QString &path)
+{
+    if (const int error = openForReading(QFile::encodeName(path), m_fd))
+        return error;
+    qsizetype size = 0;
+    int error = sizeOfRegularFile(m_fd, size);
+    if (error == 0 && size > 0) {
+        void *data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, m_fd, 0);
+        if (data == MAP_FAILED) {
+            error = errno;
+        } else {
+            m_data = static_cast<char *>(data);
+            m_size = size_t(size);
+            ::madvise(data, m_size, MADV_SEQUENTIAL);
+            MappedFileGuard::Enter(this);
+        }
+    }
+    return error;
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_data) {
+        MappedFileGuard::Leave(this);
+        ::munmap(m_data, m_size);
+    }
+    closeFile(m_fd);
+}
+
+size_t MappedFile::PageSize()
+{
+    static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+bool MappedFile::Shrank() const
+{
+    if (m_faulted)
+        return true;
+    struct stat st;
+    // A cut within the last page faults nowhere: its bytes just read as zeros.
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && uint64_t(st.st_size) < m_size;
+}
+
+void MappedFile::Release(const char *upTo)
+{
+    if (!m_data || upTo <= m_data)
+        return;
+    const size_t page = PageSize();
+    const size_t end = std::min(size_t(upTo - m_data), m_size) & ~(page - 1);
+    if (end > m_released) {
+        ::madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
+        m_released = end;
+    }
 }
 
 Writer::Writer(const QString &path)

@@ -17,6 +17,43 @@ namespace safefile {
 // Throws std::bad_alloc when the file is larger than the memory at hand.
 int ReadWhole(const QString &path, QByteArray &out);
 
+// A regular file mapped into memory instead of copied, opened and checked as
+// ReadWhole opens and checks it, at the size it had when opened. A file that
+// shrinks while mapped would end the program with SIGBUS at the first page
+// it lost; here the bytes it lost read as zeros instead, and Shrank() tells.
+// Read it on the thread that opened it: that thread's faults are the ones
+// looked after.
+class MappedFile
+{
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    // 0, or the cause why the file cannot be read.
+    int Open(const QString &path);
+    const char *Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+    // The bytes before `upTo` are done with: they may leave the memory.
+    void Release(const char *upTo);
+    // A page was found missing: what was read since may be zeros. Cheap.
+    bool Faulted() const { return m_faulted; }
+    // The file is shorter than when it was opened (asks the system).
+    bool Shrank() const;
+    static size_t PageSize();
+
+private:
+    friend struct MappedFileGuard;
+
+    int m_fd = -1;
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_released = 0;
+    volatile bool m_faulted = false;
+    MappedFile *m_outer = nullptr;  // mapped earlier on this thread
+};
+
 // Replaces a file in one step. The new contents go to a temporary file of a
 // unique name beside the target, created afresh (never an existing file or
 // link); every write is checked, the data is flushed to the disk, and only

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "dictionary/worddata.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 
+#include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// A list box that keeps its lines in Czech alphabetical order. Each line
-// keeps the Windows-1250 bytes it was added with, so that what the model
-// looks up is exactly what was stored, whatever the screen can show.
+// A list box that keeps its lines in Czech alphabetical order. A line shows
+// a dictionary entry's headword, the Windows-1250 bytes the model looks up,
+// and refers to the entry instead of copying it: the entry must stay where
+// it is for as long as its line does, so whoever frees an entry takes its
+// line away first. A line added as bare bytes keeps an entry of its own.
 class SortedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -20,22 +26,45 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
     int addString(const std::string &bytes);
+    // A line for the entry, unless it has one; a line of the same bytes
+    // that had no entry takes this one.
+    int addEntry(const CWordData &entry);
     void deleteString(int index);
+    // Takes away the entry's line, or else a line of its bytes.
+    void removeEntry(const CWordData &entry);
     void resetContent();
     // Replaces every line at once: one sort instead of one insertion per line.
-    void setStrings(std::vector<std::string> lines);
+    void setEntries(std::vector<const CWordData *> entries);
     // Adds many lines at once, merged into the order.
-    void addStrings(std::vector<std::string> lines);
-    const std::string &text(int index) const { return m_lines[size_t(index)]; }
+    void addEntries(std::vector<const CWordData *> entries);
+
+    const std::string &text(int index) const { return m_lines[size_t(index)]->GetHeadword(); }
     QString displayText(int index) const;
     int count() const { return int(m_lines.size()); }
     // First line, in list order, that begins with `prefix` in any letter case.
     int findPrefix(std::string_view prefix) const;
+    // Whether that search halves the list, as the collation table allows,
+    // instead of looking at every line.
+    static bool findsByHalving();
+    // First line of exactly these bytes, or -1.
+    int findExact(std::string_view bytes) const;
 
 private:
-    static void sortLines(std::vector<std::string> &lines);
-    // The lines as stored; the text shown is made from them when asked for.
-    std::vector<std::string> m_lines;
+    // Where a line of this text goes: after the lines that sort before or
+    // equal to it.
+    size_t upperBound(std::string_view text) const;
+    // The first line that sorts equal to or after the text.
+    size_t lowerBound(std::string_view text) const;
+    int findPrefixByScan(std::string_view folded) const;
+    int lineOf(const CWordData &entry) const;
+    void insertLine(size_t row, const CWordData *entry);
+    void forgetOwn(const CWordData *entry);
+
+    std::vector<const CWordData *> m_lines;
+    std::list<CWordData> m_own;  // the entries of lines added as bytes
+    // Lines whose text has no quick collation key: their places come from
+    // the collator, so they are searched line by line.
+    size_t m_unkeyed = 0;
 };
 
 class SortedListBox : public QListView
@@ -48,8 +77,10 @@ public:
     int AddString(const std::string &bytes);
     void DeleteString(int index);
     void ResetContent();
-    void SetStrings(std::vector<std::string> lines) { m_model.setStrings(std::move(lines)); }
-    void AddStrings(std::vector<std::string> lines) { m_model.addStrings(std::move(lines)); }
+    void SetEntries(std::vector<const CWordData *> entries);
+    void AddEntries(std::vector<const CWordData *> entries);
+    // The entry is about to go: its line goes first, and with it the selection.
+    void RemoveEntry(const CWordData &entry);
     int GetCount() const { return m_model.count(); }
     // -1 when nothing is selected.
     int GetCurSel() const;
@@ -61,7 +92,7 @@ public:
     // it, without a notification. Returns its index, or -1 (selection kept).
     int SelectString(std::string_view prefix);
     // Index of the line with exactly these bytes, or -1.
-    int FindStringExact(const std::string &bytes) const;
+    int FindStringExact(const std::string &bytes) const { return m_model.findExact(bytes); }
     QStringList displayTexts() const;
 
 signals:

@@ -69,26 +69,19 @@ void CDictView::OnStateChanged()
     SetCaption();
 }
 
-void CDictView::OnListReset(std::vector<std::string> headwords)
+void CDictView::OnListReset(std::vector<const CWordData *> entries)
 {
-    m_wndList->SetStrings(std::move(headwords));
+    m_wndList->SetEntries(std::move(entries));
 }
 
-void CDictView::OnHeadwordsAdded(std::vector<std::string> headwords)
+void CDictView::OnHeadwordsAdded(std::vector<const CWordData *> entries)
 {
-    if (headwords.size() == 1) {
-        if (m_wndList->FindStringExact(headwords.front()) < 0)
-            m_wndList->AddString(headwords.front());
-        return;
-    }
-    m_wndList->AddStrings(std::move(headwords));
+    m_wndList->AddEntries(std::move(entries));
 }
 
-void CDictView::OnHeadwordRemoved(const std::string &headword)
+void CDictView::OnHeadwordRemoving(const CWordData &entry)
 {
-    const int line = m_wndList->FindStringExact(headword);
-    if (line >= 0)
-        m_wndList->DeleteString(line);
+    m_wndList->RemoveEntry(entry);
 }
 
 void CDictView::OnFindHistoryChanged()

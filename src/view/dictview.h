@@ -70,9 +70,9 @@ protected:
 private:
     // DictDocumentListener
     void OnStateChanged() override;
-    void OnListReset(std::vector<std::string> headwords) override;
-    void OnHeadwordsAdded(std::vector<std::string> headwords) override;
-    void OnHeadwordRemoved(const std::string &headword) override;
+    void OnListReset(std::vector<const CWordData *> entries) override;
+    void OnHeadwordsAdded(std::vector<const CWordData *> entries) override;
+    void OnHeadwordRemoving(const CWordData &entry) override;
     void OnFindHistoryChanged() override;
 
     void OnSelChange();

@@ -3,8 +3,6 @@
 #include "dictionary/collationderive.h"
 #include "testutil.h"
 
-#include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -90,18 +88,6 @@ std::vector<std::string> vocabulary(int count)
 }
 
 // Lines of the first column of a tab-separated UTF-8 file that the code page holds.
-std::vector<std::string> headwords(const QString &path)
-{
-    std::vector<std::string> out;
-    const QList<QByteArray> lines = testutil::readFile(path).split('\n');
-    for (const QByteArray &line : lines) {
-        std::string bytes;
-        if (!line.isEmpty() && codepage::fromUnicode(QString::fromUtf8(line.left(line.indexOf('\t'))), &bytes))
-            out.push_back(bytes);
-    }
-    return out;
-}
-
 } // namespace
 
 class TestCollation : public QObject
@@ -266,13 +252,12 @@ private slots:
         testutil::WorkDir dir;
         std::vector<std::string> texts;
         if (freedict) {
-            if (!QFileInfo::exists(QStringLiteral(FREEDICT_INDEX)))
+            const testutil::FreeDict real =
+                testutil::readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
+            if (!real.installed)
                 QSKIP("dict-freedict-eng-ces is not installed; the generated vocabulary stands in");
-            QProcess script;
-            script.start(QStringLiteral("bash"), {QStringLiteral(FREEDICT_SCRIPT), dir.file("freedict.tsv")});
-            QVERIFY(script.waitForFinished(300000));
-            QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
-            texts = headwords(dir.file("freedict.tsv"));
+            QVERIFY2(real.error.isEmpty(), qPrintable(real.error));
+            texts = real.headwords;
             QVERIFY(texts.size() > 50000);
         } else {
             texts = vocabulary(30000);

@@ -19,33 +19,68 @@ const QList<QStringList> kMore = {{"hruška", "pear tree"}, {"třešeň", "cherr
 const QByteArray kDamaged = QByteArray::fromHex("0A44696374696F6E617279" "02000000" "03706573" "01000000"
                                                 "03646F67" "056B6F");
 
-// Keeps the word list the way a window would, and counts what it was told.
+// Keeps the word list the way a window does: each line refers to its entry,
+// so the document must say that an entry goes before it frees it. Each line
+// also keeps a copy of its headword, so that it can be checked against the
+// document without touching an entry that may be gone.
 class ListRecorder : public DictDocumentListener
 {
 public:
-    std::vector<std::string> lines;
+    struct Line
+    {
+        const CWordData *entry;
+        std::string headword;
+    };
+    const DictDocument *document = nullptr;
+    std::vector<Line> lines;
     int stateChanges = 0;
     int historyChanges = 0;
+    // Lines whose entry was no longer in the document when the list was told.
+    int late = 0;
 
     void OnStateChanged() override { ++stateChanges; }
-    void OnListReset(std::vector<std::string> headwords) override { lines = std::move(headwords); }
-    void OnHeadwordsAdded(std::vector<std::string> headwords) override
+    void OnListReset(std::vector<const CWordData *> entries) override
     {
-        lines.insert(lines.end(), headwords.begin(), headwords.end());
+        countLate();
+        lines.clear();
+        add(entries);
     }
-    void OnHeadwordRemoved(const std::string &headword) override
+    void OnHeadwordsAdded(std::vector<const CWordData *> entries) override { add(entries); }
+    void OnHeadwordRemoving(const CWordData &entry) override
     {
-        lines.erase(std::find(lines.begin(), lines.end(), headword));
+        countLate();
+        const auto it = std::find_if(lines.begin(), lines.end(), [&entry](const Line &l) { return l.entry == &entry; });
+        QVERIFY(it != lines.end());
+        lines.erase(it);
     }
     void OnFindHistoryChanged() override { ++historyChanges; }
+
+    // A line for each entry of the document, referring to it.
+    bool matches() const
+    {
+        return std::all_of(lines.begin(), lines.end(), [this](const Line &l) { return alive(l); })
+               && int(lines.size()) == document->Words().GetCount();
+    }
 
     QStringList sorted() const
     {
         QStringList out;
-        for (const std::string &l : lines)
-            out << codepage::toUnicode(l);
+        for (const Line &l : lines)
+            out << codepage::toUnicode(l.headword);
         collation::sort(out);
         return out;
+    }
+
+private:
+    bool alive(const Line &l) const { return document && document->Find(l.headword) == l.entry; }
+    void countLate()
+    {
+        late += int(std::count_if(lines.begin(), lines.end(), [this](const Line &l) { return !alive(l); }));
+    }
+    void add(const std::vector<const CWordData *> &entries)
+    {
+        for (const CWordData *e : entries)
+            lines.push_back({e, e->GetHeadword()});
     }
 };
 
@@ -69,8 +104,11 @@ class TestDictDocument : public QObject
 
     DictDocument &doc()
     {
+        if (m_doc)
+            m_doc->SetListener(nullptr);
         m_doc = std::make_unique<DictDocument>();
         m_doc->SetListener(&m_list);
+        m_list.document = m_doc.get();
         return *m_doc;
     }
     // A document that opened ovoce.dct.
@@ -100,6 +138,11 @@ private slots:
     }
     void cleanup()
     {
+        // A list that leaves lets go of every line while the entries are there.
+        if (m_doc)
+            m_doc->SetListener(nullptr);
+        QVERIFY(m_list.lines.empty());
+        QCOMPARE(m_list.late, 0);
         m_doc.reset();
         m_dir.reset();
     }
@@ -134,6 +177,7 @@ private slots:
         QVERIFY(d.Open(m_dir->file("dalsi.dct")).ok());
         checkState(d, "dalsi.dct", true, false);  // bare: it lies in the current folder
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "třešeň"}));
+        QVERIFY(m_list.matches());
         QCOMPARE(d.Words().GetHashTableSize(), WordMap::BucketCountFor(2));
     }
 
@@ -175,7 +219,7 @@ private slots:
         QCOMPARE(int(r.status), status);
         QVERIFY2(r.error.contains(error) && (error.isEmpty() || r.error.contains("x.dct")), qPrintable(r.error));
         checkState(d, "Bezjmena", false, lines > 0);
-        QCOMPARE(int(m_list.lines.size()), lines);
+        QVERIFY(m_list.matches());
         QCOMPARE(d.Words().GetCount(), lines);
     }
 
@@ -188,6 +232,7 @@ private slots:
         QCOMPARE(meaningsOf(d.Words(), "jablko"), QStringList{"apple"});
         // One line per headword, also for the one both files have.
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jablko", "švestka", "třešeň"}));
+        QVERIFY(m_list.matches());
         QCOMPARE(d.Words().GetHashTableSize(), WordMap::BucketCountFor(3));
 
         // Saving writes every entry, and the count matches the records.
@@ -399,6 +444,14 @@ private slots:
         QVERIFY(d.RemoveWord(cp("kočka")));
         QVERIFY(!d.RemoveWord(cp("kočka")));
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "švestka"}));
+        QVERIFY(m_list.matches());
+
+        // The last entry going empties the dictionary's tables too.
+        QVERIFY(d.RemoveWord(cp("hruška")));
+        QVERIFY(d.RemoveWord(cp("švestka")));
+        QVERIFY(m_list.lines.empty());
+        d.SetWord(entry("hruška", {"pear"}));
+        QVERIFY(m_list.matches());
     }
 
     void findHistory()

@@ -77,6 +77,13 @@ std::vector<std::string> meaningsOf(const WordMap &words, const std::string &hea
     return out;
 }
 
+std::vector<std::string> walkOf(const CWordData &e)
+{
+    std::vector<std::string> out;
+    e.ForEachMeaning([&out](std::string_view m) { out.emplace_back(m); });
+    return out;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -276,6 +283,103 @@ private slots:
         QCOMPARE(words.GetCount(), 1);
         QCOMPARE(meaningsOf(words, "pes"), (std::vector<std::string>{"hound", "cur"}));
         QCOMPARE(l.sunk, (std::vector<std::string>{"pes", "pes"}));
+    }
+
+    // Headwords that all share one bucket, short enough to be stored inside
+    // their strings: every one read is found again, a repeated one replaced.
+    void collidingHeadwordsAreFound()
+    {
+        // Blocks "Aa" and "B@" hash alike (65*33+97 == 66*33+64).
+        auto key = [](int n) {
+            QByteArray k;
+            for (int b = 5; b >= 0; --b)
+                k += (n >> b & 1) ? "B@" : "Aa";
+            return k;
+        };
+        QByteArray body;
+        for (int n = 0; n < 40; ++n)
+            body += record(key(n), {"m" + QByteArray::number(n)});
+        body += record(key(3), {"again"});
+        WordMap words;
+        QVERIFY(loadBytes(kHeader + le32(41) + body, words).result.ok());
+        QCOMPARE(words.GetCount(), 40);
+        QCOMPARE(words.LongestChain(), 40);
+        for (int n = 0; n < 40; ++n) {
+            const std::string k = key(n).toStdString();
+            QCOMPARE(meaningsOf(words, k), std::vector<std::string>{n == 3 ? "again" : "m" + std::to_string(n)});
+        }
+    }
+
+    // A file is mapped, not read into a buffer, and comes out the same:
+    // whole, cut anywhere, damaged or empty.
+    void filesLoadAsBuffersDo_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray two = kHeader + le32(2) + record("pes", {"dog", "hound"}) + record("kocka", {"cat"});
+        QTest::newRow("whole") << two;
+        for (int cut : {0, 5, 11, 14, 15, 18, 30, int(two.size()) - 1})
+            QTest::newRow(qPrintable("cut at " + QString::number(cut))) << two.left(cut);
+        QTest::newRow("count beyond the records") << kHeader + le32(5) + record("a", {"b"});
+        QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9);
+    }
+    void filesLoadAsBuffersDo()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kName);
+        QVERIFY(writeFile(path, bytes));
+        WordMap fromBuffer;
+        const Loaded buffered = loadBytes(bytes, fromBuffer);
+        WordMap fromFile;
+        std::vector<std::string> sunk;
+        const dictfile::Result r = dictfile::LoadDictionary(path, fromFile, [&sunk](const std::string &h) { sunk.push_back(h); });
+        QCOMPARE(r.status, buffered.result.status);
+        QCOMPARE(r.error, QString(buffered.result.error).replace(kName, path));
+        QCOMPARE(sunk, buffered.sunk);
+        QCOMPARE(saveBytes(fromFile), saveBytes(fromBuffer));
+    }
+
+    // A file cut short by someone else while it is read: the lost bytes would
+    // end the program with SIGBUS, or read as zeros where the cut falls
+    // within a page. The load fails and says so; what it keeps are records
+    // of the file as they were.
+    void fileCutShortWhileRead_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("at a page's start") << 1024 * 1024;
+        QTest::newRow("within a page") << 1024 * 1024 + 1234;
+    }
+    void fileCutShortWhileRead()
+    {
+        QFETCH(int, cut);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("slovnik.dct");
+        constexpr int kRecords = 200000;  // 5 MB, more than one stretch of released pages
+        QByteArray bytes = kHeader + le32(kRecords);
+        for (int i = 0; i < kRecords; ++i)
+            bytes += record("h" + QByteArray::number(i), {"m" + QByteArray::number(i)});
+        QVERIFY(writeFile(path, bytes));
+
+        struct sigaction before = {};
+        sigaction(SIGBUS, nullptr, &before);
+        WordMap words;
+        int seen = 0;
+        const dictfile::Result r = dictfile::LoadDictionary(path, words, [&](const std::string &) {
+            if (++seen == 1000)
+                QFile::resize(path, cut);
+        });
+        QCOMPARE(r.status, dictfile::Result::Failed);
+        QVERIFY2(r.error.contains(path) && r.error.contains(QStringLiteral("zkrátil")), qPrintable(r.error));
+        QVERIFY(words.GetCount() >= 1000 && words.GetCount() < kRecords);
+        words.ForEach([](const CWordData &e) {
+            const std::string &head = e.GetHeadword();
+            QVERIFY2(head.size() > 1 && head[0] == 'h', head.c_str());
+            QCOMPARE(walkOf(e), std::vector<std::string>{"m" + head.substr(1)});
+        });
+        // The handler that was there before is back.
+        struct sigaction after = {};
+        sigaction(SIGBUS, nullptr, &after);
+        QVERIFY(after.sa_handler == before.sa_handler);
     }
 
     void mergeKeepsBucketsAndEntries()

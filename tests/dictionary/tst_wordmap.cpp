@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <list>
+#include <memory>
 #include <map>
 #include <random>
 
@@ -397,6 +398,117 @@ private slots:
         QCOMPARE(got, (CWordData::StringArray{"dog", "hound"}));
         QCOMPARE(walk(copy), (std::vector<std::string>{"dog", "hound"}));
         QVERIFY(copy == e);
+    }
+
+    // Every way of building an entry packs the same meanings the same way,
+    // also where the counts at the block's front grow by a byte (128
+    // meanings, 128 and 16,384 bytes).
+    void meaningBlocks_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("length");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("one empty") << 1 << 0;
+        QTest::newRow("127 short") << 127 << 0;
+        QTest::newRow("130 short") << 130 << 3;
+        QTest::newRow("200 bytes") << 1 << 200;
+        QTest::newRow("two of 20000 bytes") << 2 << 20000;
+    }
+    void meaningBlocks()
+    {
+        QFETCH(int, count);
+        QFETCH(int, length);
+        std::vector<std::string> meanings;
+        for (int i = 0; i < count; ++i)
+            meanings.push_back(std::string(size_t(length), char('a' + i % 26)) + std::to_string(i));
+        const std::vector<std::string_view> views(meanings.begin(), meanings.end());
+
+        WordMap map;
+        std::vector<CWordData> built;
+        built.push_back(entry("x", meanings));
+        built.push_back(map.MakeEntry("x", views));
+        CWordData appended("x", {}, 0);
+        for (const std::string &m : meanings)
+            appended.AppendMeaning(m);
+        built.push_back(appended);
+        CWordData reserved("x", {}, 0);
+        reserved.ReserveMeaningBytes(size_t(count) * size_t(length + 8));
+        for (const std::string &m : meanings)
+            reserved.AppendMeaning(m);
+        built.push_back(reserved);
+        CWordData set("x", {"old", "older"}, 2);
+        set.SetMeanings(meanings);
+        built.push_back(set);
+
+        const std::vector<std::string> expected = count ? meanings : std::vector<std::string>{""};
+        for (CWordData &e : built) {
+            QVERIFY(e == built.front());
+            QCOMPARE(e.GetMeaningCount(), count);
+            CWordData::StringArray got;
+            int n = -1;
+            e.GetMeanings(got, n);
+            QCOMPARE(got, meanings);
+            QCOMPARE(walk(e), expected);
+        }
+        // Appending to any of them, from its own meanings too, keeps the rest.
+        for (CWordData &e : built) {
+            std::string_view last;
+            e.ForEachMeaning([&last](std::string_view m) { last = m; });
+            e.AppendMeaning(last);
+            e.AppendMeaning("end");
+            CWordData::StringArray got;
+            int n = -1;
+            e.GetMeanings(got, n);
+            std::vector<std::string> more = meanings;
+            more.push_back(count ? meanings.back() : std::string());
+            more.push_back("end");
+            QCOMPARE(got, more);
+        }
+    }
+
+    // Entries read from a file keep their meanings in the map's store; what
+    // is copied out of the map outlives it, and what replaces them is freed.
+    void copiesOutliveTheStore()
+    {
+        auto map = std::make_unique<WordMap>();
+        map->InitHashTable(WordMap::kDictionaryBuckets);
+        const std::vector<std::string_view> meanings{"dog", std::string_view("hound\0cur", 9)};
+        for (int i = 0; i < 1000; ++i) {
+            const std::string k = "pes" + std::to_string(i);
+            map->SetAt(k, map->MakeEntry(k, meanings));
+        }
+        const CWordData copied = *map->Find("pes7");
+        CWordData assigned;
+        assigned = *map->Find("pes8");
+        CWordData looked;
+        QVERIFY(map->Lookup("pes9", looked));
+        // A stored entry replaced by an ordinary one, and the other way round.
+        map->SetAt("pes1", entry("pes1", {"puppy"}));
+        map->SetAt("pes1", map->MakeEntry("pes1", meanings));
+        map->SetAt("pes2", entry("pes2", {"puppy"}));
+        QVERIFY(map->RemoveKey("pes3"));
+        map.reset();
+
+        for (const CWordData *e : {&copied, static_cast<const CWordData *>(&assigned), static_cast<const CWordData *>(&looked)}) {
+            CWordData::StringArray got;
+            int n = 0;
+            e->GetMeanings(got, n);
+            QCOMPARE(got, (CWordData::StringArray{"dog", std::string("hound\0cur", 9)}));
+        }
+        QCOMPARE(copied.GetHeadword(), std::string("pes7"));
+    }
+
+    void selfAssignment()
+    {
+        CWordData e = entry("pes", {"dog", "hound"});
+        CWordData &same = e;
+        e = same;
+        QCOMPARE(walk(e), (std::vector<std::string>{"dog", "hound"}));
+        e = std::move(same);
+        QCOMPARE(walk(e), (std::vector<std::string>{"dog", "hound"}));
+        CWordData moved = std::move(e);
+        QCOMPARE(walk(moved), (std::vector<std::string>{"dog", "hound"}));
+        QCOMPARE(e.GetMeaningCount(), 0);
     }
 };
 
