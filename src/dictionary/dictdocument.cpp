@@ -211,16 +211,13 @@ std::optional<QString> DictDocument::Import(const QString &path)
     WordMap imported;
     if (const std::optional<exchange::ImportError> error = exchange::ImportFile(path, imported))
         return error->Message();
-    m_words.RemoveAll();
+    RemoveAllWords();
     m_words.InitHashTable(WordMap::BucketCountFor(imported.GetCount()));
-    std::vector<std::string> headwords;
-    headwords.reserve(size_t(imported.GetCount()));
-    imported.ForEach([&](const CWordData &entry) {
-        m_words.SetAt(entry.GetHeadword(), entry);
-        headwords.push_back(entry.GetHeadword());
-    });
+    std::vector<const CWordData *> lines;
+    lines.reserve(size_t(imported.GetCount()));
+    imported.ForEach([&](const CWordData &entry) { lines.push_back(&m_words.SetAt(entry.GetHeadword(), entry)); });
     if (m_listener)
-        m_listener->OnListReset(std::move(headwords));
+        m_listener->OnListReset(std::move(lines));
     SetState(QString::fromLatin1(kUntitled), false, true);
     return std::nullopt;
 }
