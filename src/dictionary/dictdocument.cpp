@@ -150,16 +150,7 @@ dictfile::Result DictDocument::OpenLastFile(const QString &iniFile)
     const std::string last = profile::ReadString(iniFile, kIniSection, kIniKey, kUntitled);
     if (last == kUntitled)
         return {};
-    const QString name = codepage::toUnicode(last);
-    RemoveAllWords();
-    const dictfile::Result r = Load(name, false);
-    if (r.ok()) {
-        NoteRecentFile(name);
-        SetState(name, true, false);
-    } else {
-        SetState(QString::fromLatin1(kUntitled), false, !m_words.IsEmpty());
-    }
-    return r;
+    return OpenName(codepage::toUnicode(last));
 }
 
 bool DictDocument::WriteLastFile(const QString &iniFile) const
@@ -194,7 +185,11 @@ void DictDocument::New()
 
 dictfile::Result DictDocument::Open(const QString &path)
 {
-    const QString name = NameForPath(path);
+    return OpenName(NameForPath(path));
+}
+
+dictfile::Result DictDocument::OpenName(const QString &name)
+{
     RemoveAllWords();
     const dictfile::Result r = Load(name, false);
     if (r.ok()) {

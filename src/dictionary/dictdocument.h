@@ -112,6 +112,9 @@ public:
 
 private:
     dictfile::Result Load(const QString &name, bool merge);
+    // Replaces the dictionary by the file known as name; on failure the
+    // words read so far stay, untitled.
+    dictfile::Result OpenName(const QString &name);
     // Empties the dictionary; the lines go first.
     void RemoveAllWords();
     // Removes one entry after its line; false when there is none.
