@@ -82,7 +82,7 @@ int generateFile(const char *count, const char *path)
     return dictfile::SaveDictionary(QString::fromLocal8Bit(path), words).ok() ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -118,8 +118,8 @@ int main(int argc, char *argv[])
         std::printf("  bare parse %.1f ms (baseline; checksum %lld)\n", parseMs, g_checksum / 5);
         std::printf("  load       %.1f ms = %.2fx the bare parse (goal at most 4x)\n", loadMs, loadMs / parseMs);
         std::printf("  save       %.1f ms = %.2fx the bare parse (goal at most 3x)\n", saveMs, saveMs / parseMs);
-        std::printf("    of which encoding into memory %.1f ms = %.2fx; the rest is the safe write to disk\n",
-                    encodeMs, encodeMs / parseMs);
+        std::printf("    of which encoding into memory %.1f ms = %.2fx; the rest is the safe write to disk\n", encodeMs,
+                    encodeMs / parseMs);
         bench::measurePeak(argv[0], path, n, "the load (goal at 1,000,000: at most 100 bytes beyond the text)");
     }
     return 0;

@@ -5,7 +5,6 @@
 #include "drill/testingrun.h"
 #include "generate.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -32,7 +31,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -55,15 +54,16 @@ int main()
     for (int round = 0; round < 3; ++round) {
         std::unique_ptr<drill::TestingRun> run;
         openMs = std::min(openMs, bench::bestOf(1, [&] {
-            run = std::make_unique<drill::TestingRun>(list, drill::DrillSettings{drill::kDefaultInterval, true}, timer);
-        }));
+                              run = std::make_unique<drill::TestingRun>(
+                                  list, drill::DrillSettings{drill::kDefaultInterval, true}, timer);
+                          }));
         Screen screen;
         screen.lists = &run->Lists();
         run->SetListener(&screen);
         runMs = std::min(runMs, bench::bestOf(1, [&] {
-            while (run->Lists().LineCount() > 0)
-                run->OnKnow();
-        }));
+                             while (run->Lists().LineCount() > 0)
+                                 run->OnKnow();
+                         }));
         sink += screen.bytesRead + size_t(run->Right());
     }
 

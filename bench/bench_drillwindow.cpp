@@ -33,9 +33,7 @@ int main(int argc, char *argv[])
         bench::generate(words, n);
         dictfile::SaveDictionary("bench.dct", words);
         QByteArray topics = "[Vse]\r\n";
-        words.ForEach([&topics](const CWordData &e) {
-            topics += QByteArray::fromStdString(e.GetHeadword()) + "\r\n";
-        });
+        words.ForEach([&topics](const CWordData &e) { topics += QByteArray::fromStdString(e.GetHeadword()) + "\r\n"; });
         QFile f("temata.txt");
         if (!f.open(QIODevice::WriteOnly) || f.write(topics) != topics.size())
             return 1;
@@ -68,7 +66,7 @@ int main(int argc, char *argv[])
     }
     std::printf("%d headwords in one topic, random order:\n", n);
     std::printf("  load of the dictionary        %.1f ms (baseline)\n", loadMs);
-    std::printf("  OK to the test with its first word  %.1f ms = %.2fx the load (goal at most 2x), %d lines\n",
-                drillMs, drillMs / loadMs, firstLines);
+    std::printf("  OK to the test with its first word  %.1f ms = %.2fx the load (goal at most 2x), %d lines\n", drillMs,
+                drillMs / loadMs, firstLines);
     return firstLines == n ? 0 : 1;
 }

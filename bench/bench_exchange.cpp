@@ -75,7 +75,7 @@ QProcessEnvironment czechLocale(const QString &dir, QString &name)
     return env;
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {

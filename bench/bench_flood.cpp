@@ -76,7 +76,7 @@ Times measure(const QString &path, const std::vector<std::string> &keys)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -96,8 +96,8 @@ int main()
         }
         dictfile::SaveDictionary(floodPath, flood);
         dictfile::SaveDictionary(plainPath, plain);
-        std::printf("%d entries, all in one bucket (longest chain %d) against one spread out (longest %d)\n",
-                    kEntries, flood.LongestChain(), plain.LongestChain());
+        std::printf("%d entries, all in one bucket (longest chain %d) against one spread out (longest %d)\n", kEntries,
+                    flood.LongestChain(), plain.LongestChain());
     }
     std::printf("file sizes: %lld and %lld bytes\n", static_cast<long long>(QFile(floodPath).size()),
                 static_cast<long long>(QFile(plainPath).size()));

@@ -103,7 +103,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -134,11 +134,14 @@ int main(int argc, char *argv[])
     }
     cases.push_back({QStringLiteral("generated, 1,000,000 entries (goal at most 0.5 s on a quiet machine, under "
                                     "200 MB)"),
-                     generated, {}, {}, {}});
+                     generated,
+                     {},
+                     {},
+                     {}});
     for (int i = 1; i < argc; ++i) {
         const QString file = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
-        cases.push_back({QFileInfo(file).fileName() + QStringLiteral(" (goal at most 1.5x the empty start)"), file,
-                         {}, {}, {}});
+        cases.push_back(
+            {QFileInfo(file).fileName() + QStringLiteral(" (goal at most 1.5x the empty start)"), file, {}, {}, {}});
     }
     constexpr int kRuns = 7;
     for (int round = -1; round < kRuns; ++round) {

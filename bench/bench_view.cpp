@@ -53,7 +53,8 @@ std::vector<std::string> prefixes(const SortedListBox &list)
         for (size_t len : {size_t(1), size_t(2), size_t(4)}) {
             std::string p = line.substr(0, len);
             if (k % 2)
-                std::transform(p.begin(), p.end(), p.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
+                std::transform(p.begin(), p.end(), p.begin(),
+                               [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
             out.push_back(p);
         }
     }
@@ -93,11 +94,11 @@ void measure(const char *self, const QString &path, const QString &name)
         for (int i = 0; i < n; ++i)
             lines.push_back(list.GetText(i));
         scanMs = std::min(scanMs, bench::bestOf(3, [&] {
-            size_t found = 0;
-            for (const std::string &line : lines)
-                found += line.compare(0, 3, "qqq") == 0;
-            g_kept = g_kept + found;
-        }));
+                              size_t found = 0;
+                              for (const std::string &line : lines)
+                                  found += line.compare(0, 3, "qqq") == 0;
+                              g_kept = g_kept + found;
+                          }));
     }
     const double fillMs = filledMs - loadMs;
     std::printf("%s, %d entries:\n", qPrintable(name), n);
@@ -111,7 +112,7 @@ void measure(const char *self, const QString &path, const QString &name)
     bench::measurePeak(self, path, n, "a filled list");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -132,7 +133,8 @@ int main(int argc, char *argv[])
         measure(argv[0], path, QStringLiteral("Generated"));
     }
     for (int i = 1; i < argc; ++i)
-        measure(argv[0], QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath(), QString::fromLocal8Bit(argv[i]));
+        measure(argv[0], QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath(),
+                QString::fromLocal8Bit(argv[i]));
     std::printf("(kept: %zu)\n", size_t(g_kept));
     return 0;
 }

@@ -127,4 +127,4 @@ inline void measurePeak(const char *self, const QString &path, int n, const char
                 what, result[1] / 1024.0, perEntry, result[0] / 1024.0, perEntry - textPerEntry, textPerEntry);
 }
 
-} // namespace bench
+}  // namespace bench

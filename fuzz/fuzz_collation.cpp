@@ -16,7 +16,7 @@ int collatorOrder(std::string_view a, std::string_view b)
     return (c > 0) - (c < 0);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

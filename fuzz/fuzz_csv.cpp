@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const exchange::Format formats[] = {exchange::Format::Auto, exchange::Format::Csv,
-                                               exchange::Format::Anki, exchange::Format::Tsv};
+    static const exchange::Format formats[] = {exchange::Format::Auto, exchange::Format::Csv, exchange::Format::Anki,
+                                               exchange::Format::Tsv};
     exchange::ImportOptions options;
     options.from = formats[data[0] & 3];
     options.skipHeader = data[0] & 4;

@@ -18,7 +18,7 @@ dictfile::Result load(const QByteArray &bytes, WordMap &words, int *sunk)
                                     [sunk](const std::string &) { ++*sunk; });
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

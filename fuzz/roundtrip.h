@@ -38,7 +38,8 @@ inline bool sameEntries(const WordMap &a, const WordMap &b)
 inline bool hasEmptyMeaning(const WordMap &words)
 {
     bool empty = false;
-    words.ForEach([&](const CWordData &e) { e.ForEachMeaning([&](std::string_view m) { empty = empty || m.empty(); }); });
+    words.ForEach(
+        [&](const CWordData &e) { e.ForEachMeaning([&](std::string_view m) { empty = empty || m.empty(); }); });
     return empty;
 }
 
@@ -48,7 +49,8 @@ inline void roundTrip(const WordMap &words, exchange::ExportOptions out, exchang
     WordMap back;
     exchange::ImportOptions options;
     options.from = in;
-    const auto error = exchange::ImportText(QByteArrayView(text.data(), qsizetype(text.size())), "x", back, nullptr, options);
+    const auto error =
+        exchange::ImportText(QByteArrayView(text.data(), qsizetype(text.size())), "x", back, nullptr, options);
     if (error || !sameEntries(words, back))
         std::abort();
 }
@@ -80,4 +82,4 @@ inline void ImportAndRoundTrip(const uint8_t *data, size_t size, const exchange:
         roundTrip(words, {ExportFormat::Anki, false, true}, Format::Anki);
 }
 
-} // namespace fuzzcheck
+}  // namespace fuzzcheck

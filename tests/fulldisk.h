@@ -67,8 +67,7 @@ public:
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) {}
         return true;
     }
 
@@ -127,4 +126,4 @@ private:
     rlimit m_oldLimit{};
 };
 
-} // namespace testutil
+}  // namespace testutil

@@ -23,4 +23,4 @@ inline std::function<void(QDialog &)> fillWordDialog(const QString &word, const 
     };
 }
 
-} // namespace testutil
+}  // namespace testutil

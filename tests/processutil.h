@@ -92,4 +92,4 @@ inline QProcess::ExitStatus runAndClose(const QString &folder, int &code, const 
     return p.exitStatus();
 }
 
-} // namespace testutil
+}  // namespace testutil

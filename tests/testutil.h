@@ -83,7 +83,8 @@ inline QStringList meaningsOf(const WordMap &words, const QString &headword)
 {
     QStringList out;
     if (const CWordData *e = words.Find(cp(headword))) {
-        e->ForEachMeaning([&out](std::string_view m) { out.push_back(codepage::toUnicode(m.data(), qsizetype(m.size()))); });
+        e->ForEachMeaning(
+            [&out](std::string_view m) { out.push_back(codepage::toUnicode(m.data(), qsizetype(m.size()))); });
     }
     return out;
 }
@@ -161,4 +162,4 @@ private:
     std::unique_ptr<WorkDir> m_dir;
 };
 
-} // namespace testutil
+}  // namespace testutil

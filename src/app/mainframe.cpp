@@ -13,13 +13,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QUrl>
 
 namespace {
 
@@ -50,7 +50,7 @@ QIcon PlusIcon()
     return icon;
 }
 
-} // namespace
+}  // namespace
 
 QString CMainFrame::IdleText()
 {
@@ -158,23 +158,24 @@ void CMainFrame::BuildMenuAndToolBar()
 
     QAction *newWord = make({"actionNewWord", "&Nové heslo", QKeySequence(Qt::Key_F3), "Založí nové heslo\nNové heslo"},
                             [v] { v->OnNewWord(); });
-    QAction *editWord = make({"actionEditWord", "&Edituj heslo", QKeySequence(Qt::Key_F4),
-                              "Edituje označené heslo\nEdituj heslo"},
-                             [v] { v->OnEditWord(); });
-    QAction *deleteWord = make({"actionDeleteWord", "&Smaž heslo", QKeySequence(Qt::Key_F8),
-                                "Smaže označené heslo\nSmaž heslo"},
-                               [v] { v->OnDeleteWord(); });
-    QAction *findWord = make({"actionFindWord", "Naj&di heslo", QKeySequence(Qt::Key_F7), "Najde zadané heslo\nNajdi heslo"},
-                             [v] { v->OnFindWord(); });
+    QAction *editWord =
+        make({"actionEditWord", "&Edituj heslo", QKeySequence(Qt::Key_F4), "Edituje označené heslo\nEdituj heslo"},
+             [v] { v->OnEditWord(); });
+    QAction *deleteWord =
+        make({"actionDeleteWord", "&Smaž heslo", QKeySequence(Qt::Key_F8), "Smaže označené heslo\nSmaž heslo"},
+             [v] { v->OnDeleteWord(); });
+    QAction *findWord =
+        make({"actionFindWord", "Naj&di heslo", QKeySequence(Qt::Key_F7), "Najde zadané heslo\nNajdi heslo"},
+             [v] { v->OnFindWord(); });
     QAction *assign = make({"actionAssignTopic", "&Zařad heslo", QKeySequence(Qt::Key_F5),
                             "Zařadí označené heslo pod zvolené téma\nZařaď heslo"},
                            [v] { v->OnAssignTopic(); });
-    QAction *topics = make({"actionTopics", "&Témata", QKeySequence(Qt::ALT | Qt::Key_T), nullptr},
-                           [v] { v->OnTopics(); });
-    QAction *learning = make({"actionLearning", "Učení", QKeySequence(Qt::ALT | Qt::Key_U), nullptr},
-                             [v] { v->OnLearning(); });
-    QAction *testing = make({"actionTesting", "&Zkoušení", QKeySequence(Qt::ALT | Qt::Key_Z), nullptr},
-                            [v] { v->OnTesting(); });
+    QAction *topics =
+        make({"actionTopics", "&Témata", QKeySequence(Qt::ALT | Qt::Key_T), nullptr}, [v] { v->OnTopics(); });
+    QAction *learning =
+        make({"actionLearning", "Učení", QKeySequence(Qt::ALT | Qt::Key_U), nullptr}, [v] { v->OnLearning(); });
+    QAction *testing =
+        make({"actionTesting", "&Zkoušení", QKeySequence(Qt::ALT | Qt::Key_Z), nullptr}, [v] { v->OnTesting(); });
     QAction *about = make({"actionAbout", "&O Programu...", QKeySequence(), "Zobrazi informace o programu\nO programu"},
                           [this] { OnAbout(); });
 
@@ -202,7 +203,8 @@ void CMainFrame::BuildMenuAndToolBar()
     mergeDict->setIcon(QIcon::fromTheme(QStringLiteral("insert-object"), standardIcon(QStyle::SP_FileDialogNewFolder)));
     saveDict->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), standardIcon(QStyle::SP_DialogSaveButton)));
     newWord->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), PlusIcon()));
-    editWord->setIcon(QIcon::fromTheme(QStringLiteral("document-edit"), standardIcon(QStyle::SP_FileDialogDetailedView)));
+    editWord->setIcon(
+        QIcon::fromTheme(QStringLiteral("document-edit"), standardIcon(QStyle::SP_FileDialogDetailedView)));
     deleteWord->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete"), standardIcon(QStyle::SP_TrashIcon)));
     findWord->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"), standardIcon(QStyle::SP_FileDialogContentsView)));
     assign->setIcon(QIcon::fromTheme(QStringLiteral("bookmark-new"), standardIcon(QStyle::SP_ArrowRight)));
@@ -269,7 +271,7 @@ QString DroppedDictionary(const QMimeData *mime)
     return url.toLocalFile();
 }
 
-} // namespace
+}  // namespace
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
 {
@@ -284,7 +286,8 @@ void CMainFrame::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     // Opened once the drop is over, like Open: with the save prompt.
-    QMetaObject::invokeMethod(this, [this, path] { m_wndView->OpenFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { m_wndView->OpenFile(path); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent *event)

@@ -12,6 +12,7 @@ namespace codepage {
 namespace {
 
 // Unicode of the bytes 0x80..0xFF; 0xFFFD marks the five undefined bytes.
+// clang-format off
 constexpr std::array<char16_t, 128> kHigh = {
     0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,
     0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
@@ -30,6 +31,7 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
+// clang-format on
 
 // Unicode to bytes in two steps, by the high byte of the character, then
 // the low one. Only U+0000 gives byte 0, so 0 elsewhere means no byte.
@@ -146,7 +148,7 @@ bool convert(const QString &text, std::string *out, bool lossy)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 QString toUnicode(const char *bytes, qsizetype size)
 {
@@ -258,7 +260,9 @@ QString unsupportedCharacters(const QString &text)
             const QChar::Category c = QChar::category(ch);
             const bool visible = QChar::isPrint(ch) && c != QChar::Separator_Space;
             const QString shown =
-                visible ? text.mid(i, width) : QStringLiteral("U+") + QString::number(uint(ch), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+                visible ? text.mid(i, width)
+                        : QStringLiteral("U+")
+                              + QString::number(uint(ch), 16).toUpper().rightJustified(4, QLatin1Char('0'));
             if (!refused.contains(shown))
                 refused.push_back(shown);
         }
@@ -272,4 +276,4 @@ QString unsupportedTextMessage(const QString &text)
     return QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit: ") + unsupportedCharacters(text);
 }
 
-} // namespace codepage
+}  // namespace codepage

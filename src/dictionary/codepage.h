@@ -40,4 +40,4 @@ QString unsupportedCharacters(const QString &text);
 // The message shown when typed text cannot be stored, naming those characters.
 QString unsupportedTextMessage(const QString &text);
 
-} // namespace codepage
+}  // namespace codepage

@@ -41,9 +41,8 @@ void sort(QStringList &list)
         keys.push_back(c.sortKey(s));
     std::vector<qsizetype> order(size_t(list.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
-        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
     QStringList sorted;
     sorted.reserve(list.size());
     for (qsizetype i : order)
@@ -323,7 +322,7 @@ std::vector<size_t> sortOrder(const Keyer &keyer, const std::vector<std::string_
     return order;
 }
 
-} // namespace
+}  // namespace
 
 bool appendQuickKey(const Table &table, std::string_view text, std::string &out)
 {
@@ -361,4 +360,4 @@ std::vector<size_t> sortOrder(const Table &table, const std::vector<std::string_
     return sortOrder(Keyer(table), texts);
 }
 
-} // namespace collation
+}  // namespace collation

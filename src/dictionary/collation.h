@@ -43,4 +43,4 @@ int compareTexts(std::string_view a, std::string_view b);
 bool appendQuickKey(const Table &table, std::string_view text, std::string &out);
 std::vector<size_t> sortOrder(const Table &table, const std::vector<std::string_view> &texts);
 
-} // namespace collation
+}  // namespace collation

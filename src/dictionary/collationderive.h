@@ -27,4 +27,4 @@ QStringList disagreements(const Table &table, int randomTexts);
 // The C++ source of collationtable.cpp for `table`.
 QByteArray tableSource(const Table &table);
 
-} // namespace collation
+}  // namespace collation

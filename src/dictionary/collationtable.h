@@ -56,4 +56,4 @@ struct Table
 // The checked-in table.
 extern const Table kCzechTable;
 
-} // namespace collation
+}  // namespace collation

@@ -25,7 +25,7 @@ std::string RecentKey(int i)
     return "Recent" + std::to_string(i + 1);
 }
 
-} // namespace
+}  // namespace
 
 DictDocument::DictDocument()
     : m_strFileName(QString::fromLatin1(kUntitled))

@@ -8,8 +8,8 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <new>
 
 namespace dictfile {
@@ -27,8 +27,7 @@ public:
     Reader(const char *data, size_t size)
         : m_p(data)
         , m_end(data + size)
-    {
-    }
+    {}
 
     size_t remaining() const { return size_t(m_end - m_p); }
     const char *position() const { return m_p; }
@@ -38,8 +37,8 @@ public:
         if (remaining() < 4)
             return false;
         const auto *b = reinterpret_cast<const unsigned char *>(m_p);
-        value = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16
-                                     | uint32_t(b[3]) << 24);
+        value =
+            static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
         m_p += 4;
         return true;
     }
@@ -122,8 +121,8 @@ Result failure(Result::Status status, const QString &text)
 // Names are joined, never passed through arg(): a name holding "%1" stays as it is.
 QString damagedText(const QString &name, int record, const QString &detail = QString())
 {
-    const QString where = record < 0 ? QStringLiteral("v záhlaví")
-                                     : QStringLiteral("v záznamu č. ") + QString::number(record + 1);
+    const QString where =
+        record < 0 ? QStringLiteral("v záhlaví") : QStringLiteral("v záznamu č. ") + QString::number(record + 1);
     const QString what = detail.isEmpty() ? QStringLiteral("nečekaně končí") : detail;
     return QStringLiteral("Soubor ") + fileerror::Quoted(name) + QStringLiteral(" je poškozený: ") + what
            + QLatin1Char(' ') + where + QLatin1Char('.');
@@ -134,7 +133,7 @@ QString outOfMemoryText()
     return QStringLiteral("Nedostatek paměti.");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -295,7 +294,7 @@ EntrySink headwordsOnly(const HeadwordSink &sink)
     return [&sink](const CWordData &entry) { sink(entry.GetHeadword()); };
 }
 
-} // namespace
+}  // namespace
 
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const EntrySink &sink)
 {
@@ -395,8 +394,7 @@ Result SaveDictionary(const QString &path, const WordMap &words)
 {
     safefile::Writer file(path);
     try {
-        if (file.Open()
-            && WriteDictionary([&file](std::string_view bytes) { return file.Write(bytes); }, words)
+        if (file.Open() && WriteDictionary([&file](std::string_view bytes) { return file.Write(bytes); }, words)
             && file.Commit())
             return {};
     } catch (const std::bad_alloc &) {
@@ -408,4 +406,4 @@ Result SaveDictionary(const QString &path, const WordMap &words)
     return failure(Result::Failed, text);
 }
 
-} // namespace dictfile
+}  // namespace dictfile

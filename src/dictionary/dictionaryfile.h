@@ -39,8 +39,7 @@ using EntrySink = std::function<void(const CWordData &)>;
 // Records read before an error stay in the map and have reached the sink.
 Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink = {});
 Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink);
-Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words,
-                      const HeadwordSink &sink = {});
+Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const HeadwordSink &sink = {});
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const EntrySink &sink);
 
 // Writes atomically: a failure leaves any existing file as it was and no
@@ -55,4 +54,4 @@ bool WriteDictionary(QIODevice &device, const WordMap &words);
 // One string in the file's encoding, length prefix included.
 void AppendString(std::string &out, std::string_view text);
 
-} // namespace dictfile
+}  // namespace dictfile

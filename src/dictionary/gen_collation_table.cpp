@@ -25,8 +25,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QSaveFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(collation::tableSource(d.table)) < 0 || !out.flush() ||
-        !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(collation::tableSource(d.table)) < 0 || !out.flush()
+        || !out.commit()) {
         std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(out.errorString()));
         return 1;
     }

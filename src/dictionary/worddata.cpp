@@ -37,7 +37,7 @@ std::vector<std::string_view> Views(const CWordData::StringArray &meanings, size
     return std::vector<std::string_view>(meanings.begin(), meanings.begin() + std::ptrdiff_t(n));
 }
 
-} // namespace
+}  // namespace
 
 char *CWordData::Allocate(size_t capacity)
 {
@@ -63,8 +63,7 @@ CWordData::CWordData(std::string headword, const StringArray &meanings, int coun
 CWordData::CWordData(std::string headword, const char *borrowedBlock)
     : m_strHeadword(std::move(headword))
     , m_block(borrowedBlock ? reinterpret_cast<uintptr_t>(borrowedBlock) | kBorrowed : 0)
-{
-}
+{}
 
 // The cursor belongs to the walk of one object and is not copied.
 CWordData::CWordData(const CWordData &other)
@@ -218,5 +217,6 @@ bool CWordData::operator==(const CWordData &other) const
         return false;
     const Packed a = Read();
     const Packed b = other.Read();
-    return a.count == b.count && a.bytes == b.bytes && (a.bytes == 0 || std::memcmp(a.payload, b.payload, a.bytes) == 0);
+    return a.count == b.count && a.bytes == b.bytes
+           && (a.bytes == 0 || std::memcmp(a.payload, b.payload, a.bytes) == 0);
 }

@@ -30,8 +30,7 @@ public:
     CWordData(CWordData &&other) noexcept
         : m_strHeadword(std::move(other.m_strHeadword))
         , m_block(std::exchange(other.m_block, 0))
-    {
-    }
+    {}
     CWordData &operator=(const CWordData &other);
     CWordData &operator=(CWordData &&other) noexcept
     {

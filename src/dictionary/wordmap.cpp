@@ -23,7 +23,7 @@ struct WordMap::Chunk
 {
     Chunk *pNext;
     size_t used;
-    size_t size;     // room after the header
+    size_t size;  // room after the header
     bool bMapped;
 
     char *Data() { return reinterpret_cast<char *>(this + 1); }
@@ -44,14 +44,16 @@ void Unpoison(const void *p, size_t n)
     ASAN_UNPOISON_MEMORY_REGION(p, n);
 }
 #else
-void Poison(const void *, size_t) {}
-void Unpoison(const void *, size_t) {}
+void Poison(const void *, size_t)
+{}
+void Unpoison(const void *, size_t)
+{}
 #endif
 
 constexpr size_t kFirstChunk = 64 * 1024;
 constexpr size_t kLargestChunk = 2 * 1024 * 1024;
 
-} // namespace
+}  // namespace
 
 struct WordMap::Block
 {

@@ -8,7 +8,7 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-} // namespace
+}  // namespace
 
 std::string_view TrimBlanks(std::string_view text)
 {
@@ -59,4 +59,4 @@ bool MatchAnswer(std::string_view meaning, std::string_view answer)
     return !answer.empty() && AnyAnswerForm(meaning, [answer](std::string_view form) { return form == answer; });
 }
 
-} // namespace drill
+}  // namespace drill

@@ -26,4 +26,4 @@ bool AnyAnswerForm(std::string_view meaning, const std::function<bool(std::strin
 // do not count, and an empty answer is never right.
 bool MatchAnswer(std::string_view meaning, std::string_view answer);
 
-} // namespace drill
+}  // namespace drill

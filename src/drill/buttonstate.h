@@ -13,4 +13,4 @@ struct ButtonState
     bool operator==(const ButtonState &) const = default;
 };
 
-} // namespace drill
+}  // namespace drill

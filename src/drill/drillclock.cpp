@@ -11,7 +11,7 @@ public:
     std::int64_t SecondsNow() const override { return std::int64_t(std::time(nullptr)); }
 };
 
-} // namespace
+}  // namespace
 
 const DrillClock &DrillClock::System()
 {
@@ -19,4 +19,4 @@ const DrillClock &DrillClock::System()
     return clock;
 }
 
-} // namespace drill
+}  // namespace drill

@@ -14,4 +14,4 @@ public:
     static const DrillClock &System();
 };
 
-} // namespace drill
+}  // namespace drill

@@ -34,4 +34,4 @@ public:
     virtual void ReportOutOfMemory(const QString &text) = 0;
 };
 
-} // namespace drill
+}  // namespace drill

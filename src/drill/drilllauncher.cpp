@@ -16,7 +16,7 @@ void append(DrillList &list, const CWordData &entry, DrillHost &host)
     }
 }
 
-} // namespace
+}  // namespace
 
 DrillList BuildDrillList(const std::vector<std::string> &words, DrillHost &host)
 {
@@ -56,4 +56,4 @@ QString AppendOutOfMemoryText()
     return QStringLiteral("Nedostatek pameti.");
 }
 
-} // namespace drill
+}  // namespace drill

@@ -21,4 +21,4 @@ QString QuestionText(const std::string &word);
 // Reported when an entry cannot be appended to the drill list.
 QString AppendOutOfMemoryText();
 
-} // namespace drill
+}  // namespace drill

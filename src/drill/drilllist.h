@@ -10,4 +10,4 @@ namespace drill {
 // drill starts, in the order collected. A headword may occur more than once.
 using DrillList = std::vector<CWordData>;
 
-} // namespace drill
+}  // namespace drill

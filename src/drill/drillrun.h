@@ -32,4 +32,4 @@ protected:
     const int m_nInterval;
 };
 
-} // namespace drill
+}  // namespace drill

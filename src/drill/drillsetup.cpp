@@ -53,4 +53,4 @@ QString CollectOutOfMemoryText()
     return QStringLiteral("Nedostatek Pameti");
 }
 
-} // namespace drill
+}  // namespace drill

@@ -57,4 +57,4 @@ CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicName
 
 QString CollectOutOfMemoryText();
 
-} // namespace drill
+}  // namespace drill

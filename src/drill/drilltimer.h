@@ -13,4 +13,4 @@ public:
     virtual void Stop() = 0;
 };
 
-} // namespace drill
+}  // namespace drill

@@ -14,6 +14,7 @@ namespace {
 
 // Windows-1250 letters with a mark and their base letters. "ß" and the
 // letters with no mark stay as they are.
+// clang-format off
 constexpr std::pair<unsigned char, char> kBaseLetters[] = {
     {0x8A, 'S'}, {0x8C, 'S'}, {0x8D, 'T'}, {0x8E, 'Z'}, {0x8F, 'Z'},  // Š Ś Ť Ž Ź
     {0x9A, 's'}, {0x9C, 's'}, {0x9D, 't'}, {0x9E, 'z'}, {0x9F, 'z'},  // š ś ť ž ź
@@ -28,6 +29,7 @@ constexpr std::pair<unsigned char, char> kBaseLetters[] = {
     {0xF0, 'd'}, {0xF1, 'n'}, {0xF2, 'n'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'}, {0xF6, 'o'},
     {0xF8, 'r'}, {0xF9, 'u'}, {0xFA, 'u'}, {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFE, 't'},
 };
+// clang-format on
 
 // Edits counted exactly up to here; beyond it every candidate is equally far.
 constexpr int kFar = 64;
@@ -45,7 +47,7 @@ unsigned char foldBoth(unsigned char byte)
     return codepage::foldCase(BaseLetter(byte));
 }
 
-} // namespace
+}  // namespace
 
 unsigned char BaseLetter(unsigned char byte)
 {
@@ -159,4 +161,4 @@ QString MissExplanation::Line() const
     return QStringLiteral("Nejbližší význam: %1").arg(word);
 }
 
-} // namespace drill
+}  // namespace drill

@@ -11,12 +11,12 @@
 namespace drill {
 
 enum class Slip {
-    NoMeaning,      // nothing to compare with: the entry has no meaning
-    Case,           // equal but for upper and lower case
-    Accents,        // equal once letters lose their accents (ě→e, Č→C)
-    CaseAndAccents, // equal once both are folded
-    Typo,           // at most two letters off, and at most a third of the word
-    Closest,        // none of those: simply the nearest meaning
+    NoMeaning,       // nothing to compare with: the entry has no meaning
+    Case,            // equal but for upper and lower case
+    Accents,         // equal once letters lose their accents (ě→e, Č→C)
+    CaseAndAccents,  // equal once both are folded
+    Typo,            // at most two letters off, and at most a third of the word
+    Closest,         // none of those: simply the nearest meaning
 };
 
 struct MissExplanation
@@ -45,4 +45,4 @@ MissExplanation ExplainMiss(const std::vector<std::string> &meanings, std::strin
 // past `limit` the count stops at limit + 1, so long texts cost little.
 int EditDistance(std::string_view a, std::string_view b, int limit);
 
-} // namespace drill
+}  // namespace drill

@@ -4,8 +4,7 @@ namespace drill {
 
 LearningRun::LearningRun(DrillList words, DrillSettings settings, DrillTimer &timer, const DrillClock &clock)
     : DrillRun(std::move(words), settings, timer, clock)
-{
-}
+{}
 
 ButtonState LearningRun::StartButton() const
 {
@@ -104,4 +103,4 @@ void LearningRun::OnSelchangeWordList()
     m_lists.Select(0);
 }
 
-} // namespace drill
+}  // namespace drill

@@ -41,4 +41,4 @@ private:
     bool m_bRestoreEnabled = true;
 };
 
-} // namespace drill
+}  // namespace drill

@@ -21,4 +21,4 @@ public:
     virtual void ControlsChanged() {}
 };
 
-} // namespace drill
+}  // namespace drill

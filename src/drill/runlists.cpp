@@ -114,4 +114,4 @@ void RunLists::FillAndShowFirst()
         ClearMeanings();
 }
 
-} // namespace drill
+}  // namespace drill

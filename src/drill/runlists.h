@@ -68,4 +68,4 @@ private:
     RunListener *m_pListener = &m_silent;
 };
 
-} // namespace drill
+}  // namespace drill

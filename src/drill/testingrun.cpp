@@ -7,8 +7,7 @@ namespace drill {
 
 TestingRun::TestingRun(DrillList words, DrillSettings settings, DrillTimer &timer, const DrillClock &clock)
     : DrillRun(std::move(words), settings, timer, clock)
-{
-}
+{}
 
 QString TestingRun::ScoreText() const
 {
@@ -177,4 +176,4 @@ void TestingRun::OnRetry()
     ControlsChanged();
 }
 
-} // namespace drill
+}  // namespace drill

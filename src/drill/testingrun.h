@@ -37,7 +37,7 @@ public:
     ButtonState ShowButton() const;      // "Zobrazit"
     ButtonState TryButton() const;       // "Zkusit"
     // Enabled, and shown, only once a test with misses is over.
-    ButtonState RetryButton() const;     // "Znovu chybná"
+    ButtonState RetryButton() const;  // "Znovu chybná"
 
     // Why the last "Zkusit" was wrong; empty unless its answer is on view.
     QString ExplanationText() const;
@@ -76,4 +76,4 @@ private:
     std::unordered_set<std::string> m_missedSet;
 };
 
-} // namespace drill
+}  // namespace drill

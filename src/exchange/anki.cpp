@@ -11,7 +11,7 @@ namespace {
 
 // The header keys that Anki writes or reads, without the colon.
 constexpr std::string_view kKeys[] = {
-    "separator", "html", "tags", "columns", "notetype", "deck", "if matches",
+    "separator",       "html",        "tags",        "columns",     "notetype", "deck", "if matches",
     "notetype column", "deck column", "tags column", "guid column",
 };
 
@@ -76,7 +76,7 @@ Line lineAt(QByteArrayView text, qsizetype offset)
     return Line{std::string_view(text.data() + offset, size_t(end.end - offset)), end.next};
 }
 
-} // namespace
+}  // namespace
 
 bool StartsWithHeader(QByteArrayView text)
 {
@@ -96,7 +96,8 @@ std::optional<Problem> ReadHeader(QByteArrayView text, Header &out)
             if (key == "separator") {
                 const std::optional<char> sep = separatorNamed(value);
                 if (!sep)
-                    return Problem{out.lines, QStringLiteral("neznámý oddělovač polí „%1“").arg(QString::fromUtf8(value.data(), qsizetype(value.size())))};
+                    return Problem{out.lines, QStringLiteral("neznámý oddělovač polí „%1“")
+                                                  .arg(QString::fromUtf8(value.data(), qsizetype(value.size())))};
                 out.separator = *sep;
             } else if (key == "html") {
                 out.html = lower(value) == "true";
@@ -192,7 +193,7 @@ private:
     size_t m_end = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string> &pieces)
 {
@@ -243,4 +244,4 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
     return std::nullopt;
 }
 
-} // namespace exchange::anki
+}  // namespace exchange::anki

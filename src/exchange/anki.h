@@ -15,11 +15,11 @@ namespace exchange::anki {
 
 struct Header
 {
-    char separator = '\0';       // 0: not named, found as in any table
-    bool html = false;           // fields are HTML
-    std::vector<size_t> dropped; // columns of note type, deck, tags, GUID (from 0)
-    qsizetype end = 0;           // where the rows start
-    qsizetype lines = 0;         // header lines read
+    char separator = '\0';        // 0: not named, found as in any table
+    bool html = false;            // fields are HTML
+    std::vector<size_t> dropped;  // columns of note type, deck, tags, GUID (from 0)
+    qsizetype end = 0;            // where the rows start
+    qsizetype lines = 0;          // header lines read
 };
 
 // Whether the text starts with a header line of Anki's.
@@ -34,4 +34,4 @@ std::optional<Problem> ReadHeader(QByteArrayView text, Header &out);
 // entity names a character that Windows-1250 cannot store.
 std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string> &pieces);
 
-} // namespace exchange::anki
+}  // namespace exchange::anki

@@ -33,7 +33,7 @@ const char *skipLineEnd(const char *p, const char *end)
     return p + 1;
 }
 
-} // namespace
+}  // namespace
 
 RowReader::RowReader(const SourceText &text, Dialect dialect, qsizetype offset, qsizetype line)
     : m_text(text)
@@ -41,8 +41,7 @@ RowReader::RowReader(const SourceText &text, Dialect dialect, qsizetype offset, 
     , m_end(text.Bytes().data() + text.Bytes().size())
     , m_dialect(dialect)
     , m_line(line)
-{
-}
+{}
 
 bool RowReader::Fail(qsizetype line, const QString &what)
 {
@@ -283,4 +282,4 @@ qsizetype CountLines(QByteArrayView text, qsizetype offset)
     return lines;
 }
 
-} // namespace exchange
+}  // namespace exchange

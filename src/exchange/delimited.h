@@ -84,4 +84,4 @@ LineEnd EndOfLine(QByteArrayView text, qsizetype offset);
 // The lines from `offset` on that hold anything: no fewer than the rows.
 qsizetype CountLines(QByteArrayView text, qsizetype offset = 0);
 
-} // namespace exchange
+}  // namespace exchange

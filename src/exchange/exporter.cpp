@@ -27,8 +27,8 @@ constexpr Replacements kTsv = replacing({{'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\
 constexpr Replacements kQuoted = replacing({{'"', "\"\""}});
 // Markup characters, and what the import would take for a break, as
 // character references, so that the field reads back as it was.
-constexpr Replacements kHtml = replacing({{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"},
-                                          {'\t', "&#9;"}, {'\n', "&#10;"}, {'\r', "&#13;"}});
+constexpr Replacements kHtml = replacing(
+    {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\t', "&#9;"}, {'\n', "&#10;"}, {'\r', "&#13;"}});
 
 // Appends the UTF-8 of Windows-1250 `text` with the replacements made.
 void appendReplaced(std::string_view text, const Replacements &replacements, std::string &out)
@@ -142,7 +142,7 @@ void appendAnki(const CWordData &entry, bool html, std::string &out)
     out += '\n';
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ExportFormat> ExportFormatNamed(QStringView name)
 {
@@ -257,4 +257,4 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
     return chunk.empty() || sink(chunk);
 }
 
-} // namespace exchange
+}  // namespace exchange

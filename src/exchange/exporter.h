@@ -38,4 +38,4 @@ void AppendEntry(const CWordData &entry, const ExportOptions &options, std::stri
 // refuses one.
 bool Export(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink);
 
-} // namespace exchange
+}  // namespace exchange

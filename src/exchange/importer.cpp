@@ -30,8 +30,7 @@ class Inserter
 public:
     explicit Inserter(WordMap &words)
         : m_words(words)
-    {
-    }
+    {}
 
     void Add(CWordData &&entry)
     {
@@ -83,8 +82,7 @@ public:
         : m_inserter(words)
         , m_split(split)
         , m_html(html)
-    {
-    }
+    {}
 
     // The entries still waiting go into the map.
     void Finish() { m_inserter.Flush(); }
@@ -156,7 +154,8 @@ private:
         size_t start = 0;
         for (;;) {
             const size_t at = cell.find(m_split, start);
-            std::string_view part = cell.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+            std::string_view part =
+                cell.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
             while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
                 part.remove_prefix(1);
             while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
@@ -252,7 +251,8 @@ void dropColumns(Row &row, const std::vector<size_t> &dropped)
 std::optional<Problem> readTable(const SourceText &text, const Table &table, const ImportOptions &options,
                                  const std::string &split, WordMap &words)
 {
-    words.InitHashTable(WordMap::BucketCountFor(int(std::min<qsizetype>(CountLines(text.Bytes(), table.offset), INT_MAX / 2))));
+    words.InitHashTable(
+        WordMap::BucketCountFor(int(std::min<qsizetype>(CountLines(text.Bytes(), table.offset), INT_MAX / 2))));
     RowReader reader(text, table.dialect, table.offset, table.line);
     Collector collector(words, split, table.html);
     Row row;
@@ -283,8 +283,8 @@ std::optional<QString> unfitForTopics(const std::string &text, bool isWord)
     return std::nullopt;
 }
 
-std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split,
-                                 WordMap &words, topics::TopicList *lessons)
+std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words,
+                                 topics::TopicList *lessons)
 {
     kvtml::Document doc;
     if (std::optional<Problem> problem = kvtml::Read(data, doc))
@@ -332,12 +332,15 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split,
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<Format> FormatNamed(QStringView name)
 {
     static const std::pair<const char *, Format> names[] = {
-        {"tsv", Format::Tsv}, {"csv", Format::Csv}, {"anki", Format::Anki}, {"kvtml", Format::Kvtml},
+        {"tsv", Format::Tsv},
+        {"csv", Format::Csv},
+        {"anki", Format::Anki},
+        {"kvtml", Format::Kvtml},
     };
     for (const auto &[n, f] : names) {
         if (name == QLatin1String(n))
@@ -381,7 +384,8 @@ std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, 
     SourceText text;
     problem = text.Decode(data);
     if (!problem) {
-        const Format format = options.from == Format::Auto && kvtml::StartsAsXml(text.Bytes()) ? Format::Kvtml : options.from;
+        const Format format =
+            options.from == Format::Auto && kvtml::StartsAsXml(text.Bytes()) ? Format::Kvtml : options.from;
         if (format == Format::Kvtml) {
             // The XML names its own encoding.
             problem = readKvtml(data, split, words, lessons);
@@ -400,4 +404,4 @@ std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, 
     return ImportError{name, problem->line, problem->what};
 }
 
-} // namespace exchange
+}  // namespace exchange

@@ -52,4 +52,4 @@ std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topic
 std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, WordMap &words,
                                       topics::TopicList *lessons = nullptr, const ImportOptions &options = {});
 
-} // namespace exchange
+}  // namespace exchange

@@ -11,8 +11,7 @@ public:
     Reader(QByteArrayView data, Document &out)
         : m_xml(data.toByteArray())
         , m_out(out)
-    {
-    }
+    {}
 
     std::optional<Problem> Read()
     {
@@ -133,7 +132,7 @@ private:
     std::optional<Problem> m_problem;
 };
 
-} // namespace
+}  // namespace
 
 bool StartsAsXml(QByteArrayView text)
 {
@@ -150,4 +149,4 @@ std::optional<Problem> Read(QByteArrayView data, Document &out)
     return Reader(data, out).Read();
 }
 
-} // namespace exchange::kvtml
+}  // namespace exchange::kvtml

@@ -29,8 +29,8 @@ struct Lesson
 
 struct Document
 {
-    std::vector<Entry> entries;  // in file order
-    std::vector<Lesson> lessons; // each before the lessons nested in it
+    std::vector<Entry> entries;   // in file order
+    std::vector<Lesson> lessons;  // each before the lessons nested in it
 };
 
 // Whether the text (after blanks) opens as XML.
@@ -39,4 +39,4 @@ bool StartsAsXml(QByteArrayView text);
 // Reads a whole KVTML file; its encoding is the XML's own.
 std::optional<Problem> Read(QByteArrayView data, Document &out);
 
-} // namespace exchange::kvtml
+}  // namespace exchange::kvtml

@@ -11,4 +11,4 @@ struct Problem
     QString what;
 };
 
-} // namespace exchange
+}  // namespace exchange

@@ -89,7 +89,7 @@ qsizetype firstInvalidUtf8(QByteArrayView s)
     return i;
 }
 
-} // namespace
+}  // namespace
 
 qsizetype LineAt(QByteArrayView text, qsizetype offset)
 {
@@ -154,4 +154,4 @@ std::optional<QString> CodePageOf(const QString &text, std::string &out)
     return std::nullopt;
 }
 
-} // namespace exchange
+}  // namespace exchange

@@ -49,4 +49,4 @@ qsizetype LineAt(QByteArrayView text, qsizetype offset);
 // when it holds something that cannot be stored.
 std::optional<QString> CodePageOf(const QString &text, std::string &out);
 
-} // namespace exchange
+}  // namespace exchange

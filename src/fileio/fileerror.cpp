@@ -54,4 +54,4 @@ QString WriteFailed(const QString &name, int code)
            + QLatin1Char('.');
 }
 
-} // namespace fileerror
+}  // namespace fileerror

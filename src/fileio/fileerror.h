@@ -24,4 +24,4 @@ QString Quoted(const QString &name);
 QString ReadFailed(const QString &name, int code);
 QString WriteFailed(const QString &name, int code);
 
-} // namespace fileerror
+}  // namespace fileerror

@@ -127,7 +127,7 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
-} // namespace
+}  // namespace
 
 int ReadWhole(const QString &path, QByteArray &out)
 {
@@ -269,8 +269,7 @@ void MappedFile::Release(const char *upTo)
 
 Writer::Writer(const QString &path)
     : m_path(path)
-{
-}
+{}
 
 Writer::~Writer()
 {
@@ -394,8 +393,7 @@ Lock::Lock(const QString &path)
             return;
         }
         int result;
-        while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
+        while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
         if (result != 0) {
             // A file system without locks: work as programs did before them.
             if (errno == ENOLCK || errno == EOPNOTSUPP) {
@@ -427,4 +425,4 @@ int Lock::Read(QByteArray &out) const
     return m_fd < 0 ? m_error : readOpenFile(m_fd, out);
 }
 
-} // namespace safefile
+}  // namespace safefile

@@ -112,4 +112,4 @@ private:
     int m_error = 0;
 };
 
-} // namespace safefile
+}  // namespace safefile

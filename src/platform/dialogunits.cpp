@@ -37,4 +37,4 @@ QPushButton *AddButton(QWidget *dialog, const QString &text, const char *objectN
     return button;
 }
 
-} // namespace platform
+}  // namespace platform

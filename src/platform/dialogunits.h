@@ -17,4 +17,4 @@ QLabel *AddLabel(QWidget *dialog, const QString &text, int x, int y, int w, int 
 // A push button at a template position; the default one answers Enter.
 QPushButton *AddButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w, int h,
                        bool isDefault = false);
-} // namespace platform
+}  // namespace platform

@@ -27,7 +27,7 @@ public:
 
 LockKeySource *g_testing = nullptr;
 
-} // namespace
+}  // namespace
 
 LockKeySource &LockKeySource::Current()
 {

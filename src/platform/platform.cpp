@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
 
 #include <QPointer>
 #include <QThread>
@@ -104,7 +104,7 @@ QString withDefaultExtension(const QString &path, FileDialogKind kind)
     return add ? path + QStringLiteral(".dct") : path;
 }
 
-} // namespace
+}  // namespace
 
 QString applicationTitle()
 {
@@ -139,9 +139,7 @@ int MessageBox(const QString &text, const QString &caption, Buttons buttons, Ico
         return b;
     };
     switch (buttons) {
-    case Buttons::Ok:
-        box.setDefaultButton(add(QStringLiteral("OK"), QMessageBox::AcceptRole, IDOK));
-        break;
+    case Buttons::Ok: box.setDefaultButton(add(QStringLiteral("OK"), QMessageBox::AcceptRole, IDOK)); break;
     case Buttons::YesNo:
         box.setDefaultButton(add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES));
         escape = add(QStringLiteral("&Ne"), QMessageBox::NoRole, IDNO);
@@ -245,7 +243,8 @@ void PostQuitMessage(int code)
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(code);
     else
-        QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 bool QuitRequested()
@@ -353,4 +352,4 @@ int Script::unusedAnswers()
     return int(s.answers.size() + s.fileNames.size() + s.dialogs.size());
 }
 
-} // namespace platform
+}  // namespace platform

@@ -17,8 +17,8 @@ enum Answer { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Icon { None, Exclamation };
 
-QString applicationTitle();           // "Vokarel": the caption when none is given
-QString questionCaption();            // "Potvrzeni"
+QString applicationTitle();  // "Vokarel": the caption when none is given
+QString questionCaption();   // "Potvrzeni"
 
 // Shows a message box and returns the button chosen (Esc and the close box
 // give IDCANCEL where there is a Cancel button, else IDNO or IDOK).
@@ -90,4 +90,4 @@ public:
     static int unusedAnswers();
 };
 
-} // namespace platform
+}  // namespace platform

@@ -154,8 +154,7 @@ public:
     explicit Probe(std::string_view text)
         : m_text(text)
         , m_keyed(collation::appendQuickKey(text, m_key))
-    {
-    }
+    {}
 
     // <0, 0, >0 as `line` sorts before, with or after the text.
     int compare(std::string_view line)
@@ -316,7 +315,7 @@ std::string_view letterLevel(std::string_view text, std::string &key)
     return std::string_view(key).substr(0, key.find('\0'));
 }
 
-} // namespace
+}  // namespace
 
 int SortedListModel::rowCount(const QModelIndex &parent) const
 {

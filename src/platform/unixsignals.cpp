@@ -21,7 +21,7 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[0], &byte, 1);
 }
 
-} // namespace
+}  // namespace
 
 void InstallTerminationHandlers()
 {

@@ -7,7 +7,7 @@ namespace {
 // A window border, as the lists draw theirs.
 constexpr int kBorderWidth = 1;
 
-} // namespace
+}  // namespace
 
 CWideListBox::CWideListBox(QWidget *parent)
     : QListWidget(parent)

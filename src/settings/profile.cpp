@@ -133,10 +133,9 @@ std::string_view view(const QByteArray &bytes)
     return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
-} // namespace
+}  // namespace
 
-std::string ReadString(const QString &file, std::string_view section, std::string_view key,
-                       std::string_view fallback)
+std::string ReadString(const QString &file, std::string_view section, std::string_view key, std::string_view fallback)
 {
     try {
         const std::optional<QByteArray> data = readAll(file);
@@ -177,8 +176,8 @@ std::optional<std::string> WithValue(std::string_view text, std::string_view sec
     const auto holds = [](std::string_view s, std::string_view bytes) {
         return s.find_first_of(bytes) != std::string_view::npos;
     };
-    if (holds(value, "\r\n") || holds(section, "\r\n]") || holds(key, "\r\n=") || trim(key) != key
-        || key.empty() || key.front() == ';' || key.front() == '[')
+    if (holds(value, "\r\n") || holds(section, "\r\n]") || holds(key, "\r\n=") || trim(key) != key || key.empty()
+        || key.front() == ';' || key.front() == '[')
         return std::nullopt;
     std::vector<Line> lines = splitLines(text);
     const std::string eol = (text.empty() || text.find("\r\n") != std::string_view::npos) ? "\r\n" : "\n";
@@ -229,8 +228,7 @@ std::optional<std::string> WithValue(std::string_view text, std::string_view sec
     return bytes;
 }
 
-bool WriteString(const QString &file, std::string_view section, std::string_view key,
-                 std::string_view value)
+bool WriteString(const QString &file, std::string_view section, std::string_view key, std::string_view value)
 {
     try {
         const std::optional<QByteArray> data = readAll(file);
@@ -243,4 +241,4 @@ bool WriteString(const QString &file, std::string_view section, std::string_view
     }
 }
 
-} // namespace profile
+}  // namespace profile

@@ -20,6 +20,7 @@ using standardio::Output;
 
 namespace {
 
+// clang-format off
 const char kHelp[] =
     "Použití: vokarel-tool PŘÍKAZ [VOLBY] ...\n"
     "\n"
@@ -61,6 +62,7 @@ const char kHelp[] =
     "  kvtml  soubor Parley nebo KWordQuiz: první překlad je heslo, druhý jeho význam\n"
     "Řádek končí LF, CR LF nebo samotným CR. Při chybě se vypíše soubor, řádek a co je\n"
     "špatně, a nic se neuloží.\n";
+// clang-format on
 
 constexpr char kStandardStream[] = "-";
 
@@ -196,8 +198,7 @@ int cmdStats(const QString &path)
     words.ForEach([&](const CWordData &e) { meanings += e.GetMeaningCount(); });
     Output out;
     out.Print(QStringLiteral("Hesla: ") + QString::number(words.GetCount()) + QStringLiteral("\nVýznamy: ")
-              + QString::number(meanings) + QStringLiteral("\nPřihrádky: ")
-              + QString::number(words.GetHashTableSize())
+              + QString::number(meanings) + QStringLiteral("\nPřihrádky: ") + QString::number(words.GetHashTableSize())
               + QStringLiteral("\nNejvíce hesel v jedné přihrádce: ") + QString::number(words.LongestChain())
               + QLatin1Char('\n'));
     return finish(out);
@@ -256,7 +257,8 @@ int run(const QStringList &arguments)
     parser.addOptions(o.all());
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty())
-            return usage(QStringLiteral("Neznámá volba ") + quoted(dashed(parser.unknownOptionNames().constFirst())) + QLatin1Char('.'));
+            return usage(QStringLiteral("Neznámá volba ") + quoted(dashed(parser.unknownOptionNames().constFirst()))
+                         + QLatin1Char('.'));
         for (const QCommandLineOption &option : o.all()) {
             const QString name = dashed(option.names().constLast());
             if (!option.valueName().isEmpty() && arguments.constLast() == name)
@@ -315,7 +317,8 @@ int run(const QStringList &arguments)
             format = *found;
         else
             usage(QStringLiteral("Neznámý formát ") + quoted(parser.value(option)) + QStringLiteral(" u volby --")
-                  + option.names().constFirst() + QStringLiteral("; zná ") + QString::fromUtf8(known) + QLatin1Char('.'));
+                  + option.names().constFirst() + QStringLiteral("; zná ") + QString::fromUtf8(known)
+                  + QLatin1Char('.'));
         return found.has_value();
     };
     if (cmd == QLatin1String("export")) {
@@ -345,7 +348,7 @@ int run(const QStringList &arguments)
     return cmdStats(args[1]);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {

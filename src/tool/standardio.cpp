@@ -52,4 +52,4 @@ int Output::Finish()
     return m_error;
 }
 
-} // namespace standardio
+}  // namespace standardio

@@ -30,4 +30,4 @@ private:
     int m_error = 0;
 };
 
-} // namespace standardio
+}  // namespace standardio

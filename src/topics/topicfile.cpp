@@ -47,7 +47,7 @@ void appendLine(std::string &out, std::string_view line)
     out.append(kEol);
 }
 
-} // namespace
+}  // namespace
 
 QString TopicFileName()
 {
@@ -250,4 +250,4 @@ bool AddWordToTopic(std::string_view name, std::string_view word, const QString 
     return safefile::WriteWhole(path, InsertWord(view(text), name, word)) == 0;
 }
 
-} // namespace topics
+}  // namespace topics

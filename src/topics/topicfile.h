@@ -61,8 +61,7 @@ bool AppendTopics(const TopicList &added, const QString &path = TopicFileName(),
 std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
 // The words of every topic with this name, in file order; nothing when the
 // file cannot be read.
-std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name,
-                                                       const QString &path = TopicFileName());
+std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path = TopicFileName());
 // Puts `word` first under every header that reads exactly "[name]". The file
 // is read and replaced under its lock, so that words filed at the same time
 // by other processes are all kept. False when nothing was changed.
@@ -81,4 +80,4 @@ std::vector<std::string> SplitLines(std::string_view text);
 bool IsHeader(std::string_view line);
 std::string HeaderName(std::string_view line);
 
-} // namespace topics
+}  // namespace topics

@@ -1,5 +1,6 @@
 #include "dictview.h"
 
+#include "assigntopicdlg.h"
 #include "dictionary/codepage.h"
 #include "drilllauncher.h"
 #include "finddlg.h"
@@ -7,7 +8,6 @@
 #include "platform/platform.h"
 #include "platform/sortedlistbox.h"
 #include "topicsdlg.h"
-#include "assigntopicdlg.h"
 #include "worddlg.h"
 
 #include <QFileInfo>
@@ -22,7 +22,7 @@ QString toDisplay(const std::string &bytes)
     return codepage::toUnicode(bytes);
 }
 
-} // namespace
+}  // namespace
 
 CDictView::CDictView(QWidget *parent)
     : QWidget(parent)
@@ -132,8 +132,7 @@ bool CDictView::AskReplace(const std::string &headword)
 {
     const QString question = QStringLiteral("Heslo ") + toDisplay(headword)
                              + QStringLiteral(" uz ve vokarelu je. Chcete nahradit jeho vyznamy?");
-    return platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo)
-           == platform::IDYES;
+    return platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) == platform::IDYES;
 }
 
 void CDictView::OnNewWord()
@@ -235,8 +234,8 @@ bool CDictView::ReportFileResult(const dictfile::Result &result)
 
 bool CDictView::PromptSaveChanges()
 {
-    const QString text = QStringLiteral("Vokarel: ") + m_document.FileName()
-                         + QStringLiteral(" byl zmenen.Chcete ho ulozit?");
+    const QString text =
+        QStringLiteral("Vokarel: ") + m_document.FileName() + QStringLiteral(" byl zmenen.Chcete ho ulozit?");
     switch (platform::MessageBox(text, platform::questionCaption(), platform::Buttons::YesNoCancel)) {
     case platform::IDYES:
         // Unsaved work is never thrown away: a save that failed or was

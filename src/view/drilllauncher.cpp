@@ -20,8 +20,7 @@ class WindowDrillHost : public drill::DrillHost
 public:
     explicit WindowDrillHost(DictDocument &document)
         : m_document(document)
-    {
-    }
+    {}
 
     const CWordData *Lookup(std::string_view headword) override { return m_document.Find(headword); }
 
@@ -57,7 +56,7 @@ private:
     DictDocument &m_document;
 };
 
-} // namespace
+}  // namespace
 
 void RunDrill(DictDocument &document, drill::DrillKind kind)
 {

@@ -13,7 +13,6 @@ CLearnDlg::CLearnDlg(drill::DrillList words, drill::DrillSettings settings, dril
     : CRunDlg(QStringLiteral("Učení"), 175, 118, timer, parent)
     , m_run(std::make_unique<drill::LearningRun>(std::move(words), settings, Timer(), clock))
 {
-
     m_btnStart = platform::AddButton(this, QString(), "startButton", 7, 135, 50, 14);
     m_btnPause = platform::AddButton(this, QString(), "pauseButton", 60, 135, 50, 14);
     m_btnNext = platform::AddButton(this, QString(), "nextButton", 113, 135, 50, 14);

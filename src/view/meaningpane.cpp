@@ -57,8 +57,7 @@ class PaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 public:
     explicit PaneAccessible(CMeaningPane *pane)
         : QAccessibleWidget(pane, QAccessible::EditableText)
-    {
-    }
+    {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -110,7 +109,7 @@ QAccessibleInterface *paneAccessible(const QString &className, QObject *object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 CMeaningPane::Announcer CMeaningPane::s_announce = &QAccessible::updateAccessibility;
 

@@ -28,7 +28,8 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
                               {"Ano všem", "yesToAllButton", 119, IDYESTOALL},
                               {"Ne všem", "noToAllButton", 177, IDNOTOALL}};
     for (const Choice &c : choices) {
-        QPushButton *b = platform::AddButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
+        QPushButton *b =
+            platform::AddButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
         connect(b, &QPushButton::clicked, this, [this, result = c.result] { done(result); });
     }
 }

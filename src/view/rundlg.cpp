@@ -34,7 +34,8 @@ CRunDlg::~CRunDlg() = default;
 
 void CRunDlg::ShowLists(drill::DrillRun &run, std::function<void(int)> onUserSelection)
 {
-    m_lists = new CRunListsView(run.Lists(), m_wndWordList, m_wndMeanings, [this] { ShowControls(); }, this);
+    m_lists = new CRunListsView(
+        run.Lists(), m_wndWordList, m_wndMeanings, [this] { ShowControls(); }, this);
     m_lists->SetOnUserSelection(std::move(onUserSelection));
     run.SetListener(m_lists);
 }

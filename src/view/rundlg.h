@@ -13,7 +13,7 @@ class WindowTimer;
 namespace drill {
 class DrillRun;
 class DrillTimer;
-}
+}  // namespace drill
 
 // What the learning and the testing dialog share: the run's timer, its
 // headword list at the left and its meaning list at the right.

@@ -40,8 +40,7 @@ void ShowLine(QLabel *label, const QString &text)
 RunWordModel::RunWordModel(const drill::RunLists &lists, QObject *parent)
     : QAbstractListModel(parent)
     , m_lists(lists)
-{
-}
+{}
 
 int RunWordModel::rowCount(const QModelIndex &parent) const
 {

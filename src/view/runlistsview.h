@@ -15,7 +15,7 @@ class QPushButton;
 namespace drill {
 class RunLists;
 struct ButtonState;
-}
+}  // namespace drill
 
 // The text with `letter` marked as its Alt mnemonic at its first occurrence,
 // either case; the text as it is when the letter is not in it.

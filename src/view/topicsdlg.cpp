@@ -23,8 +23,7 @@ public:
         : QStyledItemDelegate(list)
         , m_dialog(dialog)
         , m_list(list)
-    {
-    }
+    {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -56,7 +55,7 @@ private:
 
 const char kNameRole[] = "name";
 
-} // namespace
+}  // namespace
 
 CTopicsDlg::CTopicsDlg(QWidget *parent)
     : QDialog(parent)

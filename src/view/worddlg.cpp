@@ -87,7 +87,8 @@ void CWordDlg::accept()
         meaningBytes.push_back(std::move(bytes));
     }
     if (!storable) {
-        platform::MessageBox(codepage::unsupportedTextMessage(word + QLatin1Char('\n') + meanings.join(QLatin1Char('\n'))));
+        platform::MessageBox(
+            codepage::unsupportedTextMessage(word + QLatin1Char('\n') + meanings.join(QLatin1Char('\n'))));
         return;
     }
 

@@ -5,11 +5,11 @@
 #include "view/assigntopicdlg.h"
 #include "view/dictview.h"
 #include "view/drillsetupdlg.h"
+#include "view/finddlg.h"
 #include "view/learndlg.h"
 #include "view/meaningpane.h"
 #include "view/questiondlg.h"
 #include "view/testdlg.h"
-#include "view/finddlg.h"
 #include "view/topicsdlg.h"
 #include "view/worddlg.h"
 
@@ -32,12 +32,13 @@ bool save(QWidget &w, const QString &folder, const QString &name)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots")).absolutePath();
+    const QString folder =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots")).absolutePath();
     QDir().mkpath(folder);
     WorkDir dir;
     writeDictionary("ukazka.dct", {{"kočka", "cat", "pussy-cat"},

@@ -29,7 +29,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestApp : public QObject
 {
@@ -100,11 +100,13 @@ private slots:
     // its save prompt.
     void terminationSignalWithADialogOpen_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
         QTest::newRow("unchanged: closes") << false << 0;
         QTest::newRow("changed: asks, yes saves") << true << int(platform::IDYES);
         QTest::newRow("changed: asks, cancel keeps the window") << true << int(platform::IDCANCEL);
+        // clang-format on
     }
     void terminationSignalWithADialogOpen()
     {

@@ -3,10 +3,10 @@
 #include "app/findcombo.h"
 #include "app/findtoolbar.h"
 #include "app/mainframe.h"
-#include "platform/lockkeys.h"
-#include "version.h"
-#include "platform/sortedlistbox.h"
 #include "guitestutil.h"
+#include "platform/lockkeys.h"
+#include "platform/sortedlistbox.h"
+#include "version.h"
 #include "view/dictview.h"
 #include "view/meaningpane.h"
 
@@ -17,9 +17,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QUrl>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QUrl>
 
 using namespace testutil;
 using platform::Script;
@@ -96,7 +96,8 @@ private slots:
                 if (item->isSeparator())
                     seen << "-";
                 else
-                    seen << "  " + item->text() + (item->shortcut().isEmpty() ? QString() : "\t" + item->shortcut().toString());
+                    seen << "  " + item->text()
+                                + (item->shortcut().isEmpty() ? QString() : "\t" + item->shortcut().toString());
             }
         }
         QCOMPARE(seen, (QStringList{"&Vokarel",
@@ -148,7 +149,8 @@ private slots:
                     const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
                     d += std::abs(p.redF() * p.alphaF() - q.redF() * q.alphaF())
                          + std::abs(p.greenF() * p.alphaF() - q.greenF() * q.alphaF())
-                         + std::abs(p.blueF() * p.alphaF() - q.blueF() * q.alphaF()) + std::abs(p.alphaF() - q.alphaF());
+                         + std::abs(p.blueF() * p.alphaF() - q.blueF() * q.alphaF())
+                         + std::abs(p.alphaF() - q.alphaF());
                 }
             }
             return d / (16 * 16 * 4);
@@ -176,6 +178,7 @@ private slots:
 
     void acceleratorsReachTheView_data()
     {
+        // clang-format off
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("dialogs");
@@ -184,6 +187,7 @@ private slots:
         QTest::newRow("F7 find") << int(Qt::Key_F7) << 0 << 1 << 0;
         QTest::newRow("Ctrl+O open") << int(Qt::Key_O) << int(Qt::ControlModifier) << 0 << 1;
         QTest::newRow("Ctrl+P merge") << int(Qt::Key_P) << int(Qt::ControlModifier) << 0 << 1;
+        // clang-format on
     }
     void acceleratorsReachTheView()
     {
@@ -294,10 +298,12 @@ private slots:
     // A .dct dropped on the window opens like Open, with the save prompt.
     void droppedDictionaryOpens_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("dictionary") << "jiny.dct" << true;
         QTest::newRow("another file") << "jiny.txt" << false;
+        // clang-format on
     }
     void droppedDictionaryOpens()
     {

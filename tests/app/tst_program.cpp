@@ -27,7 +27,8 @@ private slots:
         int code = -1;
         QCOMPARE(runAndClose(dir.path(), code), QProcess::NormalExit);
         QCOMPARE(code, 0);
-        QCOMPARE(readFile("vokarel.ini"), QByteArray("; nastaveni\r\n[Vokarel]\r\nLastFile=ukazka.dct\r\nRecent1=ukazka.dct\r\n"));
+        QCOMPARE(readFile("vokarel.ini"),
+                 QByteArray("; nastaveni\r\n[Vokarel]\r\nLastFile=ukazka.dct\r\nRecent1=ukazka.dct\r\n"));
     }
 
     // The starter behind "make run" gives a new folder the sample, and
@@ -41,7 +42,8 @@ private slots:
         QCOMPARE(code, 0);
         QVERIFY(QFile::exists(fresh + "/ukazka.dct"));
         QVERIFY(QFile::exists(fresh + "/temata.txt"));
-        QCOMPARE(readFile(fresh + "/vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=ukazka.dct\r\nRecent1=ukazka.dct\r\n"));
+        QCOMPARE(readFile(fresh + "/vokarel.ini"),
+                 QByteArray("[Vokarel]\r\nLastFile=ukazka.dct\r\nRecent1=ukazka.dct\r\n"));
 
         const QString existing = dir.file("Existing");
         QVERIFY(QDir().mkdir(existing));
@@ -63,17 +65,20 @@ private slots:
         int code = -1;
         QCOMPARE(runAndClose(dir.path(), code, QStringLiteral(VOKAREL_EXE), {file}), QProcess::NormalExit);
         QCOMPARE(code, 0);
-        QCOMPARE(readFile("vokarel.ini"), "[Vokarel]\r\nLastFile=" + file.toUtf8() + "\r\nRecent1=" + file.toUtf8() + "\r\n");
+        QCOMPARE(readFile("vokarel.ini"),
+                 "[Vokarel]\r\nLastFile=" + file.toUtf8() + "\r\nRecent1=" + file.toUtf8() + "\r\n");
     }
 
     // Special files as the last dictionary: refused with a message, never
     // waited on or read without end; the program still closes when asked.
     void specialFileAsTheLastDictionary_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::newRow("a pipe") << "fifo";
         QTest::newRow("a link to /dev/zero") << "zero";
         QTest::newRow("a link to /dev/urandom") << "urandom";
+        // clang-format on
     }
     void specialFileAsTheLastDictionary()
     {

@@ -84,6 +84,7 @@ private slots:
 
     void utf8TheCodePageCannotTake_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("utf8");
         QTest::newRow("cyrillic") << QStringLiteral("собака").toUtf8();
         QTest::newRow("four-byte emoji") << QStringLiteral("pes 🐕").toUtf8();
@@ -96,6 +97,7 @@ private slots:
         QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80");
         QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80");
         QTest::newRow("Latin-1 byte, not UTF-8") << QByteArray("\xe1");
+        // clang-format on
     }
     void utf8TheCodePageCannotTake()
     {
@@ -111,9 +113,11 @@ private slots:
 
     void undefinedBytesShowAsReplacement_data()
     {
+        // clang-format off
         QTest::addColumn<int>("byte");
         for (int b : {0x81, 0x83, 0x88, 0x90, 0x98})
             QTest::newRow(qPrintable(QString::number(b, 16))) << b;
+        // clang-format on
     }
     void undefinedBytesShowAsReplacement()
     {
@@ -123,11 +127,13 @@ private slots:
 
     void textTheCodePageCannotHold_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::newRow("cyrillic") << QStringLiteral("собака");
         QTest::newRow("emoji") << QStringLiteral("pes 🐕");
         QTest::newRow("replacement char") << QString(QChar(0xFFFD));
         QTest::newRow("chinese") << QStringLiteral("狗");
+        // clang-format on
     }
     void textTheCodePageCannotHold()
     {
@@ -142,6 +148,7 @@ private slots:
     // one by its code.
     void unsupportedTextNamesTheCharacters_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("named");
         QTest::newRow("cyrillic") << QStringLiteral("кот") << QStringLiteral("к о т");
@@ -149,6 +156,7 @@ private slots:
         QTest::newRow("among storable letters") << QStringLiteral("čaj 茶 €") << QStringLiteral("茶");
         QTest::newRow("outside the basic plane") << QStringLiteral("a\U0001F600b") << QStringLiteral("\U0001F600");
         QTest::newRow("invisible") << QStringLiteral("a\u200Bb\u3000") << QStringLiteral("U+200B U+3000");
+        // clang-format on
     }
     void unsupportedTextNamesTheCharacters()
     {

@@ -37,7 +37,8 @@ std::vector<size_t> collatorOrder(const std::vector<std::string> &texts)
         u.push_back(unicode(t));
     std::vector<size_t> order(texts.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return collation::compare(u[a], u[b]) < 0; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return collation::compare(u[a], u[b]) < 0; });
     return order;
 }
 
@@ -52,12 +53,13 @@ std::vector<size_t> quickOrder(const std::vector<std::string> &texts, const coll
 std::vector<std::string> vocabulary(int count)
 {
     const QStringList labels{"[bio] ", "[chem] ", "[tech] ", "[zem.] ", "(hovor.) ", "~ ", "* "};
-    const QStringList words{"chata", "Chrudim", "chléb", "CHKO", "hrad", "hrách", "cukr", "čaj", "Čech", "ucho",
-                            "schody", "Cheb", "mích", "řeka", "Řím", "rak", "šach", "ŠACH", "žába", "Žatec",
-                            "zub", "kůň", "úl", "Ústí", "pes", "Pes", "péče", "ďábel", "ťuk", "ňadra", "Straße",
-                            "Maß", "e-mail", "T-shirt", "l·l", "ó", "ö", "Ó", "a", "A", "á", "ach", "Ach"};
-    const QStringList symbols{"=", "~", "{", "}", "\\", "*", "“", "”", "„", "<", ">", "^", "°", "…", "[", "]",
-                              "§", "€", "×", "‰", "™", "'", "-", "/", "."};
+    const QStringList words{"chata", "Chrudim", "chléb", "CHKO",   "hrad", "hrách",  "cukr",    "čaj",  "Čech",
+                            "ucho",  "schody",  "Cheb",  "mích",   "řeka", "Řím",    "rak",     "šach", "ŠACH",
+                            "žába",  "Žatec",   "zub",   "kůň",    "úl",   "Ústí",   "pes",     "Pes",  "péče",
+                            "ďábel", "ťuk",     "ňadra", "Straße", "Maß",  "e-mail", "T-shirt", "l·l",  "ó",
+                            "ö",     "Ó",       "a",     "A",      "á",    "ach",    "Ach"};
+    const QStringList symbols{"=", "~", "{", "}", "\\", "*", "“", "”", "„", "<", ">", "^", "°",
+                              "…", "[", "]", "§", "€",  "×", "‰", "™", "'", "-", "/", "."};
     const QStringList digits{"0", "1", "2.", "3D", "10", "1:1", "42", "007"};
     std::mt19937 rng(86);
     auto pick = [&rng](const QStringList &from) { return from[qsizetype(rng() % size_t(from.size()))]; };
@@ -88,7 +90,7 @@ std::vector<std::string> vocabulary(int count)
 }
 
 // Lines of the first column of a tab-separated UTF-8 file that the code page holds.
-} // namespace
+}  // namespace
 
 class TestCollation : public QObject
 {
@@ -99,8 +101,8 @@ private slots:
     {
         QStringList words{"chata", "hrad", "Čaj", "cukr", "ahoj", "pes", "Pes", "ibis", "řeka", "rak", "Žába", "zub"};
         collation::sort(words);
-        QCOMPARE(words, (QStringList{"ahoj", "cukr", "Čaj", "hrad", "chata", "ibis", "pes", "Pes", "rak",
-                                     "řeka", "zub", "Žába"}));
+        QCOMPARE(words, (QStringList{"ahoj", "cukr", "Čaj", "hrad", "chata", "ibis", "pes", "Pes", "rak", "řeka", "zub",
+                                     "Žába"}));
     }
 
     void caseIgnoredExceptAsTieBreak()
@@ -124,8 +126,9 @@ private slots:
         const collation::Derivation d = collation::deriveTable();
         QVERIFY2(d.notes.isEmpty(), qPrintable(d.notes.join('\n')));
         for (int b = 0; b < 256; ++b) {
-            QVERIFY2(d.table.bytes[size_t(b)] == collation::kCzechTable.bytes[size_t(b)],
-                     qPrintable(QStringLiteral("byte 0x%1 differs; regenerate the table").arg(b, 2, 16, QLatin1Char('0'))));
+            QVERIFY2(
+                d.table.bytes[size_t(b)] == collation::kCzechTable.bytes[size_t(b)],
+                qPrintable(QStringLiteral("byte 0x%1 differs; regenerate the table").arg(b, 2, 16, QLatin1Char('0'))));
         }
         QVERIFY2(d.table == collation::kCzechTable, "contractions differ; regenerate the table");
     }
@@ -139,6 +142,7 @@ private slots:
     // The quick keys must order exactly as the collator does.
     void quickKeysAgreeWithTheCollator_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArrayList>("texts");
         QTest::addColumn<int>("randomPairs");  // 0: every pair
         QByteArrayList single{""};
@@ -173,6 +177,7 @@ private slots:
             }
             QTest::newRow(qPrintable(QStringLiteral("random texts of every byte up to %1").arg(length))) << random << 150000;
         }
+        // clang-format on
     }
     void quickKeysAgreeWithTheCollator()
     {
@@ -220,9 +225,11 @@ private slots:
     // leading key bytes must not disturb that.
     void sortOrderIsTheCollators_data()
     {
+        // clang-format off
         QTest::addColumn<int>("maxLength");
         QTest::newRow("short texts of every byte, many equal") << 3;
         QTest::newRow("texts of every byte longer than the eight leading key bytes") << 9;
+        // clang-format on
     }
     void sortOrderIsTheCollators()
     {
@@ -242,9 +249,11 @@ private slots:
 
     void vocabularySortsAsTheCollator_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("freedict");
         QTest::newRow("generated vocabulary with labels, symbols, digits and ch") << false;
         QTest::newRow("FreeDict English-Czech turned round") << true;
+        // clang-format on
     }
     void vocabularySortsAsTheCollator()
     {
@@ -270,8 +279,10 @@ private slots:
         for (size_t i : quickOrder(texts))
             sorted << unicode(texts[i]);
         for (qsizetype n = 0; n < sorted.size(); ++n)
-            QVERIFY2(sorted[n] == expected[n], qPrintable(QStringLiteral("line %1: \"%2\", the collator has \"%3\"")
-                                                             .arg(n).arg(sorted[n], expected[n])));
+            QVERIFY2(
+                sorted[n] == expected[n],
+                qPrintable(
+                    QStringLiteral("line %1: \"%2\", the collator has \"%3\"").arg(n).arg(sorted[n], expected[n])));
         QCOMPARE(sorted.size(), expected.size());
     }
 
@@ -279,10 +290,12 @@ private slots:
     // collator, placed among the others, equal texts still in their order.
     void textsWithoutQuickKeysTakeTheCollator_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("left");
         QTest::newRow("one byte") << QStringLiteral("ß");
         QTest::newRow("a bracket and a letter") << QStringLiteral("[č");
         QTest::newRow("the first byte of a contraction") << QStringLiteral("C");
+        // clang-format on
     }
     void textsWithoutQuickKeysTakeTheCollator()
     {

@@ -16,8 +16,12 @@ namespace {
 
 const QList<QStringList> kFruit = {{"jablko", "apple"}, {"hruška", "pear"}, {"švestka", "plum"}};
 const QList<QStringList> kMore = {{"hruška", "pear tree"}, {"třešeň", "cherry"}};
-const QByteArray kDamaged = QByteArray::fromHex("0A44696374696F6E617279" "02000000" "03706573" "01000000"
-                                                "03646F67" "056B6F");
+const QByteArray kDamaged = QByteArray::fromHex("0A44696374696F6E617279"
+                                                "02000000"
+                                                "03706573"
+                                                "01000000"
+                                                "03646F67"
+                                                "056B6F");
 
 // Keeps the word list the way a window does: each line refers to its entry,
 // so the document must say that an entry goes before it frees it. Each line
@@ -92,7 +96,7 @@ CWordData entry(const QString &headword, const QStringList &meanings)
     return CWordData(cp(headword), bytes, int(bytes.size()));
 }
 
-} // namespace
+}  // namespace
 
 class TestDictDocument : public QObject
 {
@@ -197,6 +201,7 @@ private slots:
     // of overwriting the damaged file with part of itself.
     void failedOpen_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("contents");  // empty: the file does not exist
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
@@ -205,6 +210,7 @@ private slots:
         QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9) << int(dictfile::Result::NotDictionary)
                                           << "" << 0;
         QTest::newRow("damaged") << kDamaged << int(dictfile::Result::Failed) << "poškozený" << 1;
+        // clang-format on
     }
     void failedOpen()
     {
@@ -279,6 +285,7 @@ private slots:
 
     void lastFileAtStart_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QByteArray>("file");  // empty: no a.dct
         QTest::addColumn<QString>("name");
@@ -297,6 +304,7 @@ private slots:
         QTest::newRow("damaged file") << named << kDamaged << "Bezjmena" << true << 1 << true;
         QTest::newRow("not a dictionary") << named << QByteArray("\x04Text\0\0\0\0", 9) << "Bezjmena" << false << 0
                                           << true;
+        // clang-format on
     }
     void lastFileAtStart()
     {
@@ -321,12 +329,14 @@ private slots:
 
     void lastFileAtClose_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("open");  // empty: stays untitled
         QTest::addColumn<QByteArray>("ini");
         const QByteArray old = "[Vokarel]\r\nLastFile=stary.dct\r\n";
         QTest::newRow("named") << "ovoce.dct" << QByteArray("[Vokarel]\r\nLastFile=ovoce.dct\r\nRecent1=ovoce.dct\r\n");
         QTest::newRow("untitled") << "" << old;
         QTest::newRow("failed open") << "chybi.dct" << old;
+        // clang-format on
     }
     void lastFileAtClose()
     {

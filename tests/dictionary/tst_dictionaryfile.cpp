@@ -36,8 +36,12 @@ QByteArray record(const QByteArray &head, const QList<QByteArray> &meanings)
 
 const QByteArray kHeader = QByteArray("\x0a") + "Dictionary";
 
-const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
-                                            "03646F67" "05686F756E64");
+const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279"
+                                            "01000000"
+                                            "03706573"
+                                            "02000000"
+                                            "03646F67"
+                                            "05686F756E64");
 
 // A name that looks like placeholders must reach every message as it is.
 const QString kName = QStringLiteral("slovník %1 %2.dct");
@@ -54,8 +58,7 @@ Loaded loadBytes(const QByteArray &bytes, WordMap &words)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     Loaded l;
-    l.result = dictfile::LoadDictionary(buffer, kName, words,
-                                        [&l](const std::string &h) { l.sunk.push_back(h); });
+    l.result = dictfile::LoadDictionary(buffer, kName, words, [&l](const std::string &h) { l.sunk.push_back(h); });
     return l;
 }
 
@@ -96,7 +99,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-} // namespace
+}  // namespace
 
 class TestDictionaryFile : public QObject
 {
@@ -142,6 +145,7 @@ private slots:
 
     void lengthPrefixes_data()
     {
+        // clang-format off
         QTest::addColumn<int>("length");
         QTest::addColumn<QByteArray>("prefix");
         QTest::newRow("0") << 0 << QByteArray::fromHex("00");
@@ -150,6 +154,7 @@ private slots:
         QTest::newRow("65533") << 65533 << QByteArray::fromHex("FFFDFF");
         QTest::newRow("65534") << 65534 << QByteArray::fromHex("FFFFFFFEFF0000");
         QTest::newRow("70000") << 70000 << QByteArray::fromHex("FFFFFF70110100");
+        // clang-format on
     }
     void lengthPrefixes()
     {
@@ -169,12 +174,14 @@ private slots:
 
     void wideStringsAreConverted_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("encoded");
         QTest::addColumn<QByteArray>("expected");
         // FF FEFF marks 16-bit text; the length follows by the usual rules.
         QTest::newRow("zena") << QByteArray::fromHex("FFFEFF047E0165006E006100") << QByteArray("\x9e" "ena");
         QTest::newRow("empty") << QByteArray::fromHex("FFFEFF00") << QByteArray();
         QTest::newRow("not in code page") << QByteArray::fromHex("FFFEFF0241043F00") << QByteArray("??");
+        // clang-format on
     }
     void wideStringsAreConverted()
     {
@@ -190,11 +197,13 @@ private slots:
 
     void notADictionary_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("lower case") << str("dictionary") + le32(0);
         QTest::newRow("extra letter") << str("Dictionary!") + le32(0);
         QTest::newRow("empty marker") << str("") + le32(0);
         QTest::newRow("text file") << QByteArray("\x03" "abcdef");
+        // clang-format on
     }
     void notADictionary()
     {
@@ -233,6 +242,7 @@ private slots:
 
     void damagedFiles_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("kept");
         QTest::addColumn<QString>("says");
@@ -250,6 +260,7 @@ private slots:
         QTest::newRow("huge meaning count") << kHeader + le32(1) + str("c") + le32(0x7FFFFFFF) + str("m") << 0
                                             << "významů";
         QTest::newRow("marker longer than file") << QByteArray("\x20" "Dict") << 0 << "záhlaví";
+        // clang-format on
     }
     void damagedFiles()
     {
@@ -314,6 +325,7 @@ private slots:
     // whole, cut anywhere, damaged or empty.
     void filesLoadAsBuffersDo_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray two = kHeader + le32(2) + record("pes", {"dog", "hound"}) + record("kocka", {"cat"});
         QTest::newRow("whole") << two;
@@ -321,6 +333,7 @@ private slots:
             QTest::newRow(qPrintable("cut at " + QString::number(cut))) << two.left(cut);
         QTest::newRow("count beyond the records") << kHeader + le32(5) + record("a", {"b"});
         QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9);
+        // clang-format on
     }
     void filesLoadAsBuffersDo()
     {
@@ -332,7 +345,8 @@ private slots:
         const Loaded buffered = loadBytes(bytes, fromBuffer);
         WordMap fromFile;
         std::vector<std::string> sunk;
-        const dictfile::Result r = dictfile::LoadDictionary(path, fromFile, [&sunk](const std::string &h) { sunk.push_back(h); });
+        const dictfile::Result r =
+            dictfile::LoadDictionary(path, fromFile, [&sunk](const std::string &h) { sunk.push_back(h); });
         QCOMPARE(r.status, buffered.result.status);
         QCOMPARE(r.error, QString(buffered.result.error).replace(kName, path));
         QCOMPARE(sunk, buffered.sunk);
@@ -345,9 +359,11 @@ private slots:
     // of the file as they were.
     void fileCutShortWhileRead_data()
     {
+        // clang-format off
         QTest::addColumn<int>("cut");
         QTest::newRow("at a page's start") << 1024 * 1024;
         QTest::newRow("within a page") << 1024 * 1024 + 1234;
+        // clang-format on
     }
     void fileCutShortWhileRead()
     {
@@ -408,9 +424,16 @@ private slots:
     {
         WordMap words;
         words.InitHashTable(1701);
-        words.SetAt("\x9e" "ena", CWordData("\x9e" "ena", {"woman"}, 1));
+        words.SetAt("\x9e"
+                    "ena",
+                    CWordData("\x9e"
+                              "ena",
+                              {"woman"}, 1));
         words.SetAt("abc", CWordData("abc", {"x"}, 1));
-        const QByteArray expected = kHeader + le32(2) + record("abc", {"x"}) + record("\x9e" "ena", {"woman"});
+        const QByteArray expected = kHeader + le32(2) + record("abc", {"x"})
+                                    + record("\x9e"
+                                             "ena",
+                                             {"woman"});
         QCOMPARE(saveBytes(words), expected);
     }
 

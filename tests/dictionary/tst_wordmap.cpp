@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include <list>
-#include <memory>
 #include <map>
+#include <memory>
 #include <random>
 
 namespace {
@@ -27,8 +27,7 @@ class Model
 public:
     explicit Model(unsigned buckets)
         : m_chains(buckets)
-    {
-    }
+    {}
     void set(const std::string &key, const std::string &value)
     {
         auto &chain = m_chains[WordMap::HashKey(key) % m_chains.size()];
@@ -117,7 +116,7 @@ std::vector<std::string> walk(CWordData e)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestWordMap : public QObject
 {
@@ -126,12 +125,14 @@ class TestWordMap : public QObject
 private slots:
     void hashKey_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<quint32>("hash");
         QTest::addColumn<uint>("bucket1701");
         QTest::newRow("abc") << QByteArray("abc") << quint32(108966) << 102u;
         QTest::newRow("zena") << QByteArray("\x9e\x65\x6e\x61") << quint32(4291559186u) << 824u;
         QTest::newRow("empty") << QByteArray() << quint32(0) << 0u;
+        // clang-format on
     }
     void hashKey()
     {
@@ -145,6 +146,7 @@ private slots:
 
     void bucketCountFor_data()
     {
+        // clang-format off
         QTest::addColumn<int>("entries");
         QTest::addColumn<uint>("buckets");
         QTest::newRow("0") << 0 << 503u;
@@ -152,6 +154,7 @@ private slots:
         QTest::newRow("100") << 100 << 631u;
         QTest::newRow("1000") << 1000 << 1709u;
         QTest::newRow("10000") << 10000 << 12503u;
+        // clang-format on
     }
     void bucketCountFor()
     {
@@ -261,6 +264,7 @@ private slots:
     // newest first, replaced entries where they were.
     void collidingKeysKeepTheirOrder_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("script");
         QTest::addColumn<QList<int>>("order");
         QTest::newRow("replaced in place") << "+0 +1 +2 =1 =0" << QList<int>{2, 1, 0};
@@ -275,6 +279,7 @@ private slots:
             << QList<int>{21, 0};
         QTest::newRow("emptied, then started again") << "+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 -0 -1 -2 -3 -4 -5 -6 -7 -8 -9 +3"
                                                      << QList<int>{3};
+        // clang-format on
     }
     void collidingKeysKeepTheirOrder()
     {
@@ -350,11 +355,13 @@ private slots:
 
     void meaningWalk_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("meanings");
         QTest::addColumn<QStringList>("walked");
         QTest::newRow("none: one empty line, then the walk ends") << QStringList() << QStringList{""};
         QTest::newRow("one") << QStringList{"dog"} << QStringList{"dog"};
         QTest::newRow("three") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"};
+        // clang-format on
     }
     void meaningWalk()
     {
@@ -405,6 +412,7 @@ private slots:
     // meanings, 128 and 16,384 bytes).
     void meaningBlocks_data()
     {
+        // clang-format off
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("length");
         QTest::newRow("none") << 0 << 0;
@@ -413,6 +421,7 @@ private slots:
         QTest::newRow("130 short") << 130 << 3;
         QTest::newRow("200 bytes") << 1 << 200;
         QTest::newRow("two of 20000 bytes") << 2 << 20000;
+        // clang-format on
     }
     void meaningBlocks()
     {
@@ -489,7 +498,8 @@ private slots:
         QVERIFY(map->RemoveKey("pes3"));
         map.reset();
 
-        for (const CWordData *e : {&copied, static_cast<const CWordData *>(&assigned), static_cast<const CWordData *>(&looked)}) {
+        for (const CWordData *e :
+             {&copied, static_cast<const CWordData *>(&assigned), static_cast<const CWordData *>(&looked)}) {
             CWordData::StringArray got;
             int n = 0;
             e->GetMeanings(got, n);

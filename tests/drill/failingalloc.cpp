@@ -20,7 +20,7 @@ bool armed()
     return g_threshold != 0;
 }
 
-} // namespace failingalloc
+}  // namespace failingalloc
 
 void *operator new(std::size_t size)
 {

@@ -11,4 +11,4 @@ void failNextAtLeast(std::size_t bytes);
 // True until the armed failure has happened.
 bool armed();
 
-} // namespace failingalloc
+}  // namespace failingalloc

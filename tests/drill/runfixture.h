@@ -90,8 +90,8 @@ inline QString describe(const drill::RunLists &lists)
     QStringList lines;
     for (int i = 0; i < lists.LineCount(); ++i)
         lines << (i == lists.Selection() ? "*" : "") + codepage::toUnicode(lists.LineText(i));
-    return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " [" + testutil::unicode(lists.Meanings()).join(';')
-           + "]";
+    return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " ["
+           + testutil::unicode(lists.Meanings()).join(';') + "]";
 }
 
 inline std::vector<std::string> lineTexts(const drill::RunLists &lists)
@@ -103,4 +103,4 @@ inline std::vector<std::string> lineTexts(const drill::RunLists &lists)
     return out;
 }
 
-} // namespace runfixture
+}  // namespace runfixture

@@ -13,6 +13,7 @@ class TestAnswerMatch : public QObject
 private slots:
     void stripParentheses_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stripped");
         QTest::newRow("note at the end") << "čokl (hanlivě)" << "čokl ";
@@ -22,6 +23,7 @@ private slots:
         QTest::newRow("unclosed ( drops the rest") << "pes (hanl" << "pes ";
         QTest::newRow("only a note") << "(b)" << "";
         QTest::newRow("empty") << "" << "";
+        // clang-format on
     }
     void stripParentheses()
     {
@@ -32,6 +34,7 @@ private slots:
 
     void matchAnswer_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("meaning");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("right");
@@ -65,6 +68,7 @@ private slots:
         QTest::newRow("last of three parts") << "a, b, c" << "c" << true;
         QTest::newRow("middle of three parts") << "a,b ,c" << "b" << true;
         QTest::newRow("two parts of three") << "a, b, c" << "a, b" << false;
+        // clang-format on
     }
     void matchAnswer()
     {
@@ -77,6 +81,7 @@ private slots:
     // The slip named for a wrong answer, and the meaning part it is nearest.
     void explainMiss_data()
     {
+        // clang-format off
         using drill::Slip;
         QTest::addColumn<QStringList>("meanings");
         QTest::addColumn<QString>("answer");
@@ -119,6 +124,7 @@ private slots:
         QTest::newRow("very long meaning, one letter off")
             << QStringList{QString(20000, 'a') + "b"} << QString(20000, 'a') + "c" << Slip::Typo
             << QString(20000, 'a') + "b";
+        // clang-format on
     }
     void explainMiss()
     {
@@ -136,6 +142,7 @@ private slots:
 
     void explanationLine_data()
     {
+        // clang-format off
         using drill::Slip;
         QTest::addColumn<Slip>("slip");
         QTest::addColumn<QString>("line");
@@ -145,6 +152,7 @@ private slots:
         QTest::newRow("typo") << Slip::Typo << "Překlep, správně je „čaj“";
         QTest::newRow("closest") << Slip::Closest << "Nejbližší význam: „čaj“";
         QTest::newRow("no meaning") << Slip::NoMeaning << "Heslo nemá žádný význam.";
+        // clang-format on
     }
     void explanationLine()
     {
@@ -176,6 +184,7 @@ private slots:
 
     void editDistance_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("limit");
@@ -190,6 +199,7 @@ private slots:
         QTest::newRow("past the limit: limit + 1") << "abcdef" << "uvwxyz" << 2 << 3;
         QTest::newRow("lengths past the limit") << "a" << "abcd" << 1 << 2;
         QTest::newRow("at the limit") << "abcdef" << "abcxyz" << 3 << 3;
+        // clang-format on
     }
     void editDistance()
     {

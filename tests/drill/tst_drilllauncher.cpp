@@ -14,8 +14,8 @@ class FakeHost : public drill::DrillHost
 {
 public:
     WordMap words;
-    QList<int> answers;   // the question dialog's results, in order
-    QStringList edits;    // per headword dialog: "=" keeps the word, "-" cancels, else the new headword
+    QList<int> answers;  // the question dialog's results, in order
+    QStringList edits;   // per headword dialog: "=" keeps the word, "-" cancels, else the new headword
     QStringList asked, edited, stored, reported;
     bool overrun = false;  // a dialog was opened that the script did not expect
 
@@ -67,7 +67,7 @@ QStringList describe(const drill::DrillList &list)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestDrillLauncher : public QObject
 {
@@ -76,6 +76,7 @@ class TestDrillLauncher : public QObject
 private slots:
     void answers_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QStringList>("dictionary");
         QTest::addColumn<QList<int>>("answers");
@@ -136,6 +137,7 @@ private slots:
             << QStringList{""} << QStringList{} << QStringList{};
         QTest::newRow("no words") << QStringList{} << QStringList{"x"} << QList<int>{} << QStringList{}
                                   << QStringList{} << QStringList{} << QStringList{} << QStringList{};
+        // clang-format on
     }
     void answers()
     {

@@ -17,7 +17,7 @@ private slots:
     void topicNamesInCzechOrder()
     {
         QVERIFY(writeFile("temata.txt", QByteArray::fromStdString(cp("[Zvířata]\r\npes\r\n[Chyby]\r\n[hory]\r\n"
-                                                                        "[Čas]\r\n[cesta]\r\n[Zvířata]\r\n[ovoce]\r\n"))));
+                                                                     "[Čas]\r\n[cesta]\r\n[Zvířata]\r\n[ovoce]\r\n"))));
         QCOMPARE(unicode(drill::SortedTopicNames()),
                  (QStringList{"cesta", "Čas", "hory", "Chyby", "ovoce", "Zvířata", "Zvířata"}));
     }
@@ -26,6 +26,7 @@ private slots:
 
     void collect_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<QStringList>("words");
         QTest::newRow("topics in the order given, words in file order")
@@ -36,6 +37,7 @@ private slots:
         QTest::newRow("a topic without words") << QStringList{"C", "A"} << QStringList{"a1"};
         QTest::newRow("names are exact") << QStringList{"a", "Č", "X"} << QStringList{};
         QTest::newRow("nothing ticked") << QStringList{} << QStringList{};
+        // clang-format on
     }
     void collect()
     {

@@ -35,12 +35,12 @@ struct Learning : DrivenRun<LearningRun>
     {
         auto button = [](const drill::ButtonState &b) { return b.text + (b.enabled ? "+" : "-"); };
         const QString phase = !run.IsRunning() ? "ready" : run.IsPaused() ? "paused" : "running";
-        return phase + " " + describe(run.Lists()) + " " + button(run.StartButton()) + " "
-               + button(run.PauseButton()) + " " + button(run.RestoreButton());
+        return phase + " " + describe(run.Lists()) + " " + button(run.StartButton()) + " " + button(run.PauseButton())
+               + " " + button(run.RestoreButton());
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestLearningRun : public QObject
 {
@@ -49,6 +49,7 @@ class TestLearningRun : public QObject
 private slots:
     void states_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("actions");
         QTest::addColumn<QString>("state");
@@ -109,6 +110,7 @@ private slots:
         QTest::newRow("empty list") << "" << "" << "ready - []" + ready;
         QTest::newRow("empty list: every button does nothing")
             << "" << "start pause next restore +5000" << "ready - []" + ready;
+        // clang-format on
     }
     void states()
     {
@@ -130,10 +132,12 @@ private slots:
     // The user clicked another line: the view is told to select line 0 again.
     void clickGoesBackToLineZero_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("words");
         QTest::addColumn<int>("selection");
         QTest::newRow("headwords listed") << "a:a1|b:b1" << 0;
         QTest::newRow("empty list") << "" << -1;
+        // clang-format on
     }
     void clickGoesBackToLineZero()
     {

@@ -32,8 +32,7 @@ public:
     explicit Mirror(const RunLists &lists)
         : m_lists(lists)
         , lines(lineTexts(lists))
-    {
-    }
+    {}
     const RunLists &m_lists;
     std::vector<std::string> lines;
     int selection = -1;
@@ -58,7 +57,7 @@ public:
     void MeaningsChanged() override { meanings = m_lists.Meanings(); }
 };
 
-} // namespace
+}  // namespace
 
 class TestRunLists : public QObject
 {
@@ -67,6 +66,7 @@ class TestRunLists : public QObject
 private slots:
     void fillAndAdvance_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("words");
         QTest::addColumn<QList<int>>("removed");  // AdvanceWord lines, in turn
         QTest::addColumn<QString>("state");
@@ -82,6 +82,7 @@ private slots:
             << "a:a1|a:a2|b:b1" << QList<int>{0} << "*a,b [a1]";
         QTest::newRow("empty drill list") << "" << QList<int>{} << "- []";
         QTest::newRow("empty drill list, advance") << "" << QList<int>{0} << "- []";
+        // clang-format on
     }
     void fillAndAdvance()
     {
@@ -120,11 +121,13 @@ private slots:
 
     void randomOrderListsEachEntryOnce_data()
     {
+        // clang-format off
         QTest::addColumn<int>("n");
         QTest::newRow("1") << 1;
         QTest::newRow("2") << 2;
         QTest::newRow("100") << 100;
         QTest::newRow("100,000") << 100000;
+        // clang-format on
     }
     void randomOrderListsEachEntryOnce()
     {

@@ -13,8 +13,7 @@ struct Testing : DrivenRun<TestingRun>
 {
     explicit Testing(const QString &words, bool random = false)
         : DrivenRun(words, random)
-    {
-    }
+    {}
 
     // "know", "dontknow", "show", "try:answer", "click<line>", "retry", or "+ms".
     void act(const QString &action)
@@ -45,7 +44,7 @@ struct Testing : DrivenRun<TestingRun>
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestTestingRun : public QObject
 {
@@ -54,6 +53,7 @@ class TestTestingRun : public QObject
 private slots:
     void states_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("actions");  // "_" is a blank in a typed answer
         QTest::addColumn<QString>("state");
@@ -110,6 +110,7 @@ private slots:
         QTest::newRow("empty list") << "" << "" << "- [] hidden " + score00 + " +";
         QTest::newRow("empty list: every action does nothing")
             << "" << "know dontknow show try:a1 try: click0 +5000" << "- [] hidden " + score00 + " +";
+        // clang-format on
     }
     void states()
     {
@@ -135,6 +136,7 @@ private slots:
     // Why a "Zkusit" was wrong, on view with the answer and gone with it.
     void explanation_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("actions");
         QTest::addColumn<QString>("explanation");
         QTest::newRow("none at the start") << "" << "";
@@ -146,6 +148,7 @@ private slots:
         QTest::newRow("\"Nevím\" explains nothing") << "dontknow" << "";
         QTest::newRow("a right answer explains nothing") << "try:a1" << "";
         QTest::newRow("a headword without meanings") << "click2 try:c" << "Heslo nemá žádný význam.";
+        // clang-format on
     }
     void explanation()
     {
@@ -161,6 +164,7 @@ private slots:
     // while words remain.
     void retry_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("actions");
         QTest::addColumn<QStringList>("missed");
@@ -199,6 +203,7 @@ private slots:
                                    << QStringList() << false << "" << "*c [c1] hidden Správně: 0  Špatně: 0 +";
         QTest::newRow("empty list: nothing to retry") << "" << "retry" << QStringList() << false << ""
                                                       << over + "Správně: 0  Špatně: 0 +";
+        // clang-format on
     }
     void retry()
     {

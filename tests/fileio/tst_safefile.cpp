@@ -10,8 +10,8 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +35,12 @@ enum Op {
     ToolMergeTo,
 };
 
-const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
-                                            "03646F67" "05686F756E64");
+const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279"
+                                            "01000000"
+                                            "03706573"
+                                            "02000000"
+                                            "03646F67"
+                                            "05686F756E64");
 
 // What a file of the kind that `op` reads or writes holds before the test.
 QByteArray oldContent(Op op)
@@ -64,8 +68,7 @@ Outcome tool(const QStringList &args)
     QProcess p;
     p.start(QStringLiteral(VOKAREL_TOOL), args);
     p.waitForFinished(-1);
-    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, QString::fromUtf8(p.readAllStandardError())};
 }
 
 // Inputs that the tool's writing commands read, in the current folder.
@@ -171,7 +174,7 @@ std::optional<Outcome> runUnprivileged(Op op, const QString &path, const char *u
     return Outcome{text.startsWith('1'), QString::fromUtf8(text.mid(1))};
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(Op)
 
@@ -193,6 +196,7 @@ private slots:
     // old file stays byte for byte, with no temporary file beside it.
     void fullDisk_data()
     {
+        // clang-format off
         QTest::addColumn<Op>("op");
         QTest::addColumn<int>("kind");
         const QList<QPair<const char *, Op>> saves{{"dictionary", SaveDictionary}, {"topic file", SaveTopics},
@@ -204,6 +208,7 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("%1, file size limit").arg(QLatin1String(name))))
                 << op << int(FullDisk::SizeLimit);
         }
+        // clang-format on
     }
     void fullDisk()
     {
@@ -235,6 +240,7 @@ private slots:
     // its permissions stay, and a symbolic link stays a link to it.
     void saveKeepsWhatItReplaces_data()
     {
+        // clang-format off
         QTest::addColumn<Op>("op");
         QTest::addColumn<bool>("linked");
         const QList<QPair<const char *, Op>> saves{{"dictionary", SaveDictionary}, {"topic file", SaveTopics},
@@ -244,6 +250,7 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("%1, permissions").arg(QLatin1String(name)))) << op << false;
             QTest::newRow(qPrintable(QStringLiteral("%1, link").arg(QLatin1String(name)))) << op << true;
         }
+        // clang-format on
     }
     void saveKeepsWhatItReplaces()
     {
@@ -270,6 +277,7 @@ private slots:
     // (a pipe would block for ever, a device never end), and left as it is.
     void specialFiles_data()
     {
+        // clang-format off
         QTest::addColumn<Op>("op");
         QTest::addColumn<QString>("kind");
         const QList<QPair<const char *, Op>> ops{
@@ -283,6 +291,7 @@ private slots:
                     << op << QString::fromLatin1(kind);
             }
         }
+        // clang-format on
     }
     void specialFiles()
     {
@@ -300,7 +309,7 @@ private slots:
         QVERIFY(!o.ok);
         if (tells(op)) {
             const QString cause = kind == QLatin1String("folder") ? QStringLiteral("je to složka")
-                                                                 : QStringLiteral("není obyčejný soubor");
+                                                                  : QStringLiteral("není obyčejný soubor");
             QVERIFY2(o.message.contains(cause), qPrintable(o.message));
             QVERIFY2(o.message.contains(QStringLiteral("„special“")), qPrintable(o.message));
         }
@@ -319,6 +328,7 @@ private slots:
     // The cause a user reads, in Czech, for what goes wrong most often.
     void causes_data()
     {
+        // clang-format off
         QTest::addColumn<Op>("op");
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("cause");
@@ -338,6 +348,7 @@ private slots:
             QTest::newRow(qPrintable(n + ", no permission")) << op << "no permission" << "chybí oprávnění";
             QTest::newRow(qPrintable(n + ", read-only disk")) << op << "read-only disk" << "disk je jen pro čtení";
         }
+        // clang-format on
     }
     void causes()
     {

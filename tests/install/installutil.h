@@ -21,8 +21,8 @@ public:
     explicit Install(const QString &below, QByteArray *error)
         : m_prefix(m_dir.filePath(below))
     {
-        const Run r = runToEnd(QStringLiteral(CMAKE_COMMAND),
-                               {"--install", QStringLiteral(BUILD_DIR), "--prefix", m_prefix});
+        const Run r =
+            runToEnd(QStringLiteral(CMAKE_COMMAND), {"--install", QStringLiteral(BUILD_DIR), "--prefix", m_prefix});
         if (!r.finished || r.code != 0)
             *error = "cmake --install failed: " + r.out + r.err;
     }
@@ -34,4 +34,4 @@ private:
     QString m_prefix;
 };
 
-} // namespace testutil
+}  // namespace testutil

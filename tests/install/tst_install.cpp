@@ -55,7 +55,8 @@ private slots:
         QVERIFY2(!m_type.isEmpty(), "the desktop entry names no file type");
         const QString metainfo = m_install->file("share/metainfo/" + installedId() + ".metainfo.xml");
         QVERIFY(readFile(metainfo).contains(("<mediatype>" + m_type + "</mediatype>").toUtf8()));
-        QVERIFY(readFile(m_install->file("share/icons/hicolor/scalable/apps/" + installedId() + ".svg")).contains("<svg"));
+        QVERIFY(
+            readFile(m_install->file("share/icons/hicolor/scalable/apps/" + installedId() + ".svg")).contains("<svg"));
 
         // The install itself refreshes it, as a user's "make install" needs.
         m_mimeCache = QFile::exists(m_install->file("share/mime/mime.cache"));
@@ -67,6 +68,7 @@ private slots:
 
     void metadataValidates_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("package");
         QTest::addColumn<QStringList>("args");
@@ -75,6 +77,7 @@ private slots:
                                        << "share/applications/" + installedId() + ".desktop";
         QTest::newRow("metainfo") << "appstreamcli" << "appstream" << QStringList{"validate", "--no-net"}
                                   << "share/metainfo/" + installedId() + ".metainfo.xml";
+        // clang-format on
     }
     void metadataValidates()
     {
@@ -92,6 +95,7 @@ private slots:
 
     void fileTypeIsRecognised_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dictionary");
@@ -101,6 +105,7 @@ private slots:
             QTest::addRow("%s: a dictionary by its first bytes", reader) << reader << "slovnik.bin" << true << true;
             QTest::addRow("%s: the marker one byte late", reader) << reader << "jine.bin" << false << false;
         }
+        // clang-format on
     }
     void fileTypeIsRecognised()
     {
@@ -144,6 +149,7 @@ private slots:
 
     void iconHasEverySize_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("size");
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -154,6 +160,7 @@ private slots:
                 << (size == 256 ? QStringLiteral(":/icons/vokarel.png") : QStringLiteral(":/icons/vokarel-%1.png").arg(size))
                 << size;
         }
+        // clang-format on
     }
     void iconHasEverySize()
     {
@@ -177,10 +184,12 @@ private slots:
 
     void manualRendersWithoutWarnings_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("name");
         QTest::newRow("the program") << "vokarel";
         QTest::newRow("the tool") << "vokarel-tool";
         QTest::newRow("the starter") << "vokarel-start";
+        // clang-format on
     }
     void manualRendersWithoutWarnings()
     {

@@ -51,7 +51,7 @@ class TestStarter : public QObject
                 return true;
             const QString program = dir.filePath("bin/vokarel");
             return writeFile(program, "#!/bin/sh\n{ pwd; for a; do echo \"$a\"; done; } > '" + calls().toUtf8() + "'\n")
-                && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                   && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
     };
 
@@ -69,6 +69,7 @@ private slots:
     // session closes it.
     void givesTheSampleOnlyToANewOrEmptyFolder_data()
     {
+        // clang-format off
         QTest::addColumn<int>("install");
         QTest::addColumn<QString>("folder");  // empty: the default ~/Vokarel
         QTest::addColumn<QStringList>("before");
@@ -79,6 +80,7 @@ private slots:
             QTest::addRow("prefix %d, folder in use", i) << i << "used" << QStringList{"poznamky.txt"}
                                                          << QStringList{"poznamky.txt"};
         }
+        // clang-format on
     }
     void givesTheSampleOnlyToANewOrEmptyFolder()
     {
@@ -104,12 +106,14 @@ private slots:
         for (const QString &f : before)
             QCOMPARE(readFile(working + "/" + f), QByteArray("kept\n"));
         if (after == sampleFiles())
-            QCOMPARE(readFile(working + "/ukazka.dct"), readFile(m_installs[install]->file("share/vokarel/sample/ukazka.dct")));
+            QCOMPARE(readFile(working + "/ukazka.dct"),
+                     readFile(m_installs[install]->file("share/vokarel/sample/ukazka.dct")));
     }
 
     // Where the program runs and what it is given, seen by a stand-in.
     void handsTheProgramItsFolderAndFile_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("folder");   // relative to the stand-in's root
         QTest::addColumn<QStringList>("given");  // "@" stands for the folder started in
@@ -126,6 +130,7 @@ private slots:
             << QStringList{"", "/srv/slovnik.dct"} << "home/Vokarel" << QStringList{"/srv/slovnik.dct"};
         QTest::newRow("a file whose name starts with a dash")
             << QStringList{"-x.dct"} << "home/Vokarel" << QStringList{"@/-x.dct"};
+        // clang-format on
     }
     void handsTheProgramItsFolderAndFile()
     {
@@ -157,6 +162,7 @@ private slots:
     // that the next start tries again.
     void failsWithoutLeavingAHalfFolder_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
@@ -166,6 +172,7 @@ private slots:
         QTest::newRow("a sample file cannot be copied") << "copy" << QStringList() << 1 << true;
         QTest::newRow("three arguments") << "" << QStringList{"a", "b", "c"} << 2 << false;
         QTest::newRow("the folder is a file") << "" << QStringList{"home/Vokarel", "x.dct"} << 1 << false;
+        // clang-format on
     }
     void failsWithoutLeavingAHalfFolder()
     {

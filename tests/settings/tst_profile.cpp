@@ -20,7 +20,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-} // namespace
+}  // namespace
 
 class TestProfile : public QObject
 {
@@ -29,6 +29,7 @@ class TestProfile : public QObject
 private slots:
     void read_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("plain") << QByteArray("[Vokarel]\r\nLastFile=a.dct\r\n") << QByteArray("a.dct");
@@ -45,6 +46,7 @@ private slots:
         QTest::newRow("long value read whole") << QByteArray("[Vokarel]\nLastFile=/" + QByteArray(300, 'd') + "/a.dct\n")
                                                << QByteArray("/" + QByteArray(300, 'd') + "/a.dct");
         QTest::newRow("czech bytes") << QByteArray("[Vokarel]\nLastFile=\x9e" "ena.dct\n") << QByteArray("\x9e" "ena.dct");
+        // clang-format on
     }
     void read()
     {
@@ -65,6 +67,7 @@ private slots:
 
     void write_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("new file") << QByteArray() << QByteArray("[Vokarel]\r\nLastFile=n.dct\r\n");
@@ -78,6 +81,7 @@ private slots:
             << QByteArray("[Jine]\r\nA=1") << QByteArray("[Jine]\r\nA=1\r\n[Vokarel]\r\nLastFile=n.dct\r\n");
         QTest::newRow("line feeds stay line feeds")
             << QByteArray("[Vokarel]\nLastFile=o\n") << QByteArray("[Vokarel]\nLastFile=n.dct\n");
+        // clang-format on
     }
     void write()
     {
@@ -96,6 +100,7 @@ private slots:
     // ends are kept by quoting, which the reader undoes.
     void roundTrip_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QByteArray>("line");  // as written; empty: not checked
         QTest::newRow("plain") << QByteArray("a.dct") << QByteArray("LastFile=a.dct");
@@ -116,6 +121,7 @@ private slots:
         QTest::newRow("section-like") << QByteArray("[Jine]") << QByteArray("LastFile=[Jine]");
         QTest::newRow("placeholders") << QByteArray("%1 %2.dct") << QByteArray("LastFile=%1 %2.dct");
         QTest::newRow("czech bytes") << QByteArray("\x9e" "ena.dct") << QByteArray("LastFile=\x9e" "ena.dct");
+        // clang-format on
     }
     void roundTrip()
     {
@@ -135,12 +141,14 @@ private slots:
     // file stays as it was (or absent).
     void lineEndsAreRefused_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QByteArray>("before");  // empty: no file
         QTest::newRow("LF, file there") << QByteArray("a\nb.dct") << QByteArray("[Vokarel]\r\nLastFile=old.dct\r\n");
         QTest::newRow("CR, file there") << QByteArray("a\rb.dct") << QByteArray("[Vokarel]\r\nLastFile=old.dct\r\n");
         QTest::newRow("CR LF at the end, no file") << QByteArray("a.dct\r\n") << QByteArray();
         QTest::newRow("only LF, no file") << QByteArray("\n") << QByteArray();
+        // clang-format on
     }
     void lineEndsAreRefused()
     {

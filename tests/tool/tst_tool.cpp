@@ -49,8 +49,12 @@ Run tool(const QStringList &args, const Setup &setup = {})
                p.readAllStandardError()};
 }
 
-const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
-                                            "03646F67" "05686F756E64");
+const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279"
+                                            "01000000"
+                                            "03706573"
+                                            "02000000"
+                                            "03646F67"
+                                            "05686F756E64");
 
 QByteArray le32(quint32 v)
 {
@@ -66,7 +70,8 @@ QByteArray wideEntry(int count)
     QByteArray bytes = QByteArray::fromHex("0A44696374696F6E617279") + le32(1) + "\x01h" + le32(quint32(count));
     bytes.reserve(bytes.size() + 2 * count);
     for (int i = 0; i < count; ++i)
-        bytes += "\x01" "a";
+        bytes += "\x01"
+                 "a";
     return bytes;
 }
 
@@ -77,8 +82,8 @@ QByteArray dctOf(const QStringList &entry)
         const QByteArray bytes = QByteArray::fromStdString(cp(t));
         return char(bytes.size()) + bytes;  // short texts only
     };
-    QByteArray out = QByteArray::fromHex("0A44696374696F6E617279") + le32(1) + text(entry[0])
-                     + le32(quint32(entry.size() - 1));
+    QByteArray out =
+        QByteArray::fromHex("0A44696374696F6E617279") + le32(1) + text(entry[0]) + le32(quint32(entry.size() - 1));
     for (qsizetype i = 1; i < entry.size(); ++i)
         out += text(entry[i]);
     return out;
@@ -187,7 +192,7 @@ const QList<QStringList> kPlain = {
     {"#hashtag", "<b>text</b>"},
 };
 
-} // namespace
+}  // namespace
 
 class TestTool : public QObject
 {
@@ -221,6 +226,7 @@ private slots:
     // What was wrong, in one line that points to --help; exit status 2.
     void usageErrors_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("says");
         QTest::newRow("nothing") << QStringList{} << QByteArray("Chybí příkaz");
@@ -237,6 +243,7 @@ private slots:
         QTest::newRow("HTML without Anki") << QStringList{"export", "--html", "a.dct"} << QByteArray("--html");
         QTest::newRow("empty meaning separator") << QStringList{"import", "--split=", "a", "b"}
                                                  << QByteArray("--split");
+        // clang-format on
     }
     void usageErrors()
     {
@@ -298,6 +305,7 @@ private slots:
     // the shape that failed before; the .dct must come out byte for byte.
     void importFormats_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QStringList>("entry");
@@ -347,6 +355,7 @@ private slots:
                                                      << pes;
         QTest::newRow("headword without meanings") << QByteArray("pes\n") << QStringList{} << QStringList{"pes"};
         QTest::newRow("row of empty cells passed over") << QByteArray(";;\npes;dog;hound\n;\n") << QStringList{} << pes;
+        // clang-format on
     }
     void importFormats()
     {
@@ -363,6 +372,7 @@ private slots:
     // Several rows of each kind in one file, read in order.
     void importManyRows_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("options");
         QTest::newRow("Anki") << QByteArray("#separator:tab\n#html:true\n#guid column:1\n"
@@ -377,6 +387,7 @@ private slots:
         QTest::newRow("KVTML") << kvtml(kvtmlEntry(0, "pes", "dog; hound") + kvtmlEntry(1, "kůň", "horse")
                                         + kvtmlEntry(2, "myš", "mouse"))
                                << QStringList{"--split", ";"};
+        // clang-format on
     }
     void importManyRows()
     {
@@ -390,6 +401,7 @@ private slots:
 
     void importErrorsWriteNothing_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("line");
@@ -429,6 +441,7 @@ private slots:
             << kvtml(kvtmlEntry(0, "[sic]", "thus"), "  <container>\n   <name>A</name>\n   <entry id=\"0\"/>\n"
                                                      "  </container>\n")
             << QStringList{"--topics", "temata.txt"} << 32 << QByteArray("„[“");
+        // clang-format on
     }
     void importErrorsWriteNothing()
     {
@@ -453,12 +466,14 @@ private slots:
 
     void importLineEnds_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("tsv");
         QTest::newRow("LF") << QByteArray("pes\tdog\nkočka\tcat\n");
         QTest::newRow("CR LF") << QByteArray("pes\tdog\r\nkočka\tcat\r\n");
         QTest::newRow("CR") << QByteArray("pes\tdog\rkočka\tcat\r");
         QTest::newRow("mixed, blank lines, no last line end") << QByteArray("\r\rpes\tdog\r\n\n\rkočka\tcat");
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFpes\tdog\nkočka\tcat\n");
+        // clang-format on
     }
     void importLineEnds()
     {
@@ -473,9 +488,11 @@ private slots:
     // of the headwords; lessons without words add nothing.
     void kvtmlLessonsBecomeTopics_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("before");  // "-": no topic file yet
         QTest::newRow("after the topics there") << QByteArray("[Jídlo]\r\nchléb\r\n");
         QTest::newRow("into a new topic file") << QByteArray("-");
+        // clang-format on
     }
     void kvtmlLessonsBecomeTopics()
     {
@@ -510,6 +527,7 @@ private slots:
     // Each format byte for byte: order, quoting, line ends, Anki's header.
     void exportFormats_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("tsv") << QStringList{}
@@ -525,12 +543,14 @@ private slots:
         QTest::newRow("anki, HTML") << QStringList{"--to", "anki", "--html"}
                                     << QByteArray("#separator:tab\n#html:true\n#columns:Heslo\tVýznamy\n"
                                                   "čaj\ttea; green<br>say &quot;hi&quot;\nkůň\t\npes\tdog<br>hound\n");
+        // clang-format on
     }
     void exportFormats()
     {
         QFETCH(QStringList, options);
         QFETCH(QByteArray, text);
-        QVERIFY(writeDictionary(path("d.dct"), {{"pes", "dog", "hound"}, {"kůň"}, {"čaj", "tea; green", "say \"hi\""}}));
+        QVERIFY(
+            writeDictionary(path("d.dct"), {{"pes", "dog", "hound"}, {"kůň"}, {"čaj", "tea; green", "say \"hi\""}}));
         const Run r = tool(QStringList{"export"} + options + QStringList{path("d.dct")});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, text);
@@ -557,6 +577,7 @@ private slots:
     // Exported, then imported as found: the same entries in every format.
     void exportImportRoundTrips_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("exportOptions");
         QTest::addColumn<QStringList>("importOptions");
         QTest::addColumn<QList<QStringList>>("dictionary");
@@ -571,6 +592,7 @@ private slots:
                                              << QList<QStringList>{{"samotné heslo"}};
         QTest::newRow("headword alone, anki") << QStringList{"--to", "anki"} << QStringList{}
                                               << QList<QStringList>{{"samotné heslo"}};
+        // clang-format on
     }
     void exportImportRoundTrips()
     {
@@ -587,6 +609,7 @@ private slots:
     // "-" is standard input or output wherever a file is named.
     void standardStreams_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("output");  // "=file": the bytes of that file
@@ -604,6 +627,7 @@ private slots:
         QTest::newRow("stats of standard input") << QStringList{"stats", "-"} << kPes
                                                  << QByteArray("Hesla: 1\nVýznamy: 2\nPřihrádky: 503\n"
                                                                "Nejvíce hesel v jedné přihrádce: 1\n");
+        // clang-format on
     }
     void standardStreams()
     {
@@ -655,6 +679,7 @@ private slots:
     // Output that cannot be written is an error, however little of it there is.
     void fullOutput_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("args");
         QTest::newRow("export") << QStringList{"export", "pes.dct"};
         QTest::newRow("export, more than one chunk") << QStringList{"export", "big.dct"};
@@ -665,6 +690,7 @@ private slots:
         QTest::newRow("stats") << QStringList{"stats", "pes.dct"};
         QTest::newRow("help") << QStringList{"--help"};
         QTest::newRow("version") << QStringList{"--version"};
+        // clang-format on
     }
     void fullOutput()
     {
@@ -685,9 +711,11 @@ private slots:
     // Input too big for the memory at hand: a message, not an abort.
     void outOfMemory_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("command");
         QTest::newRow("import of a line with millions of cells") << "import";
         QTest::newRow("export of a dictionary larger than the memory") << "export";
+        // clang-format on
     }
     void outOfMemory()
     {

@@ -28,7 +28,7 @@ QByteArray bytes(const QString &text)
     return QByteArray::fromStdString(cp(text));
 }
 
-} // namespace
+}  // namespace
 
 class TestTopicFile : public QObject
 {
@@ -42,6 +42,7 @@ private slots:
 
     void load_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");  // "-" for no file
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("topics");
@@ -63,6 +64,7 @@ private slots:
                                            << "A";
         QTest::newRow("empty file") << QByteArray("") << int(LoadOutcome::Empty) << "" << "";
         QTest::newRow("no file") << QByteArray("-") << int(LoadOutcome::NoFile) << "" << "";
+        // clang-format on
     }
     void load()
     {
@@ -81,10 +83,12 @@ private slots:
 
     void saveWritesBackByteForByte_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("one topic") << bytes("[Zvířata]\r\npes\r\nkočka\r\n");
         QTest::newRow("several, empty word, no words") << QByteArray("[A]\r\n\r\nx\r\n[B]\r\n[C]\r\ny\r\n");
         QTest::newRow("long words") << QByteArray("[A]\r\n" + QByteArray(500, 'a') + "\r\n");
+        // clang-format on
     }
     void saveWritesBackByteForByte()
     {
@@ -154,6 +158,7 @@ private slots:
 
     void addWordToTopic_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("after");
@@ -170,6 +175,7 @@ private slots:
         QTest::newRow("long lines stay whole") << QByteArray("[A]\r\n" + QByteArray(300, 'z') + "\r\n")
                                                << QByteArray("A")
                                                << QByteArray("[A]\r\nx\r\n" + QByteArray(300, 'z') + "\r\n");
+        // clang-format on
     }
     void addWordToTopic()
     {
@@ -230,6 +236,7 @@ private slots:
 
     void appendTopics_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("before");  // "-": no file
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("after the last topic") << bytes("[Zvířata]\r\npes\r\n")
@@ -238,6 +245,7 @@ private slots:
                                                    << bytes("[A]\nx\r\n[Lekce 1]\r\nkůň\r\nmyš\r\n[Prázdné]\r\n");
         QTest::newRow("empty file") << QByteArray() << bytes("[Lekce 1]\r\nkůň\r\nmyš\r\n[Prázdné]\r\n");
         QTest::newRow("no file yet") << QByteArray("-") << bytes("[Lekce 1]\r\nkůň\r\nmyš\r\n[Prázdné]\r\n");
+        // clang-format on
     }
     void appendTopics()
     {
@@ -268,9 +276,11 @@ private slots:
     // file words, or one files words while the other appends topics.
     void concurrentWritersKeepEveryWord_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("appends");
         QTest::newRow("two filing words") << false;
         QTest::newRow("one filing words, one appending topics") << true;
+        // clang-format on
     }
     void concurrentWritersKeepEveryWord()
     {
@@ -285,8 +295,7 @@ private slots:
             if (pid == 0) {
                 ::close(gate[1]);
                 char c;
-                while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
-                }
+                while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {}
                 int failed = 0;
                 for (int i = 0; i < 50; ++i) {
                     const std::string word = "p" + std::to_string(p) + "w" + std::to_string(i);

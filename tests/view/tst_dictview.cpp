@@ -1,7 +1,7 @@
 // The dictionary view and its headword commands, headless, with every answer
 // and dialog scripted.
-#include "platform/sortedlistbox.h"
 #include "guitestutil.h"
+#include "platform/sortedlistbox.h"
 #include "view/dictview.h"
 #include "view/meaningpane.h"
 
@@ -14,8 +14,8 @@ using platform::Script;
 
 namespace {
 
-const QList<QStringList> kAnimals = {{"pes", "dog", "hound"}, {"Kočka", "cat"}, {"kůň", "horse"},
-                                     {"chobotnice", "octopus"}, {"hroch", "hippo"}};
+const QList<QStringList> kAnimals = {
+    {"pes", "dog", "hound"}, {"Kočka", "cat"}, {"kůň", "horse"}, {"chobotnice", "octopus"}, {"hroch", "hippo"}};
 
 // What the pane told a screen reader: each new text, in order.
 QStringList g_announced;
@@ -48,7 +48,7 @@ QPalette paletteWith(const QColor &base, const QColor &text)
     return p;
 }
 
-} // namespace
+}  // namespace
 
 class TestDictView : public QObject
 {
@@ -93,6 +93,7 @@ private slots:
     // The document decides the state; the window shows its messages and caption.
     void startUp_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");  // empty: no a.dct
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("lines");
@@ -106,6 +107,7 @@ private slots:
         QTest::newRow("missing file") << QByteArray() << "Vokarel - Bezjmena" << 0 << "neexistuje";
         QTest::newRow("damaged file") << damaged << "Vokarel - Bezjmena*" << 1 << "poškozený";
         QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9) << "Vokarel - Bezjmena" << 0 << "";
+        // clang-format on
     }
     void startUp()
     {
@@ -131,8 +133,14 @@ private slots:
 
     void listOrder()
     {
-        CDictView &v = start({{"žena", "woman"}, {"chata", "hut"}, {"Pes", "Dog"}, {"hrad", "castle"},
-                              {"čaj", "tea"}, {"pes", "dog"}, {"cukr", "sugar"}, {"ahoj", "hi"}});
+        CDictView &v = start({{"žena", "woman"},
+                              {"chata", "hut"},
+                              {"Pes", "Dog"},
+                              {"hrad", "castle"},
+                              {"čaj", "tea"},
+                              {"pes", "dog"},
+                              {"cukr", "sugar"},
+                              {"ahoj", "hi"}});
         QCOMPARE(v.wordList()->displayTexts(),
                  (QStringList{"ahoj", "cukr", "čaj", "hrad", "chata", "pes", "Pes", "žena"}));
         // Each of the two case forms shows its own entry.
@@ -217,6 +225,7 @@ private slots:
 
     void scrollCodes_data()
     {
+        // clang-format off
         QTest::addColumn<int>("startPos");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("thumb");
@@ -233,6 +242,7 @@ private slots:
         QTest::newRow("top ignored") << 20 << int(CMeaningPane::SB_TOP) << 0 << "20";
         QTest::newRow("bottom ignored") << 20 << int(CMeaningPane::SB_BOTTOM) << 0 << "20";
         QTest::newRow("end scroll ignored") << 20 << int(CMeaningPane::SB_ENDSCROLL) << 0 << "20";
+        // clang-format on
     }
     void scrollCodes()
     {
@@ -317,7 +327,8 @@ private slots:
             QTRY_COMPARE(QApplication::focusWidget(), word);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
             for (int i = 0; i < head.size(); ++i)
-                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, head.mid(i, 1), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, head.mid(i, 1),
+                                    Qt::NoModifier);
             d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText("dog\n" + meaning);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
@@ -330,9 +341,11 @@ private slots:
 
     void newWordThatExists_data()
     {
+        // clang-format off
         QTest::addColumn<int>("answer");
         QTest::newRow("yes replaces") << int(platform::IDYES);
         QTest::newRow("no keeps") << int(platform::IDNO);
+        // clang-format on
     }
     void newWordThatExists()
     {
@@ -401,9 +414,11 @@ private slots:
 
     void editRenamesOntoAnother_data()
     {
+        // clang-format off
         QTest::addColumn<int>("answer");
         QTest::newRow("yes") << int(platform::IDYES);
         QTest::newRow("no") << int(platform::IDNO);
+        // clang-format on
     }
     void editRenamesOntoAnother()
     {
@@ -413,8 +428,7 @@ private slots:
         Script::queueDialog(fillWordDialog("hroch", "big"));
         Script::queueAnswer(answer);
         v.OnEditWord();
-        QCOMPARE(Script::messageTexts(),
-                 QStringList{"Heslo hroch uz ve vokarelu je. Chcete nahradit jeho vyznamy?"});
+        QCOMPARE(Script::messageTexts(), QStringList{"Heslo hroch uz ve vokarelu je. Chcete nahradit jeho vyznamy?"});
         if (answer == platform::IDYES) {
             QVERIFY(!v.document().Words().Find("pes"));
             QCOMPARE(meaningsOf(v.document().Words(), "hroch"), QStringList{"big"});
@@ -430,9 +444,11 @@ private slots:
 
     void deleteWord_data()
     {
+        // clang-format off
         QTest::addColumn<int>("answer");
         QTest::newRow("yes") << int(platform::IDYES);
         QTest::newRow("no") << int(platform::IDNO);
+        // clang-format on
     }
     void deleteWord()
     {
@@ -463,6 +479,7 @@ private slots:
 
     void findWordDialog_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("selected");  // empty: nothing
@@ -471,6 +488,7 @@ private slots:
         QTest::newRow("czech ch") << "CH" << int(Qt::Key_Return) << "chobotnice";
         // A cancelled find does nothing: no selection, no history.
         QTest::newRow("escape") << "ko" << int(Qt::Key_Escape) << "";
+        // clang-format on
     }
     void findWordDialog()
     {
@@ -580,6 +598,7 @@ private slots:
     // colour is exactly the classic one.
     void paneColors_data()
     {
+        // clang-format off
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << paletteWith(Qt::white, Qt::black) << false;
@@ -588,6 +607,7 @@ private slots:
         QTest::newRow("dark grey") << paletteWith(QColor(0x2b, 0x2b, 0x2b), QColor(0xe6, 0xe6, 0xe6)) << true;
         QTest::newRow("black") << paletteWith(Qt::black, Qt::white) << true;
         QTest::newRow("dark blue base") << paletteWith(QColor(0x10, 0x18, 0x40), QColor(0xf0, 0xf0, 0xf0)) << true;
+        // clang-format on
     }
     void paneColors()
     {

@@ -14,12 +14,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeySequence>
-#include <QSignalSpy>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 
 using namespace testutil;
@@ -141,7 +141,7 @@ void clickLine(QListView *view, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
 }
 
-} // namespace
+}  // namespace
 
 class TestDrillDialogs : public QObject
 {
@@ -181,6 +181,7 @@ private slots:
 
     void setUp_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("testing");
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<QStringList>("drilled");
@@ -189,6 +190,7 @@ private slots:
         QTest::newRow("testing, two topics") << true << QStringList{"Zvířata", "Barvy"}
                                              << QStringList{"modrá", "pes", "pes", "kočka"};
         QTest::newRow("learning, one topic") << false << QStringList{"Zvířata"} << QStringList{"pes", "kočka"};
+        // clang-format on
     }
     void setUp()
     {
@@ -318,12 +320,14 @@ private slots:
     // and cancelling one skips only that word. Esc counts as "Ne".
     void answersForAll_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("first");
         QTest::addColumn<int>("dialogs");
         QTest::addColumn<QStringList>("drilled");
         QTest::newRow("yes to all") << "yesToAllButton" << 3 << QStringList{"a", "pes"};
         QTest::newRow("no to all") << "noToAllButton" << 1 << QStringList{"pes"};
         QTest::newRow("escape") << "" << 2 << QStringList{"pes"};
+        // clang-format on
     }
     void answersForAll()
     {
@@ -424,10 +428,9 @@ private slots:
         auto *meanings = d.findChild<CWideListBox *>("meanings");
         auto *answer = d.findChild<QLineEdit *>("answer");
         auto *score = d.findChild<QLabel *>("score");
-        const QList<QPushButton *> four = {d.findChild<QPushButton *>("knowButton"),
-                                           d.findChild<QPushButton *>("dontKnowButton"),
-                                           d.findChild<QPushButton *>("showButton"),
-                                           d.findChild<QPushButton *>("tryButton")};
+        const QList<QPushButton *> four = {
+            d.findChild<QPushButton *>("knowButton"), d.findChild<QPushButton *>("dontKnowButton"),
+            d.findChild<QPushButton *>("showButton"), d.findChild<QPushButton *>("tryButton")};
         auto fourEnabled = [&four] {
             return std::all_of(four.begin(), four.end(), [](QPushButton *b) { return b->isEnabled(); });
         };
@@ -600,12 +603,14 @@ private slots:
     // is; the buttons and the list never take it as a click or a choice.
     void learningSpace_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("focus");
         QTest::newRow("the word list") << "wordList";
         QTest::newRow("Spustit") << "startButton";
         QTest::newRow("Dalsi") << "nextButton";
         QTest::newRow("Obnovit") << "restoreButton";
         QTest::newRow("Konec") << "endButton";
+        // clang-format on
     }
     void learningSpace()
     {
@@ -691,7 +696,9 @@ private slots:
     // screen nor for a screen reader.
     void textIsNeverMarkup()
     {
-        auto spoken = [](QLabel *label) { return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name); };
+        auto spoken = [](QLabel *label) {
+            return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        };
         CQuestionDlg question;
         question.m_strWord = cp("<b>kůň</b>");
         question.show();
@@ -715,7 +722,8 @@ private slots:
         CLearnDlg learn(runfixture::makeList("a:a1"), {1000, false}, &timer, clock);
         for (QDialog *d : {static_cast<QDialog *>(&test), static_cast<QDialog *>(&learn)}) {
             for (QWidget *w : d->findChildren<QWidget *>()) {
-                if (qobject_cast<QPushButton *>(w) || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QLineEdit *>(w))
+                if (qobject_cast<QPushButton *>(w) || qobject_cast<QAbstractItemView *>(w)
+                    || qobject_cast<QLineEdit *>(w))
                     QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
             }
             QCOMPARE(d->findChild<QWidget *>("wordList")->accessibleName(), QStringLiteral("Hesla"));

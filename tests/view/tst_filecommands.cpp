@@ -19,7 +19,7 @@ QString prompt(const QString &name)
     return "Vokarel: " + name + " byl zmenen.Chcete ho ulozit?";
 }
 
-} // namespace
+}  // namespace
 
 class TestFileCommands : public QObject
 {
@@ -61,6 +61,7 @@ private slots:
 
     void newDictionary_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("emptied");
@@ -69,6 +70,7 @@ private slots:
         QTest::newRow("cancel") << true << int(platform::IDCANCEL) << false << false;
         QTest::newRow("no") << true << int(platform::IDNO) << true << false;
         QTest::newRow("yes") << true << int(platform::IDYES) << true << true;
+        // clang-format on
     }
     void newDictionary()
     {
@@ -91,7 +93,8 @@ private slots:
         }
         QCOMPARE(lines() == 0, emptied);
         QCOMPARE(v.pane()->IsPaneEmpty(), emptied);
-        QCOMPARE(v.windowTitle(), emptied ? QStringLiteral("Vokarel - Bezjmena") : QStringLiteral("Vokarel - ovoce.dct*"));
+        QCOMPARE(v.windowTitle(),
+                 emptied ? QStringLiteral("Vokarel - Bezjmena") : QStringLiteral("Vokarel - ovoce.dct*"));
         QCOMPARE(readFile("ovoce.dct") != before, saved);
         if (saved) {
             WordMap back;
@@ -116,9 +119,11 @@ private slots:
     // changes survive.
     void promptYesWithoutSaveStops_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("dialogCancelled");
         QTest::newRow("file dialog cancelled") << true;
         QTest::newRow("save failed") << false;
+        // clang-format on
     }
     void promptYesWithoutSaveStops()
     {
@@ -166,6 +171,7 @@ private slots:
 
     void failedOpen_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("contents");  // empty: the file does not exist
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("lines");
@@ -175,6 +181,7 @@ private slots:
         QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9)
                                           << QStringList{"Chyba pri nacitani dat"} << 0;
         QTest::newRow("damaged") << damaged << QStringList{"*poškozený*", "Chyba pri nacitani dat"} << 1;
+        // clang-format on
     }
     void failedOpen()
     {
@@ -228,6 +235,7 @@ private slots:
     // dictionary, after the save prompt; a file that fails changes nothing.
     void import_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
@@ -240,6 +248,7 @@ private slots:
         QTest::newRow("asks first, cancel") << csv << true << int(platform::IDCANCEL) << QStringList()
                                             << "Vokarel: ovoce.dct byl zmenen.Chcete ho ulozit?";
         QTest::newRow("untypeable") << QByteArray("a\tb\nкот\tcat\n") << false << 0 << QStringList() << "řádek 2";
+        // clang-format on
     }
     void import()
     {
@@ -295,9 +304,11 @@ private slots:
     // what the other wrote.
     void savingOverAFileChangedMeanwhile_data()
     {
+        // clang-format off
         QTest::addColumn<int>("answer");
         QTest::newRow("yes saves") << int(platform::IDYES);
         QTest::newRow("no keeps the other's file") << int(platform::IDNO);
+        // clang-format on
     }
     void savingOverAFileChangedMeanwhile()
     {
@@ -341,9 +352,11 @@ private slots:
     // Onto a file that exists only when the user says so.
     void saveAsOntoAnExistingFile_data()
     {
+        // clang-format off
         QTest::addColumn<int>("answer");
         QTest::newRow("yes replaces") << int(platform::IDYES);
         QTest::newRow("no keeps both") << int(platform::IDNO);
+        // clang-format on
     }
     void saveAsOntoAnExistingFile()
     {
@@ -363,6 +376,7 @@ private slots:
 
     void saveAsName_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
         QTest::newRow("no extension") << "novy" << "novy.dct";
@@ -370,6 +384,7 @@ private slots:
         QTest::newRow("another extension") << "slova.txt" << "slova.txt.dct";
         QTest::newRow("already .dct") << "a.dct" << "a.dct";
         QTest::newRow("upper case") << "B.DCT" << "B.DCT";
+        // clang-format on
     }
     void saveAsName()
     {
@@ -385,6 +400,7 @@ private slots:
 
     void close_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("named");
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
@@ -398,6 +414,7 @@ private slots:
         QTest::newRow("named, yes") << true << true << int(platform::IDYES) << true << written;
         QTest::newRow("untitled, clean") << false << false << 0 << true << old;
         QTest::newRow("untitled, no") << false << true << int(platform::IDNO) << true << old;
+        // clang-format on
     }
     void close()
     {

@@ -114,7 +114,7 @@ int scanFor(const SortedListModel &model, std::string_view prefix)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 class TestSortedList : public QObject
 {
@@ -206,26 +206,41 @@ private slots:
         collation::sort(expected);
         QCOMPARE(model.count(), int(expected.size()));
         for (int n = 0; n < model.count(); ++n)
-            QVERIFY2(model.displayText(n) == expected[n], qPrintable(QStringLiteral("line %1: \"%2\", the collator has \"%3\"")
-                                                                       .arg(n).arg(model.displayText(n), expected[n])));
+            QVERIFY2(model.displayText(n) == expected[n],
+                     qPrintable(QStringLiteral("line %1: \"%2\", the collator has \"%3\"")
+                                    .arg(n)
+                                    .arg(model.displayText(n), expected[n])));
     }
 
     // Texts that sort equal but differ in their bytes (a byte the collator
     // ignores) are told apart by their entries.
     void equalKeysDifferentBytes()
     {
-        const Entries entries({"ab", "a\x01" "b", "a\x02" "b", "aa", "ac"});
+        const Entries entries({"ab",
+                               "a\x01"
+                               "b",
+                               "a\x02"
+                               "b",
+                               "aa", "ac"});
         SortedListModel model;
         model.setEntries(entries.order);
         QCOMPARE(lines(model), collatorOrder(entries.texts()));
         for (const std::string &t : entries.texts())
             QCOMPARE(model.text(model.findExact(t)), t);
-        QCOMPARE(model.findExact("a\x03" "b"), -1);
+        QCOMPARE(model.findExact("a\x03"
+                                 "b"),
+                 -1);
 
-        model.removeEntry(*entries.map.Find("a\x01" "b"));
-        QCOMPARE(lines(model), collatorOrder({"ab", "a\x02" "b", "aa", "ac"}));
+        model.removeEntry(*entries.map.Find("a\x01"
+                                            "b"));
+        QCOMPARE(lines(model), collatorOrder({"ab",
+                                              "a\x02"
+                                              "b",
+                                              "aa", "ac"}));
         model.removeEntry(*entries.map.Find("ab"));
-        QCOMPARE(lines(model), collatorOrder({"a\x02" "b", "aa", "ac"}));
+        QCOMPARE(lines(model), collatorOrder({"a\x02"
+                                              "b",
+                                              "aa", "ac"}));
     }
 
     // A line added as bare bytes takes the entry that comes for them later.
@@ -250,17 +265,20 @@ private slots:
     // outlives its entry.)
     void windowListFollowsTheDocument_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("step");
         for (const char *step : {"remove", "rename", "rename onto another", "new meanings", "new", "open another",
                                  "open a missing file", "merge", "leave"})
             QTest::newRow(step) << step;
+        // clang-format on
     }
     void windowListFollowsTheDocument()
     {
         QFETCH(QString, step);
         testutil::ScriptedSession session;
         session.start();
-        testutil::writeDictionary("zvirata.dct", {{"pes", "dog"}, {"kočka", "cat"}, {"hroch", "hippo"}, {"chobotnice", "octopus"}});
+        testutil::writeDictionary("zvirata.dct",
+                                  {{"pes", "dog"}, {"kočka", "cat"}, {"hroch", "hippo"}, {"chobotnice", "octopus"}});
         testutil::writeDictionary("dalsi.dct", {{"pes", "hound"}, {"žirafa", "giraffe"}});
         {
             CDictView view;
@@ -293,7 +311,8 @@ private slots:
 
             list->viewport()->repaint();
             QStringList headwords;
-            doc.Words().ForEach([&headwords](const CWordData &e) { headwords << codepage::toUnicode(e.GetHeadword()); });
+            doc.Words().ForEach(
+                [&headwords](const CWordData &e) { headwords << codepage::toUnicode(e.GetHeadword()); });
             collation::sort(headwords);
             QCOMPARE(list->displayTexts(), step == "leave" ? QStringList() : headwords);
         }

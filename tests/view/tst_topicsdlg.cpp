@@ -1,11 +1,11 @@
 // The topics editor and the filing of a headword under a topic, headless.
 #include "platform/sortedlistbox.h"
 #include "testutil.h"
-#include "view/topicsdlg.h"
 #include "view/dictview.h"
+#include "view/topicsdlg.h"
 
-#include <QApplication>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,7 +22,7 @@ QByteArray bytes(const QString &text)
     return QByteArray::fromStdString(cp(text));
 }
 
-} // namespace
+}  // namespace
 
 class TestTopicsDlg : public QObject
 {
@@ -70,7 +70,8 @@ class TestTopicsDlg : public QObject
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
         // The list commits an edit on its next turn.
-        QTRY_VERIFY(!list()->findChild<QLineEdit *>("labelEditor") || !list()->findChild<QLineEdit *>("labelEditor")->isVisible());
+        QTRY_VERIFY(!list()->findChild<QLineEdit *>("labelEditor")
+                    || !list()->findChild<QLineEdit *>("labelEditor")->isVisible());
         QCoreApplication::processEvents();
     }
 
@@ -95,11 +96,13 @@ private slots:
 
     void outcomesWithoutTopics_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("no file") << QByteArray("-") << QStringList{"Nemuzu nacist soubor s tematy."};
         QTest::newRow("refused") << QByteArray("slovo\r\n[A]\r\n") << QStringList{"Chyba ve strukture souboru temata.txt"};
         QTest::newRow("empty") << QByteArray("") << QStringList();
+        // clang-format on
     }
     void outcomesWithoutTopics()
     {
@@ -162,7 +165,8 @@ private slots:
         QApplication::setActiveWindow(&d);
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "labelEditor");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(!list()->findChild<QLineEdit *>("labelEditor") || !list()->findChild<QLineEdit *>("labelEditor")->isVisible());
+        QTRY_VERIFY(!list()->findChild<QLineEdit *>("labelEditor")
+                    || !list()->findChild<QLineEdit *>("labelEditor")->isVisible());
         QVERIFY(Script::messages().isEmpty());
         QCOMPARE(items().first(), QStringLiteral("Nové Téma 3"));
         click("okButton");
@@ -171,12 +175,14 @@ private slots:
 
     void rename_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("newName");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("onto another topic") << "B" << false;
         QTest::newRow("unchanged: kept as it is") << "A" << true;
         QTest::newRow("fresh name") << "Zvířata" << true;
         QTest::newRow("empty name") << "" << true;
+        // clang-format on
     }
     void rename()
     {
@@ -257,7 +263,8 @@ private slots:
         QVERIFY(box()->isReadOnly());
         click("okButton");
         QVERIFY(!d.isVisible());
-        QCOMPARE(readFile("temata.txt"), bytes(QString::fromUtf8("[A]\r\na\r\nb\r\n[B]\r\nkrátké\r\n" + QByteArray(1000000, 'w') + "\r\n")));
+        QCOMPARE(readFile("temata.txt"),
+                 bytes(QString::fromUtf8("[A]\r\na\r\nb\r\n[B]\r\nkrátké\r\n" + QByteArray(1000000, 'w') + "\r\n")));
     }
 
     void textTheCodePageCannotHoldIsTakenBack()
@@ -271,6 +278,7 @@ private slots:
 
     void remove_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("removed");
         QTest::addColumn<QString>("selectedAfter");
         QTest::addColumn<QString>("boxAfter");
@@ -278,6 +286,7 @@ private slots:
         QTest::newRow("second item: the first is selected") << "B" << "C" << "c";
         QTest::newRow("first item: the new first is selected") << "C" << "B" << "b";
         QTest::newRow("last item") << "A" << "B" << "b";
+        // clang-format on
     }
     void remove()
     {
@@ -356,6 +365,7 @@ private slots:
 
     void assign_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("chosen");  // empty: nothing chosen
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QByteArray>("after");
@@ -364,6 +374,7 @@ private slots:
                                     << bytes("[Zvířata]\r\npes\r\n[Barvy]\r\nmodrá\r\nčervená\r\n[jídlo]\r\n[Barvy]\r\nmodrá\r\n");
         QTest::newRow("chosen, cancel") << "Barvy" << false << before;
         QTest::newRow("nothing chosen, ok") << "" << true << before;
+        // clang-format on
     }
     void assign()
     {
