@@ -1,4 +1,5 @@
 #include "dictionary/dictionaryfile.h"
+#include "pesdictionary.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -35,13 +36,6 @@ QByteArray record(const QByteArray &head, const QList<QByteArray> &meanings)
 }
 
 const QByteArray kHeader = QByteArray("\x0a") + "Dictionary";
-
-const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279"
-                                            "01000000"
-                                            "03706573"
-                                            "02000000"
-                                            "03646F67"
-                                            "05686F756E64");
 
 // A name that looks like placeholders must reach every message as it is.
 const QString kName = QStringLiteral("slovník %1 %2.dct");

@@ -1,6 +1,7 @@
 // Every reader and writer of the core and the tool, on a full disk, on
 // special files and in the situations whose cause a user must be told.
 #include "fulldisk.h"
+#include "pesdictionary.h"
 #include "settings/profile.h"
 #include "testutil.h"
 #include "topics/topicfile.h"
@@ -34,13 +35,6 @@ enum Op {
     ToolImportTo,
     ToolMergeTo,
 };
-
-const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279"
-                                            "01000000"
-                                            "03706573"
-                                            "02000000"
-                                            "03646F67"
-                                            "05686F756E64");
 
 // What a file of the kind that `op` reads or writes holds before the test.
 QByteArray oldContent(Op op)

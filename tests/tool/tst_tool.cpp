@@ -1,3 +1,4 @@
+#include "pesdictionary.h"
 #include "testutil.h"
 
 #include <QProcess>
@@ -48,13 +49,6 @@ Run tool(const QStringList &args, const Setup &setup = {})
     return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
                p.readAllStandardError()};
 }
-
-const QByteArray kPes = QByteArray::fromHex("0A44696374696F6E617279"
-                                            "01000000"
-                                            "03706573"
-                                            "02000000"
-                                            "03646F67"
-                                            "05686F756E64");
 
 QByteArray le32(quint32 v)
 {
