@@ -110,6 +110,8 @@ int main(int argc, char *argv[])
     if (argc >= 2 && std::strcmp(argv[1], "--run") == 0)
         return run(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The starts run in another folder, where a relative argv[0] means nothing.
+    const QByteArray self = QFile::encodeName(QFileInfo(QFile::decodeName(argv[0])).absoluteFilePath());
     QTemporaryDir scratch;
     const QString folder = scratch.filePath(QStringLiteral("start"));
     QDir().mkpath(folder);
@@ -147,7 +149,7 @@ int main(int argc, char *argv[])
     for (int round = -1; round < kRuns; ++round) {
         double empty = 0;
         for (Case &c : cases) {
-            const Start s = startOnce(argv[0], folder, c.file);
+            const Start s = startOnce(self.constData(), folder, c.file);
             if (!s.ok) {
                 std::printf("%s: the start failed\n", qPrintable(c.name));
                 return 1;
