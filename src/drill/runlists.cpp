@@ -1,6 +1,7 @@
 #include "runlists.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -14,18 +15,45 @@ RunLists::RunLists(DrillList words, bool random, const DrillClock &clock)
     IndexHeadwords();
 }
 
+namespace {
+
+size_t slotOf(std::string_view headword, size_t mask)
+{
+    return std::hash<std::string_view>{}(headword)&mask;
+}
+
+}  // namespace
+
 void RunLists::IndexHeadwords()
 {
-    // Keys point into m_words, which changes only with Restart, and this with it.
-    m_firstWithHeadword.clear();
-    for (size_t i = 0; i < m_words.size(); ++i)
-        m_firstWithHeadword.try_emplace(m_words[i].GetHeadword(), int(i));
+    // Indices into m_words, which changes only with Restart, and this with it.
+    size_t slots = 16;
+    while (slots < 2 * m_words.size())
+        slots *= 2;
+    m_firstWithHeadword.assign(slots, -1);
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < m_words.size(); ++i) {
+        const std::string &headword = m_words[i].GetHeadword();
+        for (size_t s = slotOf(headword, mask);; s = (s + 1) & mask) {
+            int &slot = m_firstWithHeadword[s];
+            if (slot < 0)
+                slot = int(i);
+            if (m_words[size_t(slot)].GetHeadword() == headword)
+                break;
+        }
+    }
 }
 
 const CWordData *RunLists::EntryFor(std::string_view headword) const
 {
-    const auto it = m_firstWithHeadword.find(headword);
-    return it == m_firstWithHeadword.end() ? nullptr : &m_words[size_t(it->second)];
+    const size_t mask = m_firstWithHeadword.size() - 1;
+    for (size_t s = slotOf(headword, mask);; s = (s + 1) & mask) {
+        const int slot = m_firstWithHeadword[s];
+        if (slot < 0)
+            return nullptr;
+        if (m_words[size_t(slot)].GetHeadword() == headword)
+            return &m_words[size_t(slot)];
+    }
 }
 
 void RunLists::FillWordList()

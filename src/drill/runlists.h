@@ -7,7 +7,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace drill {
@@ -60,7 +59,10 @@ private:
     DrillList m_words;
     const bool m_bRandom;
     const DrillClock &m_clock;
-    std::unordered_map<std::string_view, int> m_firstWithHeadword;
+    // Open addressing over m_words' indices, -1 for a free slot: one block
+    // instead of a node per word, so a run over 100,000 words opens and
+    // closes without 100,000 allocations.
+    std::vector<int> m_firstWithHeadword;
     std::deque<int> m_lines;  // indices into m_words
     int m_nSelected = -1;
     std::vector<std::string> m_astrMeanings;

@@ -96,6 +96,26 @@ private slots:
         QTEST(describe(lists), "state");
     }
 
+    // Enough words that many share a slot of the index: each headword finds
+    // its first entry, a missing one finds none.
+    void entryForAmongManyWords()
+    {
+        drill::DrillList list = numbered(3000);
+        for (int i = 0; i < 3000; i += 7)
+            list.emplace_back("w" + std::to_string(i), CWordData::StringArray{"later"}, 1);
+        SetClock clock;
+        RunLists lists(std::move(list), false, clock);
+        for (int i = 0; i < 3000; ++i) {
+            const CWordData *entry = lists.EntryFor("w" + std::to_string(i));
+            QVERIFY2(entry, qPrintable(QString::number(i)));
+            std::string meanings;
+            entry->ForEachMeaning([&meanings](std::string_view m) { meanings += m; });
+            QCOMPARE(meanings, std::string("m"));
+        }
+        QVERIFY(!lists.EntryFor("w3000"));
+        QVERIFY(!lists.EntryFor(""));
+    }
+
     void fillLeavesNothingSelected()
     {
         SetClock clock;
