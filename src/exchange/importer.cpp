@@ -273,16 +273,6 @@ std::optional<Problem> readTable(const SourceText &text, const Table &table, con
     return reader.Error();
 }
 
-// A word or name that the topic file could not hold as it is.
-std::optional<QString> unfitForTopics(const std::string &text, bool isWord)
-{
-    if (text.find_first_of("\r\n") != std::string::npos)
-        return QStringLiteral("text s koncem řádku nelze zapsat do souboru témat");
-    if (isWord && !text.empty() && text.front() == '[')
-        return QStringLiteral("slovo začínající „[“ by v souboru témat bylo názvem tématu");
-    return std::nullopt;
-}
-
 std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words,
                                  topics::TopicList *lessons)
 {
@@ -315,7 +305,7 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, 
             const auto found = headwords.constFind(id);
             if (found == headwords.constEnd() || found->empty())
                 continue;
-            if (const std::optional<QString> why = unfitForTopics(*found, true))
+            if (const std::optional<QString> why = topics::UnfitForTopicFile(*found, true))
                 return Problem{line, *why};
             filed.push_back(*found);
         }
@@ -324,7 +314,7 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, 
         std::string name;
         std::optional<QString> why = CodePageOf(lesson.name, name);
         if (!why)
-            why = unfitForTopics(name, false);
+            why = topics::UnfitForTopicFile(name, false);
         if (why)
             return Problem{lesson.entries.front().second, QStringLiteral("název lekce: ") + *why};
         lessons->SetWords(lessons->AddTopic(std::move(name)), std::move(filed));

@@ -1,5 +1,6 @@
 #include "topicfile.h"
 
+#include "dictionary/codepage.h"
 #include "fileio/fileerror.h"
 #include "fileio/safefile.h"
 
@@ -171,16 +172,30 @@ std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view na
     return words;
 }
 
-std::string InsertWord(std::string_view text, std::string_view name, std::string_view word)
+std::string InsertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted)
 {
     const std::string header = "[" + std::string(name) + "]";
     std::string out;
+    int count = 0;
     for (const std::string &line : SplitLines(text)) {
         appendLine(out, line);
-        if (line == header)
+        if (line == header) {
             appendLine(out, word);
+            ++count;
+        }
     }
+    if (inserted)
+        *inserted = count;
     return out;
+}
+
+std::optional<QString> UnfitForTopicFile(std::string_view text, bool isWord)
+{
+    if (text.find_first_of("\r\n") != std::string_view::npos)
+        return QStringLiteral("text s koncem řádku nelze zapsat do souboru témat");
+    if (isWord && !text.empty() && text.front() == '[')
+        return QStringLiteral("slovo začínající „[“ by v souboru témat bylo názvem tématu");
+    return std::nullopt;
 }
 
 std::string AppendTopicsTo(std::string_view text, const TopicList &added)
@@ -239,15 +254,33 @@ std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, co
     return TopicWordsIn(view(*text), name);
 }
 
-bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path)
+bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path, QString *error)
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // A word the file cannot hold as one word line would read back as a
+    // topic of its own, or as several words.
+    if (const std::optional<QString> why = UnfitForTopicFile(word, true))
+        return fail(QStringLiteral("Heslo nelze zařadit pod téma: ") + *why + QLatin1Char('.'));
     // Read, insert and write under one lock: two programs filing words at
     // once each see the other's word.
     const safefile::Lock lock(path);
     QByteArray text;
-    if (lock.Error() || lock.Read(text))
-        return false;
-    return safefile::WriteWhole(path, InsertWord(view(text), name, word)) == 0;
+    int cause = lock.Error();
+    if (cause || (cause = lock.Read(text)) != 0)
+        return fail(fileerror::ReadFailed(path, cause));
+    int inserted = 0;
+    cause = safefile::WriteWhole(path, InsertWord(view(text), name, word, &inserted));
+    if (cause)
+        return fail(fileerror::WriteFailed(path, cause));
+    if (inserted == 0) {
+        return fail(QStringLiteral("Téma %1 v souboru %2 není, heslo nebylo zařazeno.")
+                        .arg(codepage::toUnicode(std::string(name)), fileerror::Quoted(path)));
+    }
+    return true;
 }
 
 }  // namespace topics

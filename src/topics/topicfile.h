@@ -64,15 +64,24 @@ std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
 std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path = TopicFileName());
 // Puts `word` first under every header that reads exactly "[name]". The file
 // is read and replaced under its lock, so that words filed at the same time
-// by other processes are all kept. False when nothing was changed.
-bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = TopicFileName());
+// by other processes are all kept. False, with `error` saying why, when the
+// word was not filed: a word the file cannot hold (see UnfitForTopicFile),
+// a file that cannot be read or written (it then stays as it was), or no
+// such header.
+bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = TopicFileName(),
+                    QString *error = nullptr);
+// Why a text cannot stand in the topic file as one line: a line end would
+// split it, and a word beginning with "[" would read as a header. Nothing
+// when it can.
+std::optional<QString> UnfitForTopicFile(std::string_view text, bool isWord);
 
 // The same on the text of a file, for callers that hold it in memory.
 LoadOutcome ParseTopics(std::string_view text, TopicList &list);
 std::string FormatTopics(const TopicList &list);
 std::vector<std::string> TopicNamesIn(std::string_view text);
 std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view name);
-std::string InsertWord(std::string_view text, std::string_view name, std::string_view word);
+// `inserted`, when given, receives how many headers matched.
+std::string InsertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted = nullptr);
 std::string AppendTopicsTo(std::string_view text, const TopicList &added);
 
 // The lines of a topic file's text, as its readers take them.

@@ -3,6 +3,7 @@
 #include "dictionary/codepage.h"
 #include "dictionary/collation.h"
 #include "platform/dialogunits.h"
+#include "platform/platform.h"
 #include "topics/topicfile.h"
 
 #include <QComboBox>
@@ -49,7 +50,11 @@ void CAssignTopicDlg::showEvent(QShowEvent *event)
 void CAssignTopicDlg::accept()
 {
     const int index = m_wndTopics->currentIndex();
-    if (index >= 0)
-        topics::AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord);
+    QString error;
+    // The dialog closes either way; a word that was not filed is said so.
+    if (index >= 0
+        && !topics::AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord,
+                                   topics::TopicFileName(), &error))
+        platform::MessageBox(error);
     QDialog::accept();
 }

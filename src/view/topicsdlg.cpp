@@ -87,18 +87,35 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     m_wndWords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_wndWords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_wndWords->setTabChangesFocus(true);
-    // Typed text the code page cannot hold is taken back at once, so that
-    // nothing is lost later when the box is stored.
+    // Typed text the code page cannot hold, or a word the topic file would
+    // read as a header, is taken back at once, so that nothing is lost or
+    // misfiled later when the box is stored.
     connect(m_wndWords, &QPlainTextEdit::textChanged, this, [this] {
         std::string bytes;
         const QString typed = m_wndWords->toPlainText();
         FitWrapping(typed);
-        if (m_bUndoing || codepage::fromUnicode(typed, &bytes))
+        if (m_bUndoing)
+            return;
+        QString refusal;
+        if (!codepage::fromUnicode(typed, &bytes)) {
+            refusal = codepage::unsupportedTextMessage(typed);
+        } else {
+            // Lines are words already; only a line's first character can
+            // make it something else.
+            for (const QString &line : typed.split(QLatin1Char('\n'))) {
+                const std::string first = codepage::fromUnicodeLossy(line.left(1));
+                if (const std::optional<QString> why = topics::UnfitForTopicFile(first, true)) {
+                    refusal = QStringLiteral("Slovo nelze uložit: ") + *why + QLatin1Char('.');
+                    break;
+                }
+            }
+        }
+        if (refusal.isEmpty())
             return;
         m_bUndoing = true;
         m_wndWords->undo();
         m_bUndoing = false;
-        platform::MessageBox(codepage::unsupportedTextMessage(typed));
+        platform::MessageBox(refusal);
     });
 
     auto *add = platform::AddButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);

@@ -161,29 +161,45 @@ private slots:
         // clang-format off
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("word");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("first word of the topic") << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n") << QByteArray("A")
-                                                 << QByteArray("[A]\r\nx\r\na\r\n[B]\r\nb\r\n");
-        QTest::newRow("under every duplicate") << QByteArray("[A]\r\n[B]\r\n[A]\r\n") << QByteArray("A")
-                                               << QByteArray("[A]\r\nx\r\n[B]\r\n[A]\r\nx\r\n");
-        QTest::newRow("no such header: copied, line ends made CR LF")
-            << QByteArray("[A]\na\n[B]\nb") << QByteArray("C") << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n");
-        QTest::newRow("header without bracket does not match") << QByteArray("[A\r\n") << QByteArray("A")
-                                                               << QByteArray("[A\r\n");
-        QTest::newRow("header with text after it does not match") << QByteArray("[A] \r\n") << QByteArray("A")
-                                                                  << QByteArray("[A] \r\n");
+        QTest::addColumn<bool>("filed");
+        QTest::newRow("first word of the topic") << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n") << QByteArray("A") << QByteArray("x")
+                                                 << QByteArray("[A]\r\nx\r\na\r\n[B]\r\nb\r\n") << true;
+        QTest::newRow("under every duplicate") << QByteArray("[A]\r\n[B]\r\n[A]\r\n") << QByteArray("A") << QByteArray("x")
+                                               << QByteArray("[A]\r\nx\r\n[B]\r\n[A]\r\nx\r\n") << true;
+        QTest::newRow("no such header: copied, line ends made CR LF, said")
+            << QByteArray("[A]\na\n[B]\nb") << QByteArray("C") << QByteArray("x") << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n") << false;
+        QTest::newRow("header without bracket does not match") << QByteArray("[A\r\n") << QByteArray("A") << QByteArray("x")
+                                                               << QByteArray("[A\r\n") << false;
+        QTest::newRow("header with text after it does not match") << QByteArray("[A] \r\n") << QByteArray("A") << QByteArray("x")
+                                                                  << QByteArray("[A] \r\n") << false;
         QTest::newRow("long lines stay whole") << QByteArray("[A]\r\n" + QByteArray(300, 'z') + "\r\n")
-                                               << QByteArray("A")
-                                               << QByteArray("[A]\r\nx\r\n" + QByteArray(300, 'z') + "\r\n");
+                                               << QByteArray("A") << QByteArray("x")
+                                               << QByteArray("[A]\r\nx\r\n" + QByteArray(300, 'z') + "\r\n") << true;
+        // Such a word would read back as a topic of its own, taking the
+        // topic's later words, or as two words: it is refused.
+        QTest::newRow("a word beginning with [ is refused") << QByteArray("[A]\r\na\r\n") << QByteArray("A")
+                                                            << QByteArray("[bio] x") << QByteArray("[A]\r\na\r\n") << false;
+        QTest::newRow("a word with LF is refused") << QByteArray("[A]\r\na\r\n") << QByteArray("A")
+                                                   << QByteArray("p\n[B") << QByteArray("[A]\r\na\r\n") << false;
+        QTest::newRow("a word with CR is refused") << QByteArray("[A]\r\na\r\n") << QByteArray("A")
+                                                   << QByteArray("p\rq") << QByteArray("[A]\r\na\r\n") << false;
+        QTest::newRow("[ inside a word is a word") << QByteArray("[A]\r\n") << QByteArray("A") << QByteArray("pes [hanl.]")
+                                                   << QByteArray("[A]\r\npes [hanl.]\r\n") << true;
         // clang-format on
     }
     void addWordToTopic()
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, name);
+        QFETCH(QByteArray, word);
         QFETCH(QByteArray, after);
+        QFETCH(bool, filed);
         QVERIFY(writeFile("temata.txt", before));
-        AddWordToTopic(name.toStdString(), "x");
+        QString error;
+        QCOMPARE(AddWordToTopic(name.toStdString(), word.toStdString(), TopicFileName(), &error), filed);
+        QCOMPARE(error.isEmpty(), filed);
         QCOMPARE(readFile("temata.txt"), after);
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
     }
@@ -198,7 +214,9 @@ private slots:
 
     void addWordWithoutTheFileChangesNothing()
     {
-        QVERIFY(!AddWordToTopic("A", "x"));
+        QString error;
+        QVERIFY(!AddWordToTopic("A", "x", TopicFileName(), &error));
+        QVERIFY2(error.contains("temata.txt"), qPrintable(error));
         QVERIFY(!QFile::exists("temata.txt"));
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     }

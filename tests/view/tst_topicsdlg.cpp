@@ -276,6 +276,24 @@ private slots:
         QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit: к о т"});
     }
 
+    // Typed the way a user types: into the box that has the focus.
+    void aWordBeginningWithABracketIsTakenBack()
+    {
+        open("[A]\r\nstare\r\n");
+        QApplication::setActiveWindow(m_dlg.get());
+        box()->setFocus();
+        box()->moveCursor(QTextCursor::End);
+        QTRY_COMPARE(QApplication::focusWidget(), box());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "[B");
+        QCOMPARE(box()->toPlainText(), QStringLiteral("stare\nB"));
+        QCOMPARE(Script::messageTexts(),
+                 QStringList{"Slovo nelze uložit: slovo začínající „[“ by v souboru témat bylo názvem tématu."});
+        QTest::keyClicks(QApplication::focusWidget(), " [x]");
+        click("okButton");
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nstare\r\nB [x]\r\n"));
+    }
+
     void remove_data()
     {
         // clang-format off
@@ -411,6 +429,43 @@ private slots:
         QCOMPARE(initial, -1);
         QCOMPARE(readFile("temata.txt"), after);
         QVERIFY(!QFile::exists("wrk.txt"));
+    }
+
+    // The dialog closes either way, but a word that was not filed is said so.
+    void assignFailureIsSaid_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("headword");
+        QTest::addColumn<bool>("removeFile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a headword the file would read as a topic") << "[bio] pes" << false << "Heslo nelze zařadit pod téma: slovo začínající „[“ by v souboru témat bylo názvem tématu.";
+        QTest::newRow("the file removed meanwhile") << "pes" << true << "temata.txt";
+        // clang-format on
+    }
+    void assignFailureIsSaid()
+    {
+        QFETCH(QString, headword);
+        QFETCH(bool, removeFile);
+        QFETCH(QString, message);
+        const QByteArray before = "[A]\r\na\r\n";
+        writeFile("temata.txt", before);
+        writeDictionary("d.dct", {{headword, "meaning"}});
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=d.dct\r\n");
+        CDictView view;
+        view.OnCreate();
+        view.wordList()->SetCurSel(0);
+        Script::queueDialog([&](QDialog &d) {
+            d.findChild<QComboBox *>("topicCombo")->setCurrentIndex(0);
+            if (removeFile)
+                QFile::remove("temata.txt");
+            QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        view.OnAssignTopic();
+        QCOMPARE(Script::messageTexts().size(), 1);
+        QVERIFY2(Script::messageTexts().front().contains(message), qPrintable(Script::messageTexts().front()));
+        QCOMPARE(QFile::exists("temata.txt"), !removeFile);
+        if (!removeFile)
+            QCOMPARE(readFile("temata.txt"), before);
     }
 };
 
