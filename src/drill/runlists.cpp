@@ -15,15 +15,6 @@ RunLists::RunLists(DrillList words, bool random, const DrillClock &clock)
     IndexHeadwords();
 }
 
-namespace {
-
-size_t slotOf(std::string_view headword, size_t mask)
-{
-    return std::hash<std::string_view>{}(headword)&mask;
-}
-
-}  // namespace
-
 void RunLists::IndexHeadwords()
 {
     // Indices into m_words, which changes only with Restart, and this with it.
@@ -31,29 +22,27 @@ void RunLists::IndexHeadwords()
     while (slots < 2 * m_words.size())
         slots *= 2;
     m_firstWithHeadword.assign(slots, -1);
-    const size_t mask = slots - 1;
     for (size_t i = 0; i < m_words.size(); ++i) {
-        const std::string &headword = m_words[i].GetHeadword();
-        for (size_t s = slotOf(headword, mask);; s = (s + 1) & mask) {
-            int &slot = m_firstWithHeadword[s];
-            if (slot < 0)
-                slot = int(i);
-            if (m_words[size_t(slot)].GetHeadword() == headword)
-                break;
-        }
+        int &slot = m_firstWithHeadword[SlotFor(m_words[i].GetHeadword())];
+        if (slot < 0)
+            slot = int(i);
     }
+}
+
+size_t RunLists::SlotFor(std::string_view headword) const
+{
+    // The table is at most half full, so a free slot ends every probe.
+    const size_t mask = m_firstWithHeadword.size() - 1;
+    size_t s = std::hash<std::string_view>{}(headword)&mask;
+    while (m_firstWithHeadword[s] >= 0 && m_words[size_t(m_firstWithHeadword[s])].GetHeadword() != headword)
+        s = (s + 1) & mask;
+    return s;
 }
 
 const CWordData *RunLists::EntryFor(std::string_view headword) const
 {
-    const size_t mask = m_firstWithHeadword.size() - 1;
-    for (size_t s = slotOf(headword, mask);; s = (s + 1) & mask) {
-        const int slot = m_firstWithHeadword[s];
-        if (slot < 0)
-            return nullptr;
-        if (m_words[size_t(slot)].GetHeadword() == headword)
-            return &m_words[size_t(slot)];
-    }
+    const int slot = m_firstWithHeadword[SlotFor(headword)];
+    return slot < 0 ? nullptr : &m_words[size_t(slot)];
 }
 
 void RunLists::FillWordList()

@@ -55,6 +55,9 @@ public:
 
 private:
     void IndexHeadwords();
+    // The slot holding the first entry with this headword, else the free
+    // slot where it would go.
+    size_t SlotFor(std::string_view headword) const;
 
     DrillList m_words;
     const bool m_bRandom;
