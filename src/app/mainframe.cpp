@@ -108,6 +108,11 @@ void CMainFrame::OnCreate(const QString &file)
     m_wndView->OnCreate(file);
 }
 
+void CMainFrame::OnCreate(StartLoad &load)
+{
+    m_wndView->OnCreate(load);
+}
+
 void CMainFrame::BuildMenuAndToolBar()
 {
     struct Command

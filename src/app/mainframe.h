@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+class StartLoad;
+
 class CDictView;
 class CFindToolBar;
 class QLabel;
@@ -19,6 +21,7 @@ public:
     // Creates the view's state: opens `file`, or else reads the ini file and
     // loads the last dictionary.
     void OnCreate(const QString &file = QString());
+    void OnCreate(StartLoad &load);
     CDictView *view() const { return m_wndView; }
     CFindToolBar *toolBar() const { return m_wndToolBar; }
 

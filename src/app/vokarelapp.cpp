@@ -1,5 +1,6 @@
 #include "vokarelapp.h"
 
+#include "dictionary/dictdocument.h"
 #include "mainframe.h"
 #include "platform/platform.h"
 #include "platform/unixsignals.h"
@@ -29,11 +30,13 @@ CVokarelApp::~CVokarelApp() = default;
 bool CVokarelApp::InitInstance(const QString &file)
 {
     try {
+        // The dictionary is read while the window is built.
+        StartLoad load(file, QString::fromLatin1(DictDocument::kIniFile));
         m_frame = std::make_unique<CMainFrame>();
         // Before the start-up load, which may ask something: a signal then
         // cancels the question instead of waiting behind it.
         CloseOnTerminationSignals(m_frame.get());
-        m_frame->OnCreate(file);
+        m_frame->OnCreate(load);
         m_frame->show();
     } catch (const std::bad_alloc &) {
         platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));

@@ -95,14 +95,9 @@ dictfile::Result DictDocument::Load(const QString &name, bool merge)
     // One line for each headword new to the dictionary: a headword that the
     // file repeats, or that a merge already has, is listed once.
     std::vector<const CWordData *> added;
-    int known = m_words.GetCount();
-    const dictfile::EntrySink sink = [&](const CWordData &entry) {
-        if (m_words.GetCount() > known) {
-            known = m_words.GetCount();
-            added.push_back(&entry);
-        }
-    };
-    dictfile::Result r = dictfile::LoadDictionary(name, m_words, sink);
+    dictfile::Result r = dictfile::LoadDictionary(
+        name, m_words,
+        dictfile::NewEntriesOnly(m_words, [&added](const CWordData &entry) { added.push_back(&entry); }));
     if (m_listener) {
         if (merge)
             m_listener->OnHeadwordsAdded(std::move(added));
@@ -136,21 +131,36 @@ void DictDocument::ReadRecentFiles(const QString &iniFile)
     }
 }
 
+QString DictDocument::StartName(const QString &file, const QString &iniFile)
+{
+    if (!file.isEmpty())
+        return NameForPath(file);
+    const std::string last = profile::ReadString(iniFile, kIniSection, kIniKey, kUntitled);
+    return last == kUntitled ? QString() : codepage::toUnicode(last);
+}
+
+dictfile::Result DictDocument::OpenAtStart(StartLoad &load, const QString &iniFile)
+{
+    ReadRecentFiles(iniFile);
+    load.Finish();
+    if (!load.HasName())
+        return {};
+    RemoveAllWords();
+    m_words.Swap(load.Words());
+    if (m_listener)
+        m_listener->OnListSorted(load.TakeLines(), load.Unkeyed());
+    return Opened(load.Name(), load.Result());
+}
+
 dictfile::Result DictDocument::OpenAtStart(const QString &file, const QString &iniFile)
 {
-    if (file.isEmpty())
-        return OpenLastFile(iniFile);
-    ReadRecentFiles(iniFile);
-    return Open(file);
+    StartLoad load(file, iniFile, false);
+    return OpenAtStart(load, iniFile);
 }
 
 dictfile::Result DictDocument::OpenLastFile(const QString &iniFile)
 {
-    ReadRecentFiles(iniFile);
-    const std::string last = profile::ReadString(iniFile, kIniSection, kIniKey, kUntitled);
-    if (last == kUntitled)
-        return {};
-    return OpenName(codepage::toUnicode(last));
+    return OpenAtStart(QString(), iniFile);
 }
 
 bool DictDocument::WriteLastFile(const QString &iniFile) const
@@ -191,7 +201,11 @@ dictfile::Result DictDocument::Open(const QString &path)
 dictfile::Result DictDocument::OpenName(const QString &name)
 {
     RemoveAllWords();
-    const dictfile::Result r = Load(name, false);
+    return Opened(name, Load(name, false));
+}
+
+dictfile::Result DictDocument::Opened(const QString &name, const dictfile::Result &r)
+{
     if (r.ok()) {
         NoteRecentFile(name);
         SetState(name, true, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictionaryfile.h"
+#include "startload.h"
 #include "wordmap.h"
 
 #include <QString>
@@ -23,6 +24,13 @@ public:
     // Every line is replaced by lines of these entries (in no order); none
     // at all before the entries go.
     virtual void OnListReset(std::vector<const CWordData *> entries) = 0;
+    // The same with the lines in list order already, `unkeyed` of them
+    // without a quick key (see lineorder::LineSort).
+    virtual void OnListSorted(std::vector<const CWordData *> lines, size_t unkeyed)
+    {
+        (void)unkeyed;
+        OnListReset(std::move(lines));
+    }
     // Entries that gained a line (in no order).
     virtual void OnHeadwordsAdded(std::vector<const CWordData *> entries) = 0;
     // This entry is about to leave the dictionary: its line goes now.
@@ -64,6 +72,11 @@ public:
     // recently used files are read too.
     dictfile::Result OpenLastFile(const QString &iniFile = QString::fromLatin1(kIniFile));
     dictfile::Result OpenAtStart(const QString &file, const QString &iniFile = QString::fromLatin1(kIniFile));
+    // The same with the reading begun already; waits for it to finish.
+    dictfile::Result OpenAtStart(StartLoad &load, const QString &iniFile = QString::fromLatin1(kIniFile));
+    // The name that start opens: the file's (see NameForPath), else the
+    // one "LastFile" holds; empty when there is none.
+    static QString StartName(const QString &file, const QString &iniFile);
     // Remembers a named dictionary and the recently used ones for the next
     // start. True when there was nothing to write or it was written.
     bool WriteLastFile(const QString &iniFile = QString::fromLatin1(kIniFile)) const;
@@ -115,6 +128,9 @@ private:
     // Replaces the dictionary by the file known as name; on failure the
     // words read so far stay, untitled.
     dictfile::Result OpenName(const QString &name);
+    // The name and flags once the file known as name was read into the
+    // dictionary with the result given.
+    dictfile::Result Opened(const QString &name, const dictfile::Result &r);
     // Empties the dictionary; the lines go first.
     void RemoveAllWords();
     // Removes one entry after its line; false when there is none.

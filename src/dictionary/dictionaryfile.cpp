@@ -254,7 +254,8 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
                                         + QLatin1Char(')')));
         }
         meanings.clear();
-        wideMeanings.clear();
+        if (!wideMeanings.empty())
+            wideMeanings.clear();
         for (int32_t m = 0; m < meaningCount; ++m) {
             std::string_view meaning;
             if (!reader.readString(meaning, scratch))
@@ -323,6 +324,16 @@ Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink
     } catch (const std::bad_alloc &) {
         return failure(Result::OutOfMemory, outOfMemoryText());
     }
+}
+
+EntrySink NewEntriesOnly(const WordMap &words, EntrySink sink)
+{
+    return [&words, known = words.GetCount(), sink = std::move(sink)](const CWordData &entry) mutable {
+        if (words.GetCount() > known) {
+            known = words.GetCount();
+            sink(entry);
+        }
+    };
 }
 
 Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QIODevice;
 
@@ -39,6 +40,10 @@ using EntrySink = std::function<void(const CWordData &)>;
 // Records read before an error stay in the map and have reached the sink.
 Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink = {});
 Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink);
+// A sink for the above that hears only of the entries the file added: one
+// for every headword that was new to the map (a headword the file repeats,
+// or that the map held before, is heard of once or not at all).
+EntrySink NewEntriesOnly(const WordMap &words, EntrySink sink);
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const HeadwordSink &sink = {});
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const EntrySink &sink);
 

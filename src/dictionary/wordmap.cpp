@@ -155,6 +155,17 @@ WordMap::~WordMap()
     RemoveAll();
 }
 
+void WordMap::Swap(WordMap &other) noexcept
+{
+    std::swap(m_pHashTable, other.m_pHashTable);
+    std::swap(m_nHashTableSize, other.m_nHashTableSize);
+    std::swap(m_nCount, other.m_nCount);
+    std::swap(m_pFreeList, other.m_pFreeList);
+    std::swap(m_pBlocks, other.m_pBlocks);
+    std::swap(m_index, other.m_index);
+    std::swap(m_pChunks, other.m_pChunks);
+}
+
 unsigned WordMap::BucketCountFor(int n)
 {
     int64_t x = int64_t(n) + n / 5 + 500;

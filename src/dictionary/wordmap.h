@@ -88,6 +88,8 @@ public:
     void RemoveAll();
     // Entries already present are moved into the new buckets.
     void InitHashTable(unsigned buckets);
+    // Trades contents; the entries stay where they are in memory.
+    void Swap(WordMap &other) noexcept;
 
     int GetCount() const { return m_nCount; }
     bool IsEmpty() const { return m_nCount == 0; }

@@ -3,6 +3,7 @@
 #include "dictionary/codepage.h"
 #include "dictionary/collation.h"
 #include "dictionary/collationtable.h"
+#include "dictionary/lineorder.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -16,136 +17,8 @@
 
 namespace {
 
-// What the order of the lines rests on, read once from the table that the
-// quick collation keys are made from.
-class KeyFacts
-{
-public:
-    KeyFacts()
-    {
-        const collation::Table &table = collation::kCzechTable;
-        m_allKeyed = true;
-        for (size_t b = 0; b < 256; ++b) {
-            const collation::Unit &u = table.bytes[b];
-            m_keyed[b] = u.count != collation::kNoKey;
-            m_allKeyed = m_allKeyed && m_keyed[b];
-            m_firstLetter[b] = m_keyed[b] && u.count > 0 ? u.weights[0].primary : 0;
-        }
-        for (const collation::Contraction &c : table.contractions) {
-            if (c.first != 0 || c.second != 0)
-                m_startsPair[c.first] = true;
-        }
-        m_prefixSearch = m_allKeyed && caseKeepsLetters(table);
-    }
-
-    bool allKeyed() const { return m_allKeyed; }
-    bool keyed(std::string_view text) const
-    {
-        if (m_allKeyed)
-            return true;
-        return std::all_of(text.begin(), text.end(), [this](char c) { return m_keyed[static_cast<unsigned char>(c)]; });
-    }
-
-    // Piles that keyed texts are dealt into, in the order of the lines: 0 for
-    // the empty text, else 1 + the first byte of the text's key, which is
-    // the letter weight its first letter has.
-    unsigned pile(std::string_view text, std::string &scratch) const
-    {
-        if (text.empty())
-            return 0;
-        const auto first = static_cast<unsigned char>(text[0]);
-        if (m_firstLetter[first] != 0 && !m_startsPair[first])
-            return 1u + m_firstLetter[first];
-        // "ch" or a byte the collator ignores: the key tells.
-        scratch.clear();
-        collation::appendQuickKey(text.substr(0, m_firstLetter[first] != 0 ? 2 : text.size()), scratch);
-        return 1u + static_cast<unsigned char>(scratch[0]);
-    }
-
-    // Whether a prefix can be found by halving: it needs keys for every
-    // byte, letter weights that letter case never changes (nor whether two
-    // bytes make one letter), and no letter weight 0, so that a key's letter
-    // level ends at its first zero byte.
-    bool prefixSearch() const { return m_prefixSearch; }
-
-    // The bytes that may follow `last` to make one letter with it, as "h"
-    // follows "c", in lower case.
-    std::vector<unsigned char> pairSeconds(unsigned char last) const
-    {
-        std::vector<unsigned char> seconds;
-        for (const collation::Contraction &c : collation::kCzechTable.contractions) {
-            if ((c.first != 0 || c.second != 0) && codepage::foldCase(c.first) == codepage::foldCase(last)) {
-                const unsigned char s = codepage::foldCase(c.second);
-                if (std::find(seconds.begin(), seconds.end(), s) == seconds.end())
-                    seconds.push_back(s);
-            }
-        }
-        return seconds;
-    }
-
-private:
-    static std::string letters(const collation::Unit &u)
-    {
-        std::string out;
-        for (size_t e = 0; e < u.count && e < u.weights.size(); ++e)
-            out.push_back(char(u.weights[e].primary));
-        return out;
-    }
-
-    // The bytes that are `byte` in one case or the other.
-    static std::vector<unsigned> caseForms(unsigned byte)
-    {
-        std::vector<unsigned> forms;
-        for (unsigned b = 0; b < 256; ++b) {
-            if (codepage::foldCase(b) == codepage::foldCase(byte))
-                forms.push_back(b);
-        }
-        return forms;
-    }
-
-    static bool caseKeepsLetters(const collation::Table &table)
-    {
-        for (unsigned b = 0; b < 256; ++b) {
-            const std::string own = letters(table.bytes[b]);
-            if (own.find('\0') != std::string::npos || own != letters(table.bytes[codepage::foldCase(b)]))
-                return false;
-        }
-        auto pairLetters = [&table](unsigned first, unsigned second) -> std::optional<std::string> {
-            for (const collation::Contraction &c : table.contractions) {
-                if ((c.first != 0 || c.second != 0) && c.first == first && c.second == second)
-                    return letters(c.unit);
-            }
-            return std::nullopt;
-        };
-        for (const collation::Contraction &c : table.contractions) {
-            if (c.first == 0 && c.second == 0)
-                continue;
-            const std::string own = letters(c.unit);
-            if (own.find('\0') != std::string::npos)
-                return false;
-            // Every way of writing the pair in either case is the same letter.
-            for (unsigned a : caseForms(c.first)) {
-                for (unsigned s : caseForms(c.second)) {
-                    if (pairLetters(a, s) != own)
-                        return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    std::array<bool, 256> m_keyed{};
-    std::array<uint8_t, 256> m_firstLetter{};
-    std::array<bool, 256> m_startsPair{};
-    bool m_allKeyed = false;
-    bool m_prefixSearch = false;
-};
-
-const KeyFacts &facts()
-{
-    static const KeyFacts f;
-    return f;
-}
+using lineorder::facts;
+using lineorder::KeyFacts;
 
 // A text and its quick key, compared with line after line.
 class Probe
@@ -210,91 +83,6 @@ private:
     std::string m_key;
     bool m_keyed = false;
 };
-
-std::string_view headword(const CWordData *entry)
-{
-    return entry->GetHeadword();
-}
-
-// Sorts lines by their headwords, equal ones in their given order; returns
-// how many have no quick key. The lines are dealt into piles by their first
-// letter and each pile is sorted on its own, so that the keys of a million
-// lines never take memory all at once; the texts of a pile are copied side
-// by side first, so that its sort reads them from one piece of memory
-// instead of from all over the dictionary.
-size_t sortLines(std::vector<const CWordData *> &lines)
-{
-    const KeyFacts &f = facts();
-    const size_t n = lines.size();
-    size_t unkeyed = 0;
-    if (!f.allKeyed()) {
-        for (const CWordData *line : lines)
-            unkeyed += f.keyed(line->GetHeadword()) ? 0 : 1;
-    }
-    if (unkeyed > 0) {
-        // The collator places those among the others: all in one sort.
-        std::vector<std::string_view> texts(n);
-        std::transform(lines.begin(), lines.end(), texts.begin(), headword);
-        const std::vector<size_t> order = collation::sortOrder(texts);
-        std::vector<const CWordData *> sorted(n);
-        for (size_t i = 0; i < n; ++i)
-            sorted[i] = lines[order[i]];
-        lines.swap(sorted);
-        return unkeyed;
-    }
-
-    constexpr size_t kPiles = 257;
-    std::vector<uint16_t> pileOf(n);
-    std::array<size_t, kPiles + 1> lineStart{};
-    std::array<size_t, kPiles + 1> byteStart{};
-    std::string scratch;
-    for (size_t i = 0; i < n; ++i) {
-        const std::string &text = lines[i]->GetHeadword();
-        pileOf[i] = uint16_t(f.pile(text, scratch));
-        ++lineStart[pileOf[i] + 1];
-        byteStart[pileOf[i] + 1] += text.size();
-    }
-    std::partial_sum(lineStart.begin(), lineStart.end(), lineStart.begin());
-    std::partial_sum(byteStart.begin(), byteStart.end(), byteStart.begin());
-    std::vector<uint32_t> lengths(n);  // a file's texts are shorter than 4 GiB
-    const auto texts = std::make_unique_for_overwrite<char[]>(byteStart[kPiles]);
-    {
-        std::vector<const CWordData *> dealt(n);
-        std::array<size_t, kPiles + 1> lineFill = lineStart;
-        std::array<size_t, kPiles + 1> byteFill = byteStart;
-        for (size_t i = 0; i < n; ++i) {
-            const std::string &text = lines[i]->GetHeadword();
-            const size_t slot = lineFill[pileOf[i]]++;
-            dealt[slot] = lines[i];
-            lengths[slot] = uint32_t(text.size());
-            std::memcpy(texts.get() + byteFill[pileOf[i]], text.data(), text.size());
-            byteFill[pileOf[i]] += text.size();
-        }
-        pileOf = {};
-        lines.swap(dealt);
-    }
-
-    std::vector<std::string_view> views;
-    std::vector<const CWordData *> sorted;
-    for (size_t p = 0; p < kPiles; ++p) {
-        const size_t first = lineStart[p];
-        const size_t count = lineStart[p + 1] - first;
-        if (count < 2)
-            continue;
-        views.resize(count);
-        const char *at = texts.get() + byteStart[p];
-        for (size_t j = 0; j < count; ++j) {
-            views[j] = std::string_view(at, lengths[first + j]);
-            at += lengths[first + j];
-        }
-        const std::vector<size_t> order = collation::sortOrder(views);
-        sorted.resize(count);
-        for (size_t j = 0; j < count; ++j)
-            sorted[j] = lines[first + order[j]];
-        std::copy(sorted.begin(), sorted.end(), lines.begin() + std::ptrdiff_t(first));
-    }
-    return 0;
-}
 
 bool beginsWithFolded(std::string_view line, std::string_view folded)
 {
@@ -448,7 +236,12 @@ void SortedListModel::resetContent()
 
 void SortedListModel::setEntries(std::vector<const CWordData *> entries)
 {
-    const size_t unkeyed = sortLines(entries);
+    const size_t unkeyed = lineorder::Sort(entries);
+    setSortedEntries(std::move(entries), unkeyed);
+}
+
+void SortedListModel::setSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed)
+{
     beginResetModel();
     m_lines.swap(entries);
     m_own.clear();
@@ -460,7 +253,7 @@ void SortedListModel::addEntries(std::vector<const CWordData *> entries)
 {
     if (entries.empty())
         return;
-    const size_t unkeyed = sortLines(entries);
+    const size_t unkeyed = lineorder::Sort(entries);
     std::vector<const CWordData *> merged;
     merged.reserve(m_lines.size() + entries.size());
     // Lines already there go first among equals.
@@ -597,6 +390,13 @@ void SortedListBox::SetEntries(std::vector<const CWordData *> entries)
 {
     m_programmatic = true;
     m_model.setEntries(std::move(entries));
+    m_programmatic = false;
+}
+
+void SortedListBox::SetSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed)
+{
+    m_programmatic = true;
+    m_model.setSortedEntries(std::move(entries), unkeyed);
     m_programmatic = false;
 }
 

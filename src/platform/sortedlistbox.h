@@ -23,6 +23,14 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The view asks for every line's index each time it lays the lines out:
+    // answered without the virtual calls of the general check.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = QModelIndex()) const override
+    {
+        if (row < 0 || row >= count() || column != 0 || parent.isValid())
+            return QModelIndex();
+        return createIndex(row, 0);
+    }
     QVariant data(const QModelIndex &index, int role) const override;
 
     int addString(const std::string &bytes);
@@ -35,6 +43,9 @@ public:
     void resetContent();
     // Replaces every line at once: one sort instead of one insertion per line.
     void setEntries(std::vector<const CWordData *> entries);
+    // The same with lines already in order, `unkeyed` of them without a
+    // quick key (see lineorder::LineSort).
+    void setSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed);
     // Adds many lines at once, merged into the order.
     void addEntries(std::vector<const CWordData *> entries);
 
@@ -78,6 +89,7 @@ public:
     void DeleteString(int index);
     void ResetContent();
     void SetEntries(std::vector<const CWordData *> entries);
+    void SetSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed);
     void AddEntries(std::vector<const CWordData *> entries);
     // The entry is about to go: its line goes first, and with it the selection.
     void RemoveEntry(const CWordData &entry);

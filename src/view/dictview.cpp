@@ -53,7 +53,13 @@ CDictView::~CDictView()
 
 void CDictView::OnCreate(const QString &file)
 {
-    ReportFileResult(m_document.OpenAtStart(file));
+    StartLoad load(file, QString::fromLatin1(DictDocument::kIniFile), false);
+    OnCreate(load);
+}
+
+void CDictView::OnCreate(StartLoad &load)
+{
+    ReportFileResult(m_document.OpenAtStart(load));
     SetCaption();
 }
 
@@ -72,6 +78,11 @@ void CDictView::OnStateChanged()
 void CDictView::OnListReset(std::vector<const CWordData *> entries)
 {
     m_wndList->SetEntries(std::move(entries));
+}
+
+void CDictView::OnListSorted(std::vector<const CWordData *> lines, size_t unkeyed)
+{
+    m_wndList->SetSortedEntries(std::move(lines), unkeyed);
 }
 
 void CDictView::OnHeadwordsAdded(std::vector<const CWordData *> entries)

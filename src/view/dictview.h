@@ -23,6 +23,8 @@ public:
     // Start-up: opens `file`, or else reopens the dictionary named by
     // "LastFile" in "./vokarel.ini".
     void OnCreate(const QString &file = QString());
+    // The same with the reading begun already (see StartLoad).
+    void OnCreate(StartLoad &load);
 
     DictDocument &document() { return m_document; }
     const DictDocument &document() const { return m_document; }
@@ -71,6 +73,7 @@ private:
     // DictDocumentListener
     void OnStateChanged() override;
     void OnListReset(std::vector<const CWordData *> entries) override;
+    void OnListSorted(std::vector<const CWordData *> lines, size_t unkeyed) override;
     void OnHeadwordsAdded(std::vector<const CWordData *> entries) override;
     void OnHeadwordRemoving(const CWordData &entry) override;
     void OnFindHistoryChanged() override;

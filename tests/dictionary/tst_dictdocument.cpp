@@ -39,6 +39,7 @@ public:
     std::vector<Line> lines;
     int stateChanges = 0;
     int historyChanges = 0;
+    int sortedResets = 0;
     // Lines whose entry was no longer in the document when the list was told.
     int late = 0;
 
@@ -48,6 +49,19 @@ public:
         countLate();
         lines.clear();
         add(entries);
+    }
+    // Lines said to come in order must come in the collator's order.
+    void OnListSorted(std::vector<const CWordData *> entries, size_t unkeyed) override
+    {
+        QCOMPARE(unkeyed, size_t(0));
+        QStringList given;
+        for (const CWordData *e : entries)
+            given << codepage::toUnicode(e->GetHeadword());
+        QStringList expected = given;
+        collation::sort(expected);
+        QCOMPARE(given, expected);
+        ++sortedResets;
+        OnListReset(std::move(entries));
     }
     void OnHeadwordsAdded(std::vector<const CWordData *> entries) override { add(entries); }
     void OnHeadwordRemoving(const CWordData &entry) override
@@ -283,9 +297,12 @@ private slots:
         checkState(d, "ovoce.dct", true, true);
     }
 
+    // The same whether the file is read on the caller's thread or on one of
+    // its own while the caller does something else.
     void lastFileAtStart_data()
     {
         // clang-format off
+        QTest::addColumn<bool>("threaded");
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QByteArray>("file");  // empty: no a.dct
         QTest::addColumn<QString>("name");
@@ -295,19 +312,25 @@ private slots:
         const QByteArray named = "[Vokarel]\r\nLastFile=a.dct\r\n";
         const QByteArray pes = QByteArray::fromHex("0A44696374696F6E617279" "01000000" "03706573" "02000000"
                                                    "03646F67" "05686F756E64");
-        QTest::newRow("no ini") << QByteArray() << pes << "Bezjmena" << false << 0 << false;
-        QTest::newRow("no key") << QByteArray("[Vokarel]\r\n") << pes << "Bezjmena" << false << 0 << false;
-        QTest::newRow("untitled") << QByteArray("[Vokarel]\r\nLastFile=Bezjmena\r\n") << pes << "Bezjmena" << false
-                                  << 0 << false;
-        QTest::newRow("named") << named << pes << "a.dct" << false << 1 << false;
-        QTest::newRow("missing file") << named << QByteArray() << "Bezjmena" << false << 0 << true;
-        QTest::newRow("damaged file") << named << kDamaged << "Bezjmena" << true << 1 << true;
-        QTest::newRow("not a dictionary") << named << QByteArray("\x04Text\0\0\0\0", 9) << "Bezjmena" << false << 0
-                                          << true;
+        for (const bool threaded : {false, true}) {
+            const char *t = threaded ? ", threaded" : "";
+            QTest::addRow("no ini%s", t) << threaded << QByteArray() << pes << "Bezjmena" << false << 0 << false;
+            QTest::addRow("no key%s", t) << threaded << QByteArray("[Vokarel]\r\n") << pes << "Bezjmena" << false
+                                         << 0 << false;
+            QTest::addRow("untitled%s", t) << threaded << QByteArray("[Vokarel]\r\nLastFile=Bezjmena\r\n") << pes
+                                           << "Bezjmena" << false << 0 << false;
+            QTest::addRow("named%s", t) << threaded << named << pes << "a.dct" << false << 1 << false;
+            QTest::addRow("missing file%s", t) << threaded << named << QByteArray() << "Bezjmena" << false << 0
+                                               << true;
+            QTest::addRow("damaged file%s", t) << threaded << named << kDamaged << "Bezjmena" << true << 1 << true;
+            QTest::addRow("not a dictionary%s", t) << threaded << named << QByteArray("\x04Text\0\0\0\0", 9)
+                                                   << "Bezjmena" << false << 0 << true;
+        }
         // clang-format on
     }
     void lastFileAtStart()
     {
+        QFETCH(bool, threaded);
         QFETCH(QByteArray, ini);
         QFETCH(QByteArray, file);
         QFETCH(QString, name);
@@ -319,10 +342,13 @@ private slots:
         if (!file.isEmpty())
             writeFile("a.dct", file);
         DictDocument &d = doc();
-        QCOMPARE(!d.OpenLastFile().ok(), failed);
+        StartLoad load(QString(), QString::fromLatin1(DictDocument::kIniFile), threaded);
+        QCOMPARE(!d.OpenAtStart(load).ok(), failed);
         checkState(d, name, name != "Bezjmena", modified);
         QCOMPARE(d.Words().GetCount(), entries);
         QCOMPARE(int(m_list.lines.size()), entries);
+        // A file named is read into a list in order, also when it is read in part or not at all.
+        QCOMPARE(m_list.sortedResets, ini.contains("a.dct") ? 1 : 0);
         // Sized for the file only where it was read.
         QCOMPARE(d.Words().GetHashTableSize(), entries ? 503u : 1701u);
     }

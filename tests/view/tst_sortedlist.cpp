@@ -1,8 +1,9 @@
 // The word list's model: its order against the collator's however the lines
-// come in, its quick prefix search against a plain scan over every byte of
+// come in and whoever sorts them, its quick prefix search against a plain scan over every byte of
 // the code page, and lines that refer to dictionary entries.
 #include "dictionary/codepage.h"
 #include "dictionary/collation.h"
+#include "dictionary/lineorder.h"
 #include "dictionary/wordmap.h"
 #include "platform/sortedlistbox.h"
 #include "testutil.h"
@@ -13,6 +14,7 @@
 
 #include <random>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -152,6 +154,15 @@ private slots:
         merged.setEntries({entries.order.begin(), entries.order.begin() + std::ptrdiff_t(half)});
         merged.addEntries({entries.order.begin() + std::ptrdiff_t(half), entries.order.end()});
         QCOMPARE(lines(merged), expected);
+
+        // Sorted by two threads at once, as a start sorts them.
+        lineorder::LineSort shared(entries.order);
+        std::thread helper([&shared] { shared.Work(); });
+        shared.Work();
+        helper.join();
+        SortedListModel presorted;
+        presorted.setSortedEntries(shared.Take(), shared.Unkeyed());
+        QCOMPARE(lines(presorted), expected);
     }
 
     // The quick search finds what a scan of every line finds, for every

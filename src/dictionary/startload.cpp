@@ -1,0 +1,83 @@
+#include "startload.h"
+
+#include "dictdocument.h"
+
+#include <system_error>
+
+StartLoad::StartLoad(const QString &file, const QString &iniFile, bool threaded)
+    : m_file(file)
+    , m_iniFile(iniFile)
+{
+    // A file that turns out unreadable leaves the buckets of a new dictionary.
+    m_words.InitHashTable(WordMap::kDictionaryBuckets);
+    if (!threaded)
+        return;
+    try {
+        m_thread = std::thread([this] {
+            try {
+                Read();
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = std::current_exception();
+            }
+            Announce(false);
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: Finish reads instead.
+    }
+}
+
+StartLoad::~StartLoad()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void StartLoad::Announce(bool dealt)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        (dealt ? m_dealt : m_over) = true;
+    }
+    m_changed.notify_all();
+}
+
+void StartLoad::Read()
+{
+    m_name = DictDocument::StartName(m_file, m_iniFile);
+    if (m_name.isEmpty())
+        return;
+    m_sort.emplace();
+    m_result = dictfile::LoadDictionary(
+        m_name, m_words, dictfile::NewEntriesOnly(m_words, [this](const CWordData &entry) { m_sort->Add(&entry); }));
+    m_sort->Deal();
+    Announce(true);
+    m_sort->Work();
+}
+
+void StartLoad::Finish()
+{
+    if (m_finished)
+        return;
+    if (!m_thread.joinable()) {
+        Read();
+    } else {
+        bool share = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_dealt || m_over; });
+            share = m_dealt;
+        }
+        if (share)
+            m_sort->Work();
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+    if (m_sort) {
+        m_lines = m_sort->Take();
+        m_unkeyed = m_sort->Unkeyed();
+        m_sort.reset();
+    }
+    m_finished = true;
+}

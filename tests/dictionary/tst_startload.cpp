@@ -1,0 +1,66 @@
+// The start's dictionary read on a thread of its own: memory running out
+// there, or while the lines are sorted, reaches the thread that waits for it
+// as std::bad_alloc, so that the program ends as it does for any other
+// shortage, instead of being ended by an exception nobody catches.
+#include "../drill/failingalloc.h"
+#include "dictionary/startload.h"
+#include "testutil.h"
+
+#include <QTest>
+
+using namespace testutil;
+
+class TestStartLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outOfMemoryReachesFinish_data()
+    {
+        QTest::addColumn<bool>("threaded");
+        QTest::newRow("on the caller's thread") << false;
+        QTest::newRow("on a thread of its own") << true;
+    }
+    void outOfMemoryReachesFinish()
+    {
+        QFETCH(bool, threaded);
+        WorkDir dir;
+        // Headwords long enough that sorting them asks for more memory at
+        // once (three key bytes a letter) than anything the reading asks for.
+        QList<QStringList> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.append({QString(240, QLatin1Char('a')) + QString::number(i), QStringLiteral("m")});
+        QVERIFY(writeDictionary("velky.dct", rows));
+        failingalloc::failNextAtLeast(200 * 1024);
+        bool thrown = false;
+        {
+            StartLoad load(QStringLiteral("velky.dct"), QStringLiteral("vokarel.ini"), threaded);
+            try {
+                load.Finish();
+            } catch (const std::bad_alloc &) {
+                thrown = true;
+            }
+        }
+        QVERIFY(!failingalloc::armed());
+        QVERIFY(thrown);
+    }
+
+    // The same file without the shortage, for comparison: read whole.
+    void readsWhole()
+    {
+        WorkDir dir;
+        QVERIFY(writeDictionary("ovoce.dct", {{"švestka", "plum"}, {"jablko", "apple"}, {"hruška", "pear"}}));
+        StartLoad load(QStringLiteral("ovoce.dct"), QStringLiteral("vokarel.ini"));
+        load.Finish();
+        QVERIFY(load.Result().ok());
+        QCOMPARE(load.Name(), QStringLiteral("ovoce.dct"));
+        QCOMPARE(load.Words().GetCount(), 3);
+        QStringList lines;
+        for (const CWordData *e : load.TakeLines())
+            lines << codepage::toUnicode(e->GetHeadword());
+        QCOMPARE(lines, (QStringList{"hruška", "jablko", "švestka"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartLoad)
+#include "tst_startload.moc"
