@@ -326,16 +326,6 @@ Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink
     }
 }
 
-EntrySink NewEntriesOnly(const WordMap &words, EntrySink sink)
-{
-    return [&words, known = words.GetCount(), sink = std::move(sink)](const CWordData &entry) mutable {
-        if (words.GetCount() > known) {
-            known = words.GetCount();
-            sink(entry);
-        }
-    };
-}
-
 Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &sink)
 {
     return LoadDictionary(path, words, headwordsOnly(sink));

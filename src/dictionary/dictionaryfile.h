@@ -43,7 +43,16 @@ Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink
 // A sink for the above that hears only of the entries the file added: one
 // for every headword that was new to the map (a headword the file repeats,
 // or that the map held before, is heard of once or not at all).
-EntrySink NewEntriesOnly(const WordMap &words, EntrySink sink);
+template<typename F>
+EntrySink NewEntriesOnly(const WordMap &words, F sink)
+{
+    return [&words, known = words.GetCount(), sink = std::move(sink)](const CWordData &entry) mutable {
+        if (words.GetCount() > known) {
+            known = words.GetCount();
+            sink(entry);
+        }
+    };
+}
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const HeadwordSink &sink = {});
 Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, const EntrySink &sink);
 

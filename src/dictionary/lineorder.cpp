@@ -126,7 +126,7 @@ LineSort::LineSort(const std::vector<const CWordData *> &lines)
 
 void LineSort::Add(const CWordData *line)
 {
-    const KeyFacts &f = facts();
+    const KeyFacts &f = m_facts;
     const std::string &text = line->GetHeadword();
     m_added.push_back(line);
     if (m_unkeyed > 0 || !f.keyed(text)) {
@@ -140,12 +140,17 @@ void LineSort::Add(const CWordData *line)
     // Each text behind its length, 7 bits to a byte.
     if (m_texts.size() + text.size() + 10 > std::numeric_limits<uint32_t>::max())
         throw std::bad_alloc();  // more text than the offsets can reach
+    char length[10];
+    size_t bytes = 0;
     for (size_t n = text.size();; n >>= 7) {
-        m_texts.push_back(char(n < 0x80 ? n : (n & 0x7F) | 0x80));
+        length[bytes++] = char(n < 0x80 ? n : (n & 0x7F) | 0x80);
         if (n < 0x80)
             break;
     }
-    m_texts.insert(m_texts.end(), text.begin(), text.end());
+    const size_t at = m_texts.size();
+    m_texts.resize(at + bytes + text.size());
+    std::memcpy(m_texts.data() + at, length, bytes);
+    std::memcpy(m_texts.data() + at + bytes, text.data(), text.size());
 }
 
 void LineSort::Deal()

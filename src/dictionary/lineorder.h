@@ -101,6 +101,7 @@ private:
     static std::string_view Text(const char *at);
 
     // As added: the lines and their piles.
+    const KeyFacts &m_facts = facts();
     std::vector<const CWordData *> m_added;
     std::vector<uint16_t> m_addedPile;
     // Every keyed line's text side by side, as it was added, so that the
