@@ -137,20 +137,12 @@ void LineSort::Add(const CWordData *line)
     const unsigned pile = f.pile(text, scratch);
     m_addedPile.push_back(uint16_t(pile));
     ++m_lineStart[pile + 1];
-    // Each text behind its length, 7 bits to a byte.
-    if (m_texts.size() + text.size() + 10 > std::numeric_limits<uint32_t>::max())
-        throw std::bad_alloc();  // more text than the offsets can reach
-    char length[10];
-    size_t bytes = 0;
-    for (size_t n = text.size();; n >>= 7) {
-        length[bytes++] = char(n < 0x80 ? n : (n & 0x7F) | 0x80);
-        if (n < 0x80)
-            break;
-    }
     const size_t at = m_texts.size();
-    m_texts.resize(at + bytes + text.size());
-    std::memcpy(m_texts.data() + at, length, bytes);
-    std::memcpy(m_texts.data() + at + bytes, text.data(), text.size());
+    const size_t bytes = CWordData::PackedSize(text.size());
+    if (at + bytes > std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();  // more text than the offsets can reach
+    m_texts.resize(at + bytes);
+    CWordData::PackText(m_texts.data() + at, text);
 }
 
 void LineSort::Deal()
@@ -172,23 +164,10 @@ void LineSort::Deal()
         const size_t slot = fill[m_addedPile[i]]++;
         m_lines[slot] = m_added[i];
         m_offsets[slot] = uint32_t(at - texts);
-        at = Text(at).end();
+        CWordData::UnpackText(at);
     }
     m_added = {};
     m_addedPile = {};
-}
-
-std::string_view LineSort::Text(const char *at)
-{
-    size_t length = 0;
-    int shift = 0;
-    unsigned char b;
-    do {
-        b = static_cast<unsigned char>(*at++);
-        length |= size_t(b & 0x7F) << shift;
-        shift += 7;
-    } while (b & 0x80);
-    return std::string_view(at, length);
 }
 
 void LineSort::Work()
@@ -211,8 +190,10 @@ void LineSort::SortPile(size_t pile, std::vector<std::string_view> &views, std::
     if (count < 2)
         return;
     views.resize(count);
-    for (size_t j = 0; j < count; ++j)
-        views[j] = Text(m_texts.data() + m_offsets[first + j]);
+    for (size_t j = 0; j < count; ++j) {
+        const char *at = m_texts.data() + m_offsets[first + j];
+        views[j] = CWordData::UnpackText(at);
+    }
     const std::vector<size_t> order = collation::sortOrder(views);
     sorted.resize(count);
     for (size_t j = 0; j < count; ++j)

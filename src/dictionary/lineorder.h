@@ -97,14 +97,12 @@ private:
     void SortPile(size_t pile, std::vector<std::string_view> &views, std::vector<const CWordData *> &sorted);
     void SortWhole();
 
-    // The text that `at` points to, behind its length.
-    static std::string_view Text(const char *at);
-
     // As added: the lines and their piles.
     const KeyFacts &m_facts = facts();
     std::vector<const CWordData *> m_added;
     std::vector<uint16_t> m_addedPile;
-    // Every keyed line's text side by side, as it was added, so that the
+    // Every keyed line's text side by side as it was added (each packed as
+    // an entry packs its meanings), so that the
     // piles are dealt and sorted without going back to the entries.
     std::vector<char> m_texts;
 

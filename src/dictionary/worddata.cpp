@@ -95,6 +95,11 @@ size_t CWordData::Capacity() const
     return capacity;
 }
 
+char *CWordData::PackText(char *out, std::string_view text)
+{
+    return PutText(out, text);
+}
+
 size_t CWordData::PackedSize(size_t length)
 {
     return UnsignedSize(length) + length;

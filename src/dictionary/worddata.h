@@ -71,6 +71,11 @@ public:
     void AppendMeaning(std::string_view meaning);
     // What one meaning of `length` bytes adds to the block.
     static size_t PackedSize(size_t length);
+    // One text in the block's own form, its length and then its bytes, for
+    // others that keep many texts side by side: writes PackedSize bytes and
+    // returns where they end; reads one and steps past it.
+    static char *PackText(char *out, std::string_view text);
+    static std::string_view UnpackText(const char *&at) { return Unpack(at); }
 
     bool operator==(const CWordData &other) const;
     // A hint for bulk walks: fetch the meanings' bytes ahead of their use.
