@@ -8,6 +8,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -224,9 +225,10 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
     // A mapped file's reader is past the page a record ends in: had the file
     // been cut short within that page, the reader would have met the next
     // page missing by now.
-    const size_t page = mapped ? mapped->PageSize() : 0;
+    // Pages are a power of two bytes: a shift finds a byte's page.
+    const int pageShift = mapped ? std::countr_zero(mapped->PageSize()) : 0;
     auto settled = [&](const Pending::Record &r) {
-        return !mapped || (size_t(reader.position() - data) - 1) / page > (r.end - 1) / page;
+        return !mapped || (size_t(reader.position() - data) - 1) >> pageShift > (r.end - 1) >> pageShift;
     };
     // Everything read completely before an error is kept, unless the file
     // lost bytes meanwhile: then what waits may be zeros.
