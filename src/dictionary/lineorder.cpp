@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "collation.h"
 #include "collationtable.h"
+#include "pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,59 +116,121 @@ const KeyFacts &facts()
     return f;
 }
 
+struct LineSort::Block
+{
+    // The first block is small, for the many sorts of a few lines.
+    static constexpr size_t kFirst = 64 * 1024;
+
+    Block *next = nullptr;
+    size_t size = 0;
+    size_t used = 0;
+    char *Data() { return reinterpret_cast<char *>(this + 1); }
+    char *End() { return reinterpret_cast<char *>(this) + size; }
+};
+
+namespace {
+
+// What a line takes in a block: its entry's address, its pile and its text.
+constexpr size_t kLineHead = sizeof(const CWordData *) + sizeof(uint16_t);
+
+}  // namespace
+
 LineSort::LineSort(const std::vector<const CWordData *> &lines)
 {
-    m_added.reserve(lines.size());
-    m_addedPile.reserve(lines.size());
     for (const CWordData *line : lines)
         Add(line);
     Deal();
 }
 
+LineSort::~LineSort()
+{
+    FreeBlocks();
+}
+
+char *LineSort::Room(size_t bytes)
+{
+    if (!m_last || size_t(m_last->End() - (m_last->Data() + m_last->used)) < bytes) {
+        const size_t size = std::max(m_last ? pages::kHuge : Block::kFirst, sizeof(Block) + bytes);
+        auto *block = new (pages::Map(size)) Block;
+        block->size = size;
+        (m_last ? m_last->next : m_first) = block;
+        m_last = block;
+    }
+    char *at = m_last->Data() + m_last->used;
+    m_last->used += bytes;
+    return at;
+}
+
+void LineSort::FreeBlocks()
+{
+    while (m_first) {
+        Block *next = m_first->next;
+        pages::Unmap(m_first, m_first->size);
+        m_first = next;
+    }
+    m_last = nullptr;
+}
+
 void LineSort::Add(const CWordData *line)
 {
-    const KeyFacts &f = m_facts;
     const std::string &text = line->GetHeadword();
-    m_added.push_back(line);
-    if (m_unkeyed > 0 || !f.keyed(text)) {
+    uint16_t pile = 0;
+    if (m_unkeyed > 0 || !m_facts.keyed(text)) {
         ++m_unkeyed;
-        return;
+    } else {
+        thread_local std::string scratch;
+        pile = uint16_t(m_facts.pile(text, scratch));
     }
-    thread_local std::string scratch;
-    const unsigned pile = f.pile(text, scratch);
-    m_addedPile.push_back(uint16_t(pile));
+    const size_t packed = CWordData::PackedSize(text.size());
+    char *at = Room(kLineHead + packed);
+    std::memcpy(at, &line, sizeof line);
+    std::memcpy(at + sizeof line, &pile, sizeof pile);
+    CWordData::PackText(at + kLineHead, text);
+    ++m_count;
     ++m_lineStart[pile + 1];
-    const size_t at = m_texts.size();
-    const size_t bytes = CWordData::PackedSize(text.size());
-    if (at + bytes > std::numeric_limits<uint32_t>::max())
-        throw std::bad_alloc();  // more text than the offsets can reach
-    m_texts.resize(at + bytes);
-    CWordData::PackText(m_texts.data() + at, text);
+    m_byteStart[pile + 1] += packed;
 }
 
 void LineSort::Deal()
 {
+    m_lines.resize(m_count);
     if (m_unkeyed > 0) {
-        m_lines = std::move(m_added);
-        m_addedPile = {};
-        m_texts = {};
+        // All in one sort: the lines in the order added.
+        size_t i = 0;
+        for (Block *b = m_first; b; b = b->next) {
+            for (const char *at = b->Data(); at < b->Data() + b->used;) {
+                std::memcpy(&m_lines[i++], at, sizeof(const CWordData *));
+                at += kLineHead;
+                CWordData::UnpackText(at);
+            }
+        }
+        FreeBlocks();
         return;
     }
-    const size_t n = m_added.size();
     std::partial_sum(m_lineStart.begin(), m_lineStart.end(), m_lineStart.begin());
-    m_lines.resize(n);
-    m_offsets.resize(n);
-    std::array<size_t, KeyFacts::kPiles + 1> fill = m_lineStart;
-    const char *texts = m_texts.data();
-    const char *at = texts;
-    for (size_t i = 0; i < n; ++i) {
-        const size_t slot = fill[m_addedPile[i]]++;
-        m_lines[slot] = m_added[i];
-        m_offsets[slot] = uint32_t(at - texts);
-        CWordData::UnpackText(at);
+    std::partial_sum(m_byteStart.begin(), m_byteStart.end(), m_byteStart.begin());
+    m_texts = std::make_unique_for_overwrite<char[]>(m_byteStart[KeyFacts::kPiles]);
+    std::array<size_t, KeyFacts::kPiles + 1> lineFill = m_lineStart;
+    std::array<size_t, KeyFacts::kPiles + 1> byteFill = m_byteStart;
+    // Each block goes as soon as its lines are dealt, so that the lines are
+    // never held twice over.
+    while (m_first) {
+        Block *b = m_first;
+        for (const char *at = b->Data(); at < b->Data() + b->used;) {
+            uint16_t pile;
+            std::memcpy(&pile, at + sizeof(const CWordData *), sizeof pile);
+            std::memcpy(&m_lines[lineFill[pile]++], at, sizeof(const CWordData *));
+            const char *text = at + kLineHead;
+            at = text;
+            CWordData::UnpackText(at);
+            const auto packed = size_t(at - text);
+            std::memcpy(m_texts.get() + byteFill[pile], text, packed);
+            byteFill[pile] += packed;
+        }
+        m_first = b->next;
+        pages::Unmap(b, b->size);
     }
-    m_added = {};
-    m_addedPile = {};
+    m_last = nullptr;
 }
 
 void LineSort::Work()
@@ -190,10 +253,9 @@ void LineSort::SortPile(size_t pile, std::vector<std::string_view> &views, std::
     if (count < 2)
         return;
     views.resize(count);
-    for (size_t j = 0; j < count; ++j) {
-        const char *at = m_texts.data() + m_offsets[first + j];
+    const char *at = m_texts.get() + m_byteStart[pile];
+    for (size_t j = 0; j < count; ++j)
         views[j] = CWordData::UnpackText(at);
-    }
     const std::vector<size_t> order = collation::sortOrder(views);
     sorted.resize(count);
     for (size_t j = 0; j < count; ++j)

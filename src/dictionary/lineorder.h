@@ -63,15 +63,16 @@ const KeyFacts &facts();
 // Sorts lines by their headwords. The lines are dealt into piles by their
 // first letter and each pile is sorted on its own, so that the keys of a
 // million lines never take memory all at once, and so that two threads can
-// share the work; the texts of a pile are copied side by side first, so
-// that its sort reads them from one piece of memory instead of from all
-// over the dictionary.
+// share the work. Each line's text is copied as the line comes, and again
+// into its pile's place when the lines are dealt, so that a pile's sort reads
+// its texts side by side instead of from all over the dictionary.
 class LineSort
 {
 public:
     LineSort() = default;
     // Adds the lines and deals them out.
     explicit LineSort(const std::vector<const CWordData *> &lines);
+    ~LineSort();
     LineSort(const LineSort &) = delete;
     LineSort &operator=(const LineSort &) = delete;
 
@@ -94,23 +95,27 @@ public:
     size_t Unkeyed() const { return m_unkeyed; }
 
 private:
+    // The lines as added, in blocks that the deal frees one by one: each
+    // line is its entry's address, its pile and its packed text.
+    struct Block;
+    char *Room(size_t bytes);
+    void FreeBlocks();
+
     void SortPile(size_t pile, std::vector<std::string_view> &views, std::vector<const CWordData *> &sorted);
     void SortWhole();
 
-    // As added: the lines and their piles.
     const KeyFacts &m_facts = facts();
-    std::vector<const CWordData *> m_added;
-    std::vector<uint16_t> m_addedPile;
-    // Every keyed line's text side by side as it was added (each packed as
-    // an entry packs its meanings), so that the
-    // piles are dealt and sorted without going back to the entries.
-    std::vector<char> m_texts;
-
-    // Dealt: the lines pile by pile, with where each one's text lies.
-    std::vector<const CWordData *> m_lines;
-    std::vector<uint32_t> m_offsets;
-    std::array<size_t, KeyFacts::kPiles + 1> m_lineStart{};
+    Block *m_first = nullptr;
+    Block *m_last = nullptr;
+    size_t m_count = 0;
     size_t m_unkeyed = 0;
+
+    // Dealt: the lines pile by pile, and their texts in the same order,
+    // each packed as an entry packs its meanings.
+    std::vector<const CWordData *> m_lines;
+    std::unique_ptr<char[]> m_texts;
+    std::array<size_t, KeyFacts::kPiles + 1> m_lineStart{};
+    std::array<size_t, KeyFacts::kPiles + 1> m_byteStart{};
     std::atomic<size_t> m_nextPile{0};
 };
 

@@ -1,5 +1,7 @@
 #include "wordmap.h"
 
+#include "pages.h"
+
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
@@ -7,8 +9,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -409,10 +409,7 @@ char *WordMap::StoreBytes(size_t bytes, size_t align)
         void *memory = nullptr;
         const bool mapped = wanted >= kLargestChunk;
         if (mapped) {
-            memory = ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (memory == MAP_FAILED)
-                throw std::bad_alloc();
-            ::madvise(memory, wanted, MADV_HUGEPAGE);
+            memory = pages::Map(wanted);
         } else if (!(memory = std::malloc(wanted))) {
             throw std::bad_alloc();
         }
@@ -465,7 +462,7 @@ void WordMap::RemoveAll()
         Chunk *next = m_pChunks->pNext;
         Unpoison(m_pChunks, sizeof(Chunk) + m_pChunks->size);
         if (m_pChunks->bMapped)
-            ::munmap(m_pChunks, sizeof(Chunk) + m_pChunks->size);
+            pages::Unmap(m_pChunks, sizeof(Chunk) + m_pChunks->size);
         else
             std::free(m_pChunks);
         m_pChunks = next;
