@@ -213,6 +213,8 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         // hold must not size the table.
         const auto sizing = static_cast<int32_t>(std::min<uint64_t>(uint64_t(count), reader.remaining() / 5));
         words.InitHashTable(WordMap::BucketCountFor(sizing));
+        // The meanings stored take no more bytes than the file gives them.
+        words.ReserveStore(sizing, reader.remaining());
     }
     Pending pending;
     auto insertOldest = [&]() {

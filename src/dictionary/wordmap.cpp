@@ -396,6 +396,29 @@ bool WordMap::RemoveKey(std::string_view key)
     return true;
 }
 
+void WordMap::ReserveStore(int entries, size_t meaningBytes)
+{
+    if (m_pChunks || entries <= 0)
+        return;
+    const size_t blocks = size_t(entries) / kBlockSize + 1;
+    const size_t bytes = sizeof(Chunk) + blocks * (sizeof(Block) + alignof(Block)) + meaningBytes;
+    if (bytes < kLargestChunk)
+        return;
+    const size_t size = (bytes + pages::kHuge - 1) / pages::kHuge * pages::kHuge;
+    void *memory;
+    try {
+        memory = pages::Map(size);
+    } catch (const std::bad_alloc &) {
+        return;  // the store grows chunk by chunk instead
+    }
+    auto *chunk = static_cast<Chunk *>(memory);
+    chunk->pNext = nullptr;
+    chunk->used = 0;
+    chunk->size = size - sizeof(Chunk);
+    chunk->bMapped = true;
+    m_pChunks = chunk;
+}
+
 char *WordMap::StoreBytes(size_t bytes, size_t align)
 {
     Chunk *chunk = m_pChunks;

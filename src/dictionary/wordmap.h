@@ -76,6 +76,11 @@ public:
     // which frees them all at once when the map is emptied. Store it in this
     // map only; its copies are ordinary entries.
     CWordData MakeEntry(std::string_view headword, std::span<const std::string_view> meanings);
+    // For bulk loads into an empty map: room in the store, in one piece, for
+    // about this many entries whose meanings take up to this many bytes,
+    // so that filling it takes few page faults. Only a hint: the memory is
+    // taken as it is written, and more may be stored.
+    void ReserveStore(int entries, size_t meaningBytes);
     // Once the bucket is at hand: fetch the head of its chain.
     void PrefetchChain(uint32_t hash) const
     {

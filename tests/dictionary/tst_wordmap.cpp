@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include <list>
 #include <map>
 #include <memory>
@@ -506,6 +508,41 @@ private slots:
             QCOMPARE(got, (CWordData::StringArray{"dog", std::string("hound\0cur", 9)}));
         }
         QCOMPARE(copied.GetHeadword(), std::string("pes7"));
+    }
+
+    // Room reserved for a load is only a hint: too little, and the store
+    // grows beyond it; more than the system gives, and it is not taken.
+    void reservedStore_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<qulonglong>("meaningBytes");
+        QTest::newRow("enough") << 60000 << qulonglong(2000000);
+        QTest::newRow("too little") << 30000 << qulonglong(1000000);
+        QTest::newRow("more than there is")
+            << std::numeric_limits<int>::max() << qulonglong(std::numeric_limits<size_t>::max() / 4);
+    }
+    void reservedStore()
+    {
+        QFETCH(int, entries);
+        QFETCH(qulonglong, meaningBytes);
+        WordMap map;
+        map.InitHashTable(WordMap::BucketCountFor(60000));
+        map.ReserveStore(entries, size_t(meaningBytes));
+        const std::string big(3 << 20, 'b');  // more than a chunk
+        for (int i = 0; i < 60000; ++i) {
+            const std::string k = "slovo" + std::to_string(i);
+            const std::string m = i == 777 ? big : "meaning " + std::to_string(i) + std::string(size_t(i % 40), 'x');
+            const std::string_view view = m;
+            map.SetAt(k, map.MakeEntry(k, {&view, 1}));
+        }
+        QCOMPARE(map.GetCount(), 60000);
+        for (int i = 0; i < 60000; i += 7) {
+            const CWordData *e = map.Find("slovo" + std::to_string(i));
+            QVERIFY(e);
+            std::string got;
+            e->ForEachMeaning([&got](std::string_view m) { got = m; });
+            QCOMPARE(got, i == 777 ? big : "meaning " + std::to_string(i) + std::string(size_t(i % 40), 'x'));
+        }
     }
 
     void selfAssignment()
