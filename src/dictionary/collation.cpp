@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
+#include <tuple>
 
 namespace collation {
 
@@ -149,6 +151,53 @@ public:
         }
     }
 
+    // The most bytes the key of a text of `bytes` bytes can take.
+    static size_t bound(size_t bytes) { return 3 * kMaxElements * bytes + 2; }
+
+    // Writes the key at `out`, which has room for bound(text.size()) bytes,
+    // in one pass over the text; `levels` has room for 2 * kMaxElements *
+    // text.size() bytes. Returns the key's length, or kNoLength.
+    size_t writeOnce(std::string_view text, char *out, char *levels) const
+    {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+        const size_t n = text.size();
+        if (n == 0)
+            return 0;
+        char *primary = out;
+        char *secondary = levels;
+        char *tertiary = levels + kMaxElements * n;
+        auto put = [&](const Weights &w) {
+            *primary++ = char(w.primary);
+            *secondary++ = char(w.secondary);
+            *tertiary++ = char(w.tertiary);
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t w = m_packed[bytes[i]];
+            if (w < kFlags) {
+                *primary++ = char(w & 0xFF);
+                *secondary++ = char(w >> 8 & 0xFF);
+                *tertiary++ = char(w >> 16 & 0xFF);
+            } else if (w & kNone) {
+                return kNoLength;
+            } else if (const Unit *pair = contraction(bytes, n, i)) {
+                for (size_t e = 0; e < pair->count; ++e)
+                    put(pair->weights[e]);
+                ++i;
+            } else {
+                const Unit &u = m_table.bytes[bytes[i]];
+                for (size_t e = 0; e < u.count; ++e)
+                    put(u.weights[e]);
+            }
+        }
+        const size_t elements = size_t(primary - out);
+        *primary++ = 0;
+        std::memcpy(primary, levels, elements);
+        primary += elements;
+        *primary++ = 0;
+        std::memcpy(primary, levels + kMaxElements * n, elements);
+        return 3 * elements + 2;
+    }
+
     bool append(std::string_view text, std::string &out) const
     {
         const size_t n = length(text);
@@ -161,6 +210,9 @@ public:
     }
 
 private:
+    // A byte, or a pair of bytes, is at most this many collation elements.
+    static constexpr size_t kMaxElements = std::tuple_size_v<decltype(Unit::weights)>;
+
     static constexpr uint32_t kFirst = 1u << 24;  // may begin a contraction
     static constexpr uint32_t kIgnored = 1u << 25;
     static constexpr uint32_t kExpansion = 1u << 26;
@@ -209,33 +261,34 @@ public:
     {
         if (texts.size() > std::numeric_limits<uint32_t>::max())
             throw std::length_error("too many texts to sort");
-        // All keys in one buffer, sized first so that nothing is copied or cleared.
+        // All keys in one buffer, with room for the longest they can be: it
+        // is taken only as far as the keys are written.
+        size_t room = 0;
+        size_t longest = 0;
+        for (std::string_view t : texts) {
+            room += Keyer::bound(t.size());
+            longest = std::max(longest, t.size());
+        }
+        m_buffer = std::make_unique_for_overwrite<char[]>(room);
+        const auto levels = std::make_unique_for_overwrite<char[]>(Keyer::bound(longest));
         m_offsets.resize(texts.size() + 1);
+        m_keys.reserve(texts.size());
         size_t total = 0;
         for (size_t n = 0; n < texts.size(); ++n) {
             m_offsets[n] = total;
-            const size_t length = keyer.length(texts[n]);
-            if (length == Keyer::kNoLength)
+            const size_t length = keyer.writeOnce(texts[n], m_buffer.get() + total, levels.get());
+            if (length == Keyer::kNoLength) {
                 slow.push_back(n);
-            else
-                total += length;
-        }
-        m_offsets[texts.size()] = total;
-        m_buffer = std::make_unique_for_overwrite<char[]>(total);
-        m_keys.reserve(texts.size() - slow.size());
-        auto nextSlow = slow.begin();
-        for (size_t n = 0; n < texts.size(); ++n) {
-            if (nextSlow != slow.end() && *nextSlow == n) {
-                ++nextSlow;
                 continue;
             }
-            const std::string_view k(m_buffer.get() + m_offsets[n], m_offsets[n + 1] - m_offsets[n]);
-            keyer.write(texts[n], k.size(), m_buffer.get() + m_offsets[n]);
+            const char *k = m_buffer.get() + total;
             uint64_t head = 0;
             for (size_t i = 0; i < 8; ++i)
-                head = head << 8 | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+                head = head << 8 | (i < length ? static_cast<unsigned char>(k[i]) : 0u);
             m_keys.push_back(Key{head, uint32_t(n)});
+            total += length;
         }
+        m_offsets[texts.size()] = total;
         sort();
     }
 
@@ -254,15 +307,20 @@ private:
     {
         if (m_keys.empty())
             return;
+        // One walk counts the values of every byte.
+        std::array<std::array<size_t, 257>, 8> counts{};
+        for (const Key &k : m_keys) {
+            for (int b = 0; b < 8; ++b)
+                ++counts[size_t(b)][((k.head >> (8 * b)) & 0xFF) + 1];
+        }
         std::vector<Key> other(m_keys.size());
-        for (int shift = 0; shift < 64; shift += 8) {
-            size_t count[257] = {};
-            for (const Key &k : m_keys)
-                ++count[((k.head >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 8; ++b) {
+            const int shift = 8 * b;
+            std::array<size_t, 257> &count = counts[size_t(b)];
             if (count[((m_keys.front().head >> shift) & 0xFF) + 1] == m_keys.size())
                 continue;  // every key has the same byte here
-            for (int b = 0; b < 256; ++b)
-                count[b + 1] += count[b];
+            for (size_t v = 0; v < 256; ++v)
+                count[v + 1] += count[v];
             for (const Key &k : m_keys)
                 other[count[(k.head >> shift) & 0xFF]++] = k;
             m_keys.swap(other);
