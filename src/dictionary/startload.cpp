@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include <pthread.h>
+
 StartLoad::StartLoad(const QString &file, const QString &iniFile, bool threaded)
     : m_file(file)
     , m_iniFile(iniFile)
@@ -14,6 +16,8 @@ StartLoad::StartLoad(const QString &file, const QString &iniFile, bool threaded)
         return;
     try {
         m_thread = std::thread([this] {
+            // A name that tools such as top and perf show.
+            pthread_setname_np(pthread_self(), "vokarel-load");
             try {
                 Read();
             } catch (...) {
