@@ -90,67 +90,6 @@ public:
 
     static constexpr size_t kNoLength = SIZE_MAX;
 
-    // The length of the text's key, or kNoLength when it has none.
-    size_t length(std::string_view text) const
-    {
-        if (text.empty())
-            return 0;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
-        const size_t n = text.size();
-        size_t elements = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t w = m_packed[bytes[i]];
-            if (w < kFlags) {
-                ++elements;
-            } else if (w & kNone) {
-                return kNoLength;
-            } else if (const Unit *pair = contraction(bytes, n, i)) {
-                elements += pair->count;
-                ++i;
-            } else {
-                elements += m_table.bytes[bytes[i]].count;
-            }
-        }
-        return 3 * elements + 2;
-    }
-
-    // Writes the key of the given length: the levels one after another,
-    // each ended by a zero, as the collator compares them.
-    void write(std::string_view text, size_t length, char *out) const
-    {
-        if (length == 0)
-            return;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
-        const size_t n = text.size();
-        const size_t elements = (length - 2) / 3;
-        char *primary = out;
-        char *secondary = primary + elements + 1;
-        char *tertiary = secondary + elements + 1;
-        primary[elements] = 0;
-        secondary[elements] = 0;
-        auto put = [&](const Weights &w) {
-            *primary++ = char(w.primary);
-            *secondary++ = char(w.secondary);
-            *tertiary++ = char(w.tertiary);
-        };
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t w = m_packed[bytes[i]];
-            if (w < kFlags) {
-                *primary++ = char(w & 0xFF);
-                *secondary++ = char(w >> 8 & 0xFF);
-                *tertiary++ = char(w >> 16 & 0xFF);
-            } else if (const Unit *pair = contraction(bytes, n, i)) {
-                for (size_t e = 0; e < pair->count; ++e)
-                    put(pair->weights[e]);
-                ++i;
-            } else {
-                const Unit &u = m_table.bytes[bytes[i]];
-                for (size_t e = 0; e < u.count; ++e)
-                    put(u.weights[e]);
-            }
-        }
-    }
-
     // The most bytes the key of a text of `bytes` bytes can take.
     static size_t bound(size_t bytes) { return 3 * kMaxElements * bytes + 2; }
 
@@ -200,13 +139,13 @@ public:
 
     bool append(std::string_view text, std::string &out) const
     {
-        const size_t n = length(text);
-        if (n == kNoLength)
-            return false;
+        thread_local std::string levels;
+        levels.resize(std::max(levels.size(), 2 * kMaxElements * text.size()));
         const size_t start = out.size();
-        out.resize(start + n);
-        write(text, n, out.data() + start);
-        return true;
+        out.resize(start + bound(text.size()));
+        const size_t n = writeOnce(text, out.data() + start, levels.data());
+        out.resize(n == kNoLength ? start : start + n);
+        return n != kNoLength;
     }
 
 private:
