@@ -5,7 +5,6 @@
 #include <QString>
 #include <functional>
 #include <string>
-#include <vector>
 
 class QIODevice;
 
