@@ -11,6 +11,7 @@
 //     the peak memory, with each start's ratio to the empty one.
 #include "app/mainframe.h"
 #include "app/vokarelapp.h"
+#include "dictionary/dictdocument.h"
 #include "dictionary/dictionaryfile.h"
 #include "generate.h"
 #include "platform/sortedlistbox.h"
@@ -50,10 +51,11 @@ protected:
 int run(int argc, char *argv[])
 {
     InstallTerminationHandlers();
+    StartLoad load(QString::fromLatin1(DictDocument::kIniFile));
     CVokarelApp app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString file = args.size() > 2 ? args[2] : QString();
-    if (!app.InitInstance(file))
+    if (!app.InitInstance(load, file))
         return 1;
     PaintWatch watch;
     app.mainFrame()->view()->wordList()->viewport()->installEventFilter(&watch);

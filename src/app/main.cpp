@@ -1,9 +1,14 @@
+#include "dictionary/dictdocument.h"
 #include "platform/unixsignals.h"
 #include "vokarelapp.h"
 
 int main(int argc, char *argv[])
 {
     InstallTerminationHandlers();
+    // The thread that reads the dictionary starts first, so that it runs by
+    // the time the file is known: a thread started later may wait a few
+    // milliseconds for its processor to wake.
+    StartLoad load(QString::fromLatin1(DictDocument::kIniFile));
     CVokarelApp app(argc, argv);
     // "vokarel FILE" opens FILE instead of the last dictionary; Qt has
     // already taken its own options out.
@@ -19,7 +24,7 @@ int main(int argc, char *argv[])
             break;
         }
     }
-    if (!app.InitInstance(file))
+    if (!app.InitInstance(load, file))
         return 1;
     return app.exec();
 }

@@ -30,8 +30,19 @@ CVokarelApp::~CVokarelApp() = default;
 bool CVokarelApp::InitInstance(const QString &file)
 {
     try {
+        StartLoad load(QString::fromLatin1(DictDocument::kIniFile));
+        return InitInstance(load, file);
+    } catch (const std::bad_alloc &) {
+        platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+    }
+    return true;
+}
+
+bool CVokarelApp::InitInstance(StartLoad &load, const QString &file)
+{
+    try {
         // The dictionary is read while the window is built.
-        StartLoad load(file, QString::fromLatin1(DictDocument::kIniFile));
+        load.Begin(file);
         m_frame = std::make_unique<CMainFrame>();
         // Before the start-up load, which may ask something: a signal then
         // cancels the question instead of waiting behind it.

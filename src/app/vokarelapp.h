@@ -5,6 +5,7 @@
 #include <memory>
 
 class CMainFrame;
+class StartLoad;
 
 // The application: creates the one main window and turns memory exhaustion
 // anywhere in an event handler into the program's quit with code 666.
@@ -18,6 +19,8 @@ public:
 
     // Opens the main window with `file`, or else with the last dictionary.
     bool InitInstance(const QString &file = QString());
+    // The same with the reading thread started already (see StartLoad).
+    bool InitInstance(StartLoad &load, const QString &file);
     CMainFrame *mainFrame() const { return m_frame.get(); }
 
     bool notify(QObject *receiver, QEvent *event) override;

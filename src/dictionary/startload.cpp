@@ -6,35 +6,75 @@
 
 #include <pthread.h>
 
-StartLoad::StartLoad(const QString &file, const QString &iniFile, bool threaded)
-    : m_file(file)
-    , m_iniFile(iniFile)
+StartLoad::StartLoad(const QString &iniFile)
+    : m_iniFile(iniFile)
 {
     // A file that turns out unreadable leaves the buckets of a new dictionary.
     m_words.InitHashTable(WordMap::kDictionaryBuckets);
-    if (!threaded)
-        return;
+    Start();
+}
+
+StartLoad::StartLoad(const QString &file, const QString &iniFile, bool threaded)
+    : m_iniFile(iniFile)
+{
+    m_words.InitHashTable(WordMap::kDictionaryBuckets);
+    if (threaded)
+        Start();
+    Begin(file);
+}
+
+void StartLoad::Start()
+{
     try {
         m_thread = std::thread([this] {
             // A name that tools such as top and perf show.
             pthread_setname_np(pthread_self(), "vokarel-load");
-            try {
-                Read();
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_error = std::current_exception();
-            }
-            Announce(false);
+            Run();
         });
     } catch (const std::system_error &) {
         // No thread to be had: Finish reads instead.
+    } catch (const std::bad_alloc &) {
+        // Nor memory for one; Finish reads, and finds out.
     }
 }
 
 StartLoad::~StartLoad()
 {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
         m_thread.join();
+    }
+}
+
+void StartLoad::Begin(const QString &file)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_file = file;
+        m_begun = true;
+    }
+    m_changed.notify_all();
+}
+
+void StartLoad::Run()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_begun || m_cancelled; });
+        if (!m_begun)
+            return;
+    }
+    try {
+        Read();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_error = std::current_exception();
+    }
+    Announce(false);
 }
 
 void StartLoad::Announce(bool dealt)
@@ -63,6 +103,8 @@ void StartLoad::Finish()
 {
     if (m_finished)
         return;
+    if (!m_begun)
+        Begin(QString());
     if (!m_thread.joinable()) {
         Read();
     } else {

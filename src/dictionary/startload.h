@@ -20,11 +20,18 @@
 class StartLoad
 {
 public:
-    // `threaded` false, or no thread to be had: the reading happens in Finish.
+    // Starts the thread, which waits for Begin: a program starts it first
+    // thing, so that it is running by the time the program knows its file.
+    explicit StartLoad(const QString &iniFile);
+    // The same with the file at once. `threaded` false, or no thread to be
+    // had: the reading happens in Finish.
     StartLoad(const QString &file, const QString &iniFile, bool threaded = true);
     ~StartLoad();
     StartLoad(const StartLoad &) = delete;
     StartLoad &operator=(const StartLoad &) = delete;
+
+    // The file to read; empty for the one the settings name last. Once only.
+    void Begin(const QString &file);
 
     // Returns once the dictionary is read and its lines are in order. Memory
     // running out on either thread throws std::bad_alloc here.
@@ -41,7 +48,9 @@ public:
     size_t Unkeyed() const { return m_unkeyed; }
 
 private:
-    void Read();  // the thread's part
+    void Start();
+    void Run();  // the thread's part
+    void Read();
     // Marks the sorting open to both threads, or the reading over.
     void Announce(bool dealt);
 
@@ -57,8 +66,10 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    bool m_dealt = false;  // m_sort may be shared from now on
-    bool m_over = false;   // the thread has nothing more to do
+    bool m_begun = false;      // the file is known
+    bool m_cancelled = false;  // the thread is to end without reading
+    bool m_dealt = false;      // m_sort may be shared from now on
+    bool m_over = false;       // the thread has nothing more to do
     std::exception_ptr m_error;
     bool m_finished = false;
 };

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace testutil;
 
 class TestStartLoad : public QObject
@@ -45,12 +47,29 @@ private slots:
         QVERIFY(thrown);
     }
 
-    // The same file without the shortage, for comparison: read whole.
+    // A program starts the thread before it knows its file, and learns the
+    // file from the settings or from its command line.
+    void readsWhole_data()
+    {
+        QTest::addColumn<bool>("early");
+        QTest::addColumn<bool>("fromSettings");
+        QTest::newRow("file given") << false << false;
+        QTest::newRow("started first, file given") << true << false;
+        QTest::newRow("started first, file from the settings") << true << true;
+    }
     void readsWhole()
     {
+        QFETCH(bool, early);
+        QFETCH(bool, fromSettings);
         WorkDir dir;
         QVERIFY(writeDictionary("ovoce.dct", {{"švestka", "plum"}, {"jablko", "apple"}, {"hruška", "pear"}}));
-        StartLoad load(QStringLiteral("ovoce.dct"), QStringLiteral("vokarel.ini"));
+        QVERIFY(writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ovoce.dct\r\n"));
+        const QString file = fromSettings ? QString() : QStringLiteral("ovoce.dct");
+        std::unique_ptr<StartLoad> made = early ? std::make_unique<StartLoad>(QStringLiteral("vokarel.ini"))
+                                                : std::make_unique<StartLoad>(file, QStringLiteral("vokarel.ini"));
+        StartLoad &load = *made;
+        if (early)
+            load.Begin(file);
         load.Finish();
         QVERIFY(load.Result().ok());
         QCOMPARE(load.Name(), QStringLiteral("ovoce.dct"));
@@ -59,6 +78,14 @@ private slots:
         for (const CWordData *e : load.TakeLines())
             lines << codepage::toUnicode(e->GetHeadword());
         QCOMPARE(lines, (QStringList{"hruška", "jablko", "švestka"}));
+    }
+
+    // A program that ends before it knows its file ends the waiting thread
+    // with it, instead of hanging.
+    void endsWithoutAFile()
+    {
+        WorkDir dir;
+        StartLoad load(QStringLiteral("vokarel.ini"));
     }
 };
 
