@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <numeric>
 #include <optional>
@@ -194,24 +193,15 @@ void LineSort::Add(const CWordData *line)
 void LineSort::Deal()
 {
     m_lines.resize(m_count);
-    if (m_unkeyed > 0) {
-        // All in one sort: the lines in the order added.
-        size_t i = 0;
-        for (Block *b = m_first; b; b = b->next) {
-            for (const char *at = b->Data(); at < b->Data() + b->used;) {
-                std::memcpy(&m_lines[i++], at, sizeof(const CWordData *));
-                at += kLineHead;
-                CWordData::UnpackText(at);
-            }
-        }
-        FreeBlocks();
-        return;
-    }
+    // With a line that has no quick key all go in one sort, in the order added.
+    const bool whole = m_unkeyed > 0;
     std::partial_sum(m_lineStart.begin(), m_lineStart.end(), m_lineStart.begin());
     std::partial_sum(m_byteStart.begin(), m_byteStart.end(), m_byteStart.begin());
-    m_texts = std::make_unique_for_overwrite<char[]>(m_byteStart[KeyFacts::kPiles]);
+    if (!whole)
+        m_texts = std::make_unique_for_overwrite<char[]>(m_byteStart[KeyFacts::kPiles]);
     std::array<size_t, KeyFacts::kPiles + 1> lineFill = m_lineStart;
     std::array<size_t, KeyFacts::kPiles + 1> byteFill = m_byteStart;
+    size_t added = 0;
     // Each block goes as soon as its lines are dealt, so that the lines are
     // never held twice over.
     while (m_first) {
@@ -219,13 +209,15 @@ void LineSort::Deal()
         for (const char *at = b->Data(); at < b->Data() + b->used;) {
             uint16_t pile;
             std::memcpy(&pile, at + sizeof(const CWordData *), sizeof pile);
-            std::memcpy(&m_lines[lineFill[pile]++], at, sizeof(const CWordData *));
+            std::memcpy(&m_lines[whole ? added++ : lineFill[pile]++], at, sizeof(const CWordData *));
             const char *text = at + kLineHead;
             at = text;
             CWordData::UnpackText(at);
-            const auto packed = size_t(at - text);
-            std::memcpy(m_texts.get() + byteFill[pile], text, packed);
-            byteFill[pile] += packed;
+            if (!whole) {
+                const auto packed = size_t(at - text);
+                std::memcpy(m_texts.get() + byteFill[pile], text, packed);
+                byteFill[pile] += packed;
+            }
         }
         m_first = b->next;
         pages::Unmap(b, b->size);

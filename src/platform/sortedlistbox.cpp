@@ -2,18 +2,12 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/collation.h"
-#include "dictionary/collationtable.h"
 #include "dictionary/lineorder.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <memory>
-#include <numeric>
-#include <optional>
 
 namespace {
 
