@@ -52,6 +52,8 @@ int run(int argc, char *argv[])
 {
     InstallTerminationHandlers();
     StartLoad load(QString::fromLatin1(DictDocument::kIniFile));
+    // As main() does for a command line without options.
+    load.Begin(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     CVokarelApp app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString file = args.size() > 2 ? args[2] : QString();

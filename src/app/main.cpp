@@ -2,6 +2,8 @@
 #include "platform/unixsignals.h"
 #include "vokarelapp.h"
 
+#include <algorithm>
+
 int main(int argc, char *argv[])
 {
     InstallTerminationHandlers();
@@ -9,6 +11,11 @@ int main(int argc, char *argv[])
     // the time the file is known: a thread started later may wait a few
     // milliseconds for its processor to wake.
     StartLoad load(QString::fromLatin1(DictDocument::kIniFile));
+    // Qt takes its own options out of the arguments only once the
+    // application exists, which takes milliseconds. A command line without
+    // options is the file alone, and the reading need not wait for that.
+    if (std::none_of(argv + 1, argv + argc, [](const char *arg) { return arg[0] == '-'; }))
+        load.Begin(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     CVokarelApp app(argc, argv);
     // "vokarel FILE" opens FILE instead of the last dictionary; Qt has
     // already taken its own options out.

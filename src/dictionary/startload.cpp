@@ -54,6 +54,8 @@ void StartLoad::Begin(const QString &file)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_begun)
+            return;
         m_file = file;
         m_begun = true;
     }

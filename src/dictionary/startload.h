@@ -30,7 +30,8 @@ public:
     StartLoad(const StartLoad &) = delete;
     StartLoad &operator=(const StartLoad &) = delete;
 
-    // The file to read; empty for the one the settings name last. Once only.
+    // The file to read; empty for the one the settings name last. The first
+    // call names it: a program that knew its file early says it again later.
     void Begin(const QString &file);
 
     // Returns once the dictionary is read and its lines are in order. Memory

@@ -70,6 +70,9 @@ private slots:
         StartLoad &load = *made;
         if (early)
             load.Begin(file);
+        // Said again once the application knows its arguments: the first
+        // call has named the file.
+        load.Begin(QStringLiteral("nic.dct"));
         load.Finish();
         QVERIFY(load.Result().ok());
         QCOMPARE(load.Name(), QStringLiteral("ovoce.dct"));
