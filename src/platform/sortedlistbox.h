@@ -23,7 +23,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    // The view asks for every line's index each time it lays the lines out:
+    // Asked for often, by the view, its selection and a screen reader:
     // answered without the virtual calls of the general check.
     QModelIndex index(int row, int column = 0, const QModelIndex &parent = QModelIndex()) const override
     {
@@ -111,10 +111,40 @@ signals:
     // The user changed the selection (a click or a key), never the program.
     void selectionChangedByUser();
 
+public:
+    // Every line has the same height, so a line's place is its row times that
+    // height: the view keeps no per-line layout, which QListView builds by
+    // visiting every line whenever the lines change.
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void doItemsLayout() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
+    int lineHeight() const;
+    // Lines that fit whole in the viewport, at least one.
+    int wholeLinesShown() const;
+    // The row at this viewport height, which may lie outside the lines.
+    int rowAtY(int y) const;
+
     SortedListModel m_model;
     bool m_programmatic = false;
+    mutable int m_lineHeight = 0;  // 0 until the font and style are known
+    int m_hoverRow = -1;
 };

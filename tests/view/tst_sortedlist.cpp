@@ -10,6 +10,8 @@
 #include "view/dictview.h"
 
 #include <QApplication>
+#include <QWheelEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <random>
@@ -326,6 +328,116 @@ private slots:
                 [&headwords](const CWordData &e) { headwords << codepage::toUnicode(e.GetHeadword()); });
             collation::sort(headwords);
             QCOMPARE(list->displayTexts(), step == "leave" ? QStringList() : headwords);
+        }
+        QCOMPARE(session.finish(), 0);
+    }
+
+    // The list as the user moves through it: keys to the focused list, a click
+    // and the mouse wheel. Whatever becomes the selected line is in sight.
+    void keysAndMouseReachTheLines_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("moves");  // keys by name, "click N" on the Nth line shown, "wheel"
+        QTest::addColumn<QString>("selected");  // "page" is one line short of the lines shown
+        QTest::newRow("down from nothing") << "Down" << "0";
+        QTest::newRow("end from nothing") << "End" << "199";
+        QTest::newRow("down, down") << "Down Down" << "1";
+        QTest::newRow("up at the top") << "Down Up" << "0";
+        QTest::newRow("down at the bottom") << "End Down" << "199";
+        QTest::newRow("end, home") << "End Home" << "0";
+        QTest::newRow("page down") << "Down PageDown" << "page";
+        QTest::newRow("page down at the bottom") << "End PageDown" << "199";
+        QTest::newRow("page up") << "End PageUp" << "199-page";
+        QTest::newRow("click") << "click 3" << "3";
+        QTest::newRow("wheel, click") << "wheel click 0" << "3";
+        QTest::newRow("end, click") << "End click 0" << "top";
+        // clang-format on
+    }
+    void keysAndMouseReachTheLines()
+    {
+        QFETCH(QString, moves);
+        QFETCH(QString, selected);
+        testutil::ScriptedSession session;
+        session.start();
+        QList<QStringList> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.append({QStringLiteral("slovo%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("word")});
+        testutil::writeDictionary("slova.dct", rows);
+        {
+            CDictView view;
+            view.resize(550, 300);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QVERIFY(view.document().Open("slova.dct").ok());
+            SortedListBox *list = view.wordList();
+            QCOMPARE(list->GetCount(), 200);
+            view.activateWindow();
+            view.setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), list);
+            const QRect first = list->visualRect(list->model()->index(0, 0));
+            QVERIFY(first.height() > 0);
+            const int shown = list->viewport()->height() / first.height();
+            QVERIFY2(shown > 2 && shown < 100, qPrintable(QString::number(shown)));
+            // Once laid out, the scroll bar goes as far as a last page full of lines.
+            QTRY_COMPARE(list->verticalScrollBar()->maximum(), 200 - shown);
+
+            const QStringList steps = moves.split(QLatin1Char(' '));
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                if (steps[i] == QLatin1String("click")) {
+                    const QModelIndex at = list->indexAt(QPoint(5, 1));
+                    QVERIFY(at.isValid());
+                    const int row = at.row() + steps[++i].toInt();
+                    const QRect r = list->visualRect(list->model()->index(row, 0));
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                } else if (steps[i] == QLatin1String("wheel")) {
+                    const QPointF at = list->viewport()->rect().center();
+                    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(list->viewport(), &wheel);
+                } else {
+                    static const QHash<QString, Qt::Key> keys{{"Down", Qt::Key_Down},       {"Up", Qt::Key_Up},
+                                                              {"PageDown", Qt::Key_PageDown}, {"PageUp", Qt::Key_PageUp},
+                                                              {"Home", Qt::Key_Home},         {"End", Qt::Key_End}};
+                    QVERIFY2(keys.contains(steps[i]), qPrintable(steps[i]));
+                    QTest::keyClick(QApplication::focusWidget(), keys.value(steps[i]));
+                }
+            }
+            const int top = list->indexAt(QPoint(5, 1)).row();
+            const int page = shown - 1;
+            const int expected = selected == QLatin1String("page")       ? page
+                                 : selected == QLatin1String("199-page") ? 199 - page
+                                 : selected == QLatin1String("top")      ? top
+                                                                         : selected.toInt();
+            QCOMPARE(list->GetCurSel(), expected);
+            const QRect line = list->visualRect(list->model()->index(expected, 0));
+            QVERIFY2(list->viewport()->rect().contains(line), qPrintable(moves));
+            QCOMPARE(list->indexAt(line.center()).row(), expected);
+            if (expected == 199)
+                QCOMPARE(top, 200 - shown);  // the last line at the bottom, the page full
+        }
+        QCOMPARE(session.finish(), 0);
+    }
+
+    // Lines take the height of the font: a larger one makes every line taller
+    // and fewer of them fit.
+    void linesFollowTheFont()
+    {
+        testutil::ScriptedSession session;
+        session.start();
+        testutil::writeDictionary("zvirata.dct", {{"pes", "dog"}, {"kočka", "cat"}});
+        {
+            CDictView view;
+            view.resize(550, 300);
+            view.show();
+            QVERIFY(view.document().Open("zvirata.dct").ok());
+            SortedListBox *list = view.wordList();
+            const int before = list->visualRect(list->model()->index(1, 0)).top();
+            QFont larger = list->font();
+            larger.setPointSizeF(larger.pointSizeF() * 3);
+            list->setFont(larger);
+            const QRect second = list->visualRect(list->model()->index(1, 0));
+            QVERIFY2(second.top() > 2 * before, qPrintable(QStringLiteral("%1 %2").arg(before).arg(second.top())));
+            QCOMPARE(list->indexAt(second.center()).row(), 1);
         }
         QCOMPARE(session.finish(), 0);
     }
