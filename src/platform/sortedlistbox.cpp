@@ -5,6 +5,7 @@
 #include "dictionary/lineorder.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -485,15 +486,9 @@ void SortedListBox::scrollTo(const QModelIndex &index, ScrollHint hint)
         else if (row >= top + shown)
             top = row - shown + 1;
         break;
-    case PositionAtTop:
-        top = row;
-        break;
-    case PositionAtBottom:
-        top = row - shown + 1;
-        break;
-    case PositionAtCenter:
-        top = row - shown / 2;
-        break;
+    case PositionAtTop: top = row; break;
+    case PositionAtBottom: top = row - shown + 1; break;
+    case PositionAtCenter: top = row - shown / 2; break;
     }
     bar->setValue(top);
 }
@@ -526,28 +521,15 @@ QModelIndex SortedListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers
     int to = row;
     switch (action) {
     case MoveUp:
-    case MovePrevious:
-        to = row - 1;
-        break;
+    case MovePrevious: to = row - 1; break;
     case MoveDown:
-    case MoveNext:
-        to = row + 1;
-        break;
-    case MovePageUp:
-        to = row - page;
-        break;
-    case MovePageDown:
-        to = row + page;
-        break;
-    case MoveHome:
-        to = 0;
-        break;
-    case MoveEnd:
-        to = count - 1;
-        break;
+    case MoveNext: to = row + 1; break;
+    case MovePageUp: to = row - page; break;
+    case MovePageDown: to = row + page; break;
+    case MoveHome: to = 0; break;
+    case MoveEnd: to = count - 1; break;
     case MoveLeft:
-    case MoveRight:
-        break;
+    case MoveRight: break;
     }
     return m_model.index(std::clamp(to, 0, count - 1));
 }
@@ -626,6 +608,9 @@ void SortedListBox::paintEvent(QPaintEvent *event)
     const QStyle::State state = option.state;
     const QModelIndex current = currentIndex();
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    // Under the pointer as it is now, also after the lines scrolled beneath it.
+    const QModelIndex under =
+        viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : QModelIndex();
     QAbstractItemDelegate *delegate = itemDelegate();
     QPainter painter(viewport());
     for (int row = first; row <= last; ++row) {
@@ -636,27 +621,9 @@ void SortedListBox::paintEvent(QPaintEvent *event)
             option.state |= QStyle::State_Selected;
         if (focus && index == current)
             option.state |= QStyle::State_HasFocus;
-        option.state.setFlag(QStyle::State_MouseOver, row == m_hoverRow);
+        option.state.setFlag(QStyle::State_MouseOver, index == under);
         delegate->paint(&painter, option, index);
     }
-}
-
-bool SortedListBox::viewportEvent(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove: {
-        const QModelIndex under = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
-        m_hoverRow = under.isValid() ? under.row() : -1;
-        break;
-    }
-    case QEvent::HoverLeave:
-        m_hoverRow = -1;
-        break;
-    default:
-        break;
-    }
-    return QListView::viewportEvent(event);
 }
 
 void SortedListBox::changeEvent(QEvent *event)

@@ -131,7 +131,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
@@ -146,5 +145,4 @@ private:
     SortedListModel m_model;
     bool m_programmatic = false;
     mutable int m_lineHeight = 0;  // 0 until the font and style are known
-    int m_hoverRow = -1;
 };

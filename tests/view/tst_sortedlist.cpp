@@ -10,9 +10,9 @@
 #include "view/dictview.h"
 
 #include <QApplication>
-#include <QWheelEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <random>
 #include <set>
@@ -391,13 +391,13 @@ private slots:
                     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
                 } else if (steps[i] == QLatin1String("wheel")) {
                     const QPointF at = list->viewport()->rect().center();
-                    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
-                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                      Qt::NoModifier, Qt::NoScrollPhase, false);
                     QApplication::sendEvent(list->viewport(), &wheel);
                 } else {
-                    static const QHash<QString, Qt::Key> keys{{"Down", Qt::Key_Down},       {"Up", Qt::Key_Up},
-                                                              {"PageDown", Qt::Key_PageDown}, {"PageUp", Qt::Key_PageUp},
-                                                              {"Home", Qt::Key_Home},         {"End", Qt::Key_End}};
+                    static const QHash<QString, Qt::Key> keys{
+                        {"Down", Qt::Key_Down},     {"Up", Qt::Key_Up},     {"PageDown", Qt::Key_PageDown},
+                        {"PageUp", Qt::Key_PageUp}, {"Home", Qt::Key_Home}, {"End", Qt::Key_End}};
                     QVERIFY2(keys.contains(steps[i]), qPrintable(steps[i]));
                     QTest::keyClick(QApplication::focusWidget(), keys.value(steps[i]));
                 }
