@@ -345,7 +345,6 @@ SortedListBox::SortedListBox(QWidget *parent)
     : QListView(parent)
 {
     setModel(&m_model);
-    setUniformItemSizes(true);  // keeps a list of 100,000 lines quick
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::Box);
