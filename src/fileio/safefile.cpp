@@ -6,13 +6,19 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
+#include <ctime>
 #include <limits>
 #include <mutex>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -116,6 +122,112 @@ QByteArray finalTarget(const QByteArray &path)
         current = link.startsWith('/') ? link : folderOf(current) + '/' + link;
     }
     return path;
+}
+
+// The temporary files of the saves under way, where a signal handler finds
+// them: fixed slots, so that listing takes no memory and removing no lock.
+struct ListedTemporary
+{
+    std::atomic<int> state{0};
+    char path[PATH_MAX];
+};
+enum : int { kFree, kFilling, kListed, kRemoving };
+ListedTemporary g_temporaries[16];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The slot, or -1 when all are taken (more saves at once than any program of
+// ours makes): that save goes on unlisted.
+int listTemporary(const QByteArray &path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;  // no system call takes it either
+    for (int slot = 0; slot < int(std::size(g_temporaries)); ++slot) {
+        ListedTemporary &t = g_temporaries[slot];
+        int expected = kFree;
+        if (t.state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+            std::memcpy(t.path, path.constData(), size_t(path.size()) + 1);
+            t.state.store(kListed, std::memory_order_release);
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void unlistTemporary(int slot)
+{
+    if (slot < 0)
+        return;
+    // A handler that took it is removing the file; the program is ending.
+    int expected = kListed;
+    g_temporaries[slot].state.compare_exchange_strong(expected, kFree, std::memory_order_acq_rel);
+}
+
+// The target's name as its temporaries carry it, kept short of the name
+// length limit whatever the target's name.
+QByteArray temporaryBase(const QByteArray &target)
+{
+    return target.mid(target.lastIndexOf('/') + 1).left(200);
+}
+
+// Digits of the largest 64-bit number in base 36: every tag has this many.
+constexpr qsizetype kTagLength = 13;
+
+QByteArray newTag()
+{
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 36).rightJustified(kTagLength, '0');
+}
+
+// ".<base>.<tag>", the tag in lower-case letters and digits. Earlier builds
+// did not pad the tag; one digit less covers nearly all they left.
+bool isTemporaryName(std::string_view name, std::string_view base)
+{
+    if (name.size() < base.size() + 2 || name[0] != '.' || name.substr(1, base.size()) != base
+        || name[base.size() + 1] != '.')
+        return false;
+    const std::string_view tag = name.substr(base.size() + 2);
+    if (tag.size() != size_t(kTagLength) && tag.size() != size_t(kTagLength - 1))
+        return false;
+    return std::all_of(tag.begin(), tag.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// A save under way writes its temporary continually; one of an earlier
+// build, which took no lock, is spared while it does.
+constexpr time_t kLeftoverAge = 60;
+
+// Removes `name` when it is what a killed save leaves: a regular file of
+// ours, linked once, untouched for a while, whose lock no save holds. The
+// lock is kept until the name is gone, so that no save can take the file up
+// meanwhile.
+void removeIfLeftover(int folder, const char *name)
+{
+    struct stat named;
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+        || named.st_uid != ::geteuid() || named.st_nlink != 1)
+        return;
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held;
+    struct timespec now;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == named.st_dev
+        && held.st_ino == named.st_ino && held.st_nlink == 1 && ::clock_gettime(CLOCK_REALTIME, &now) == 0
+        && held.st_mtim.tv_sec <= now.tv_sec - kLeftoverAge)
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
+}
+
+// The temporaries of `base` in `folder` that earlier saves left behind.
+void removeLeftovers(const QByteArray &folder, const QByteArray &base)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const std::string_view wanted(base.constData(), size_t(base.size()));
+    while (const dirent *entry = ::readdir(dir)) {
+        if (isTemporaryName(entry->d_name, wanted))
+            removeIfLeftover(::dirfd(dir), entry->d_name);
+    }
+    ::closedir(dir);
 }
 
 void syncFolder(const QByteArray &folder)
@@ -291,6 +403,10 @@ void Writer::Discard()
     if (!m_temp.isEmpty())
         ::unlink(m_temp.constData());
     m_temp.clear();
+    closeFile(m_lockFd);  // only now that the name is gone
+    m_lockFd = -1;
+    unlistTemporary(m_listed);
+    m_listed = -1;
 }
 
 bool Writer::Open()
@@ -306,21 +422,39 @@ bool Writer::Open()
         return Fail(fileerror::kNotRegularFile);
 
     const QByteArray folder = folderOf(m_target);
-    const qsizetype slash = m_target.lastIndexOf('/');
-    // Kept short of the name length limit, whatever the target's name.
-    const QByteArray base = m_target.mid(slash + 1).left(200);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray tag = QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-        const QByteArray temp = folder + "/." + base + '.' + tag;
+    const QByteArray base = temporaryBase(m_target);
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        const QByteArray temp = folder + "/." + base + '.' + newTag();
+        // Listed before it exists, so that no signal finds it unlisted.
+        const int listed = listTemporary(temp);
         // O_EXCL: a name that exists, link or not, is never opened.
         const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_temp = temp;
-            break;
+        if (fd < 0) {
+            const int error = errno;
+            unlistTemporary(listed);
+            if (error != EEXIST && error != EINTR)
+                return Fail(error == ENOENT ? fileerror::kNoFolder : error);
+            continue;
         }
-        if (errno != EEXIST && errno != EINTR)
-            return Fail(errno == ENOENT ? fileerror::kNoFolder : errno);
+        // The lock tells a save that tidies the folder that this file is
+        // being written. Without locks (some network file systems) it is
+        // only spared while young.
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+        struct stat mine;
+        struct stat named;
+        if (locked == 0 && ::fstat(fd, &mine) == 0
+            && (::lstat(temp.constData(), &named) != 0 || named.st_dev != mine.st_dev || named.st_ino != mine.st_ino)) {
+            // Tidied away before the lock was ours: start afresh.
+            ::close(fd);
+            unlistTemporary(listed);
+            continue;
+        }
+        m_fd = fd;
+        m_temp = temp;
+        m_listed = listed;
+        // The written file is closed before its rename; this keeps the lock.
+        m_lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     }
     if (m_fd < 0)
         return Fail(EEXIST);
@@ -367,8 +501,54 @@ bool Writer::Commit()
     if (::rename(m_temp.constData(), m_target.constData()) != 0)
         return Fail(errno);
     m_temp.clear();
-    syncFolder(folderOf(m_target));
+    closeFile(m_lockFd);
+    m_lockFd = -1;
+    unlistTemporary(m_listed);
+    m_listed = -1;
+    const QByteArray folder = folderOf(m_target);
+    syncFolder(folder);
+    removeLeftovers(folder, temporaryBase(m_target));
     return true;
+}
+
+void removeTemporaries()
+{
+    for (ListedTemporary &t : g_temporaries) {
+        int expected = kListed;
+        if (t.state.compare_exchange_strong(expected, kRemoving, std::memory_order_acquire))
+            ::unlink(t.path);
+    }
+}
+
+void endBySignal(int sig)
+{
+    removeTemporaries();
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);  // not reached: the default action ends the program
+}
+
+void removeTemporariesOnSignals()
+{
+    const int ending[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction action = {};
+    action.sa_handler = endBySignal;
+    // One removal at a time, however many signals come.
+    sigemptyset(&action.sa_mask);
+    for (int sig : ending)
+        sigaddset(&action.sa_mask, sig);
+    for (int sig : ending) {
+        struct sigaction previous;
+        if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            ::sigaction(sig, &action, nullptr);
+    }
 }
 
 int WriteWhole(const QString &path, std::string_view bytes)

@@ -61,6 +61,11 @@ private:
 // file stays exactly as it was; on any failure the temporary is removed. A
 // target that is a symbolic link is followed, so the link stays a link; the
 // new file keeps the old one's permissions.
+//
+// The temporary is named ".<target's name>.<13 letters and digits>" and is
+// locked (flock) while it is written. A save that succeeds removes the
+// temporaries of its target that an earlier save left when it was killed:
+// unlocked, not written to for a minute, regular files of our own.
 class Writer
 {
 public:
@@ -83,8 +88,25 @@ private:
     QByteArray m_target;
     QByteArray m_temp;
     int m_fd = -1;
+    int m_lockFd = -1;  // keeps the lock on the temporary until its rename
+    int m_listed = -1;  // where removeTemporaries() finds the temporary
     int m_error = 0;
 };
+
+// Removes the temporary file of every save under way, for a program that is
+// about to end by a signal. Safe in a signal handler: it takes no lock and
+// allocates nothing. The saves are not told, so the program must end.
+void removeTemporaries();
+
+// Ends the program by the signal `sig` with its default action (so that its
+// parent sees it killed by that signal), after removeTemporaries(). For a
+// signal handler.
+[[noreturn]] void endBySignal(int sig);
+
+// SIGINT, SIGTERM and SIGHUP end the program as they would by default, but
+// without leaving a temporary file of a save behind. A signal that is ignored
+// (nohup) stays ignored. Call first thing in main().
+void removeTemporariesOnSignals();
 
 // The whole contents at once through a Writer; 0 or the cause.
 int WriteWhole(const QString &path, std::string_view bytes);

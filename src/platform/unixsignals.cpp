@@ -1,11 +1,13 @@
 #include "unixsignals.h"
 
+#include "fileio/safefile.h"
 #include "platform.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,19 +16,31 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 
-void onSignal(int)
+void onSignal(int sig)
 {
+    const int savedErrno = errno;  // the interrupted code may be about to read it
     const char byte = 1;
-    // Only async-signal-safe work here: the event loop does the rest.
-    [[maybe_unused]] const ssize_t n = ::write(g_pipe[0], &byte, 1);
+    // Only async-signal-safe work here: the event loop does the rest. A full
+    // socket already holds a request; one that cannot be written to at all
+    // leaves nobody to close the window, so the signal ends the program, as
+    // it would by default, without leaving a save's temporary file behind.
+    if (::write(g_pipe[0], &byte, 1) < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        safefile::endBySignal(sig);
+    errno = savedErrno;
 }
 
 }  // namespace
 
 void InstallTerminationHandlers()
 {
-    if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pipe) != 0)
+    if (g_pipe[0] >= 0)
         return;
+    // Non-blocking: a handler must never wait for the loop it interrupted.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_pipe) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        safefile::removeTemporariesOnSignals();
+        return;
+    }
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

@@ -352,6 +352,7 @@ int run(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    safefile::removeTemporariesOnSignals();
     try {
         QCoreApplication app(argc, argv);
         return run(app.arguments());

@@ -1,5 +1,6 @@
 // Every reader and writer of the core and the tool, on a full disk, on
 // special files and in the situations whose cause a user must be told.
+#include "fileio/safefile.h"
 #include "fulldisk.h"
 #include "pesdictionary.h"
 #include "settings/profile.h"
@@ -7,9 +8,13 @@
 #include "topics/topicfile.h"
 
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -167,6 +172,81 @@ std::optional<Outcome> runUnprivileged(Op op, const QString &path, const char *u
         return std::nullopt;
     return Outcome{text.startsWith('1'), QString::fromUtf8(text.mid(1))};
 }
+
+// The temporary files of saves of `name` in the current folder.
+QStringList temporariesOf(const QString &name)
+{
+    return QDir().entryList({QLatin1Char('.') + name + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+// Dates a file's last write an hour back, as a save killed long ago left it.
+bool makeOld(const QString &path)
+{
+    struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// True once process `pid` has stopped (SIGSTOP): it runs no further step.
+bool waitUntilStopped(qint64 pid)
+{
+    for (int round = 0; round < 100000; ++round) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        if (end >= 0 && line.size() > end + 2 && line[end + 2] == 'T')
+            return true;
+        QThread::usleep(100);
+    }
+    return false;
+}
+
+// A save under way in another process: it holds the lock of `path` as long
+// as this object lives.
+class LockingProcess
+{
+public:
+    explicit LockingProcess(const QString &path)
+    {
+        int ready[2];
+        int done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            const int fd = ::open(name.constData(), O_RDONLY);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
+            char byte;
+            while (::read(done[0], &byte, 1) > 0) {}
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        m_done = done[1];
+        char ok = '0';
+        m_locked = m_pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == '1';
+        ::close(ready[0]);
+    }
+    ~LockingProcess()
+    {
+        if (m_done >= 0)
+            ::close(m_done);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    pid_t m_pid = -1;
+    int m_done = -1;
+    bool m_locked = false;
+};
 
 }  // namespace
 
@@ -379,6 +459,157 @@ private slots:
         }
         QVERIFY(!o.ok);
         QVERIFY2(o.message.contains(cause), qPrintable(o.message));
+    }
+
+    // Ctrl+C, a kill or a closed terminal while the tool saves: the
+    // temporary file goes with the program, which still ends killed by that
+    // signal, and the target stays the old file, whole. The tool is stopped
+    // while its temporary exists, so the signal lands inside the save.
+    void signalDuringSave_data()
+    {
+        // clang-format off
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<QString>("command");
+        for (const auto &[name, sig] : {std::pair{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+            for (const char *command : {"import", "merge"}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(command))))
+                    << sig << QString::fromLatin1(command);
+            }
+        }
+        // clang-format on
+    }
+    void signalDuringSave()
+    {
+        QFETCH(int, sig);
+        QFETCH(QString, command);
+        // Some 14 MB of dictionary: long enough a save to be caught in.
+        QByteArray text;
+        for (int i = 0; i < 300000; ++i)
+            text += "heslo" + QByteArray::number(i) + "\tvýznam číslo " + QByteArray::number(i) + "\n";
+        QVERIFY(writeFile("big.tsv", text));
+        if (command == QLatin1String("merge"))
+            QVERIFY(tool({"import", "big.tsv", "big.dct"}).ok);
+        const QStringList args = command == QLatin1String("import") ? QStringList{"import", "big.tsv", "out.dct"}
+                                                                    : QStringList{"merge", "out.dct", "big.dct"};
+        QVERIFY(writeFile("out.dct", kPes));
+        const QStringList before = filesIn(".");
+        bool landed = false;
+        for (int attempt = 0; attempt < 50 && !landed; ++attempt) {
+            QVERIFY(writeFile("out.dct", kPes));
+            QProcess p;
+            p.start(QStringLiteral(VOKAREL_TOOL), args);
+            QVERIFY(p.waitForStarted());
+            const qint64 pid = p.processId();
+            while (!p.waitForFinished(0)) {
+                if (temporariesOf("out.dct").isEmpty())
+                    continue;
+                QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+                QVERIFY(waitUntilStopped(pid));
+                landed = !temporariesOf("out.dct").isEmpty();
+                if (landed)
+                    QCOMPARE(::kill(pid_t(pid), sig), 0);
+                QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+                break;
+            }
+            QVERIFY(p.waitForFinished(60000));
+            if (landed) {
+                QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+                QCOMPARE(p.exitCode(), sig);
+            }
+        }
+        QVERIFY2(landed, "the signal never came while the tool was saving");
+        QCOMPARE(filesIn("."), before);
+        QCOMPARE(readFile("out.dct"), kPes);
+    }
+
+    // What a save killed outright (SIGKILL, a power cut) leaves beside its
+    // target goes at the next save of that target. Nothing else goes: a
+    // temporary that a save under way holds locked, one written to a moment
+    // ago (its save may not have locked it yet), and whatever is not such a
+    // temporary of this target, a regular file of our own.
+    void leftoversOfKilledSaves_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by a killed save") << ".a.dct.0123456789xyz" << "file" << true;
+        QTest::newRow("left by an earlier build, 12 digits") << ".a.dct.0123456789xy" << "file" << true;
+        QTest::newRow("written to a moment ago") << ".a.dct.0123456789xyz" << "new file" << false;
+        QTest::newRow("locked by a save under way") << ".a.dct.0123456789xyz" << "locked file" << false;
+        QTest::newRow("another file's temporary") << ".b.dct.0123456789xyz" << "file" << false;
+        QTest::newRow("another extension") << ".a.dct.txt" << "file" << false;
+        QTest::newRow("a backup") << "a.dct.bak" << "file" << false;
+        QTest::newRow("not hidden") << "a.dct.0123456789xyz" << "file" << false;
+        QTest::newRow("a longer tag") << ".a.dct.0123456789xyzw" << "file" << false;
+        QTest::newRow("a shorter tag") << ".a.dct.0123456789x" << "file" << false;
+        QTest::newRow("capitals in the tag") << ".a.dct.0123456789XYZ" << "file" << false;
+        QTest::newRow("a symbolic link") << ".a.dct.0123456789xyz" << "link" << false;
+        QTest::newRow("a folder") << ".a.dct.0123456789xyz" << "folder" << false;
+        QTest::newRow("a second link to a file") << ".a.dct.0123456789xyz" << "hard link" << false;
+        QTest::newRow("someone else's") << ".a.dct.0123456789xyz" << "foreign file" << false;
+        // clang-format on
+    }
+    void leftoversOfKilledSaves()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        // A true leftover beside each case shows that the tidying ran.
+        const QString leftover = QStringLiteral(".a.dct.zzzzzzzzzzzzz");
+        QVERIFY(writeFile(leftover, "half a dictionary"));
+        QVERIFY(makeOld(leftover));
+        QVERIFY(writeFile("elsewhere", "kept"));
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link("elsewhere", name));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(name));
+        } else if (kind == QLatin1String("hard link")) {
+            QCOMPARE(::link("elsewhere", QFile::encodeName(name).constData()), 0);
+        } else {
+            QVERIFY(writeFile(name, "half a dictionary"));
+        }
+        if (kind == QLatin1String("foreign file")) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a file to someone else");
+            QCOMPARE(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+        }
+        if (kind != QLatin1String("new file"))
+            QVERIFY(makeOld(name));
+        std::unique_ptr<LockingProcess> saving;
+        if (kind == QLatin1String("locked file")) {
+            saving = std::make_unique<LockingProcess>(name);
+            QVERIFY(saving->locked());
+        }
+
+        const Outcome o = run(SaveDictionary, "a.dct");
+        QVERIFY2(o.ok, qPrintable(o.message));
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(QFileInfo::exists(name) || QFileInfo(name).isSymLink(), !removed);
+        QCOMPARE(readFile("elsewhere"), QByteArray("kept"));
+        QVERIFY(readFile("a.dct") != kPes);
+    }
+
+    // A save under way keeps its temporary locked from its start to its
+    // rename, however old the file looks: a second save of the same target
+    // leaves it alone, and the first still completes.
+    void saveUnderWayIsLeftAlone()
+    {
+        const QString leftover = QStringLiteral(".a.dct.zzzzzzzzzzzzz");
+        QVERIFY(writeFile(leftover, "half a dictionary"));
+        QVERIFY(makeOld(leftover));
+        safefile::Writer first("a.dct");
+        QVERIFY(first.Open());
+        QVERIFY(first.Write("first"));
+        QStringList temporaries = temporariesOf("a.dct");
+        temporaries.removeOne(leftover);
+        QCOMPARE(temporaries.size(), 1);
+        QVERIFY(makeOld(temporaries.constFirst()));
+        QCOMPARE(safefile::WriteWhole("a.dct", "second"), 0);
+        QCOMPARE(temporariesOf("a.dct"), temporaries);
+        QVERIFY(first.Commit());
+        QCOMPARE(readFile("a.dct"), QByteArray("first"));
+        QVERIFY(temporariesOf("a.dct").isEmpty());
     }
 };
 
