@@ -194,24 +194,29 @@ bool isTemporaryName(std::string_view name, std::string_view base)
 // build, which took no lock, is spared while it does.
 constexpr time_t kLeftoverAge = 60;
 
+bool untouchedForAWhile(const struct stat &st)
+{
+    struct timespec now;
+    return ::clock_gettime(CLOCK_REALTIME, &now) == 0 && st.st_mtim.tv_sec <= now.tv_sec - kLeftoverAge;
+}
+
 // Removes `name` when it is what a killed save leaves: a regular file of
-// ours, linked once, untouched for a while, whose lock no save holds. The
-// lock is kept until the name is gone, so that no save can take the file up
-// meanwhile.
+// ours, linked once, untouched for a while, whose lock no save holds. A young
+// file is not even locked, so that the save that has just made it never
+// waits; the lock is kept until the name is gone, so that no save can take
+// the file up meanwhile.
 void removeIfLeftover(int folder, const char *name)
 {
     struct stat named;
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
-        || named.st_uid != ::geteuid() || named.st_nlink != 1)
+        || named.st_uid != ::geteuid() || named.st_nlink != 1 || !untouchedForAWhile(named))
         return;
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat held;
-    struct timespec now;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == named.st_dev
-        && held.st_ino == named.st_ino && held.st_nlink == 1 && ::clock_gettime(CLOCK_REALTIME, &now) == 0
-        && held.st_mtim.tv_sec <= now.tv_sec - kLeftoverAge)
+        && held.st_ino == named.st_ino && held.st_nlink == 1 && untouchedForAWhile(held))
         ::unlinkat(folder, name, 0);
     ::close(fd);
 }

@@ -7,6 +7,7 @@
 #include "testutil.h"
 #include "topics/topicfile.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -500,7 +501,8 @@ private slots:
             p.start(QStringLiteral(VOKAREL_TOOL), args);
             QVERIFY(p.waitForStarted());
             const qint64 pid = p.processId();
-            while (!p.waitForFinished(0)) {
+            const QDeadlineTimer deadline(60000);
+            while (!p.waitForFinished(0) && !deadline.hasExpired()) {
                 if (temporariesOf("out.dct").isEmpty())
                     continue;
                 QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
@@ -569,11 +571,8 @@ private slots:
         } else {
             QVERIFY(writeFile(name, "half a dictionary"));
         }
-        if (kind == QLatin1String("foreign file")) {
-            if (::geteuid() != 0)
-                QSKIP("only root can give a file to someone else");
-            QCOMPARE(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
-        }
+        if (kind == QLatin1String("foreign file") && ::chown(QFile::encodeName(name).constData(), 65534, 65534) != 0)
+            QSKIP("a file cannot be given to someone else here (only root can)");
         if (kind != QLatin1String("new file"))
             QVERIFY(makeOld(name));
         std::unique_ptr<LockingProcess> saving;
