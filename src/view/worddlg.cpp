@@ -74,7 +74,8 @@ std::vector<int> MatchStoredMeanings(const std::vector<QStringList> &stored, con
         take(first, from);
         from += size(first);
     }
-    for (; last > first && fits(last - 1, to - size(last - 1), to); --last) {
+    // Never back into the lines the first loop took.
+    for (; last > first && to - size(last - 1) >= from && fits(last - 1, to - size(last - 1), to); --last) {
         to -= size(last - 1);
         take(last - 1, to);
     }

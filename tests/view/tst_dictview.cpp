@@ -346,7 +346,7 @@ private slots:
         QString meaning;
         for (int i = 0; meaning.size() < 5000; ++i)
             meaning += QStringLiteral("význam %1, ").arg(i);
-        meaning += QStringLiteral("konec");  // blanks at the ends of a typed meaning would go
+        meaning += QStringLiteral("konec");               // blanks at the ends of a typed meaning would go
         const QString head = QString(300, QChar(0x10D));  // "č" 300 times
         Script::queueDialog([&](QDialog &d) {
             QLineEdit *word = d.findChild<QLineEdit *>("editWord");
@@ -615,6 +615,52 @@ private slots:
         QVERIFY(Script::messages().isEmpty());
         QCOMPARE(meaningBytes(*v.document().Find("pes")), expected);
         QCOMPARE(meaningBytes(v.pane()->CurrentWord()), expected);
+    }
+
+    // A stored meaning comes back only whole: all its lines, in a row, once.
+    void editMatchesWholeMeanings_data()
+    {
+        // clang-format off
+        QTest::addColumn<QList<QByteArray>>("stored");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::newRow("the last meaning ends like the first") << QList<QByteArray>{"x", "a\nx"} << "x"
+                                                              << QList<QByteArray>{"x"};
+        QTest::newRow("the last meaning is the first one's last line") << QList<QByteArray>{"q\na", "a"} << "q\na"
+                                                                       << QList<QByteArray>{"q\na"};
+        QTest::newRow("two equal meanings, one left") << QList<QByteArray>{"a", "a"} << "a" << QList<QByteArray>{"a"};
+        QTest::newRow("swapped: the longer one kept") << QList<QByteArray>{"p\nq", " r "} << " r \np\nq"
+                                                      << QList<QByteArray>{"r", "p\nq"};
+        QTest::newRow("a line moved out of a meaning") << QList<QByteArray>{"p\nq", "r"} << "p\nr\nq"
+                                                       << QList<QByteArray>{"p", "r", "q"};
+        // So many lines between two edits that they are matched one by one.
+        QList<QByteArray> many, manyKept;
+        QStringList manyBox;
+        for (int i = 0; i < 1200; ++i) {
+            const QByteArray m = QByteArray::number(i) + (i % 100 == 50 ? "\r\n" + QByteArray::number(i) : " ");
+            many << m;
+            manyKept << (i == 0 || i == 1199 ? "zmena" : m);
+            manyBox << (i == 0 || i == 1199 ? "zmena" : QString::fromLatin1(m).replace("\r\n", "\n"));
+        }
+        QTest::newRow("many meanings, the first and last edited") << many << manyBox.join('\n') << manyKept;
+        // clang-format on
+    }
+    void editMatchesWholeMeanings()
+    {
+        QFETCH(QList<QByteArray>, stored);
+        QFETCH(QString, box);
+        QFETCH(QList<QByteArray>, expected);
+        QVERIFY(writeEntry("a.dct", "pes", stored));
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=a.dct\r\n");
+        CDictView &v = start({});
+        clickLine(0);
+        Script::queueDialog([&](QDialog &d) {
+            d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText(box);
+            QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        v.OnEditWord();
+        QVERIFY(Script::messages().isEmpty());
+        QCOMPARE(meaningBytes(*v.document().Find("pes")), expected);
     }
 
     // The same edit made with the keys: the line of "old" retyped.
