@@ -26,6 +26,9 @@ public:
     // The headword dialog preset with `word` and no meanings. No value when
     // it was cancelled; the headword comes back as the user left it.
     virtual std::optional<CWordData> EditNewWord(const std::string &word) = 0;
+    // Asked, as F3 asks, before an entry the user made replaces the one the
+    // dictionary holds under its headword; true for "Ano".
+    virtual bool AskReplace(const std::string &headword) = 0;
     // Into the dictionary under its headword, as the headword commands store
     // one: an entry already there is replaced and keeps its one word-list
     // line, and the dictionary is marked modified, caption included.

@@ -40,6 +40,10 @@ DrillList BuildDrillList(const std::vector<std::string> &words, DrillHost &host)
         const std::optional<CWordData> entry = host.EditNewWord(word);
         if (!entry)
             continue;
+        // A headword the dictionary has is replaced only when the user says
+        // so; otherwise the word is left out, as one the user declined to add.
+        if (host.Lookup(entry->GetHeadword()) && !host.AskReplace(entry->GetHeadword()))
+            continue;
         host.StoreNewWord(*entry);
         append(list, *entry, host);
     }

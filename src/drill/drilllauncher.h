@@ -12,7 +12,9 @@ namespace drill {
 
 // The drill list for the collected words: each word's dictionary entry, or,
 // for a word the dictionary lacks, the entry the user makes for it (asked
-// word by word until "Ano všem" or "Ne všem" answers for all the rest).
+// word by word until "Ano všem" or "Ne všem" answers for all the rest). An
+// entry made under a headword the dictionary has replaces it only after the
+// replace question; "Ne" leaves the dictionary and the drill without it.
 DrillList BuildDrillList(const std::vector<std::string> &words, DrillHost &host);
 
 // The question dialog's text for a missing word.

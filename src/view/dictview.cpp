@@ -139,13 +139,6 @@ void CDictView::OnSelChange()
 
 // --- Headword commands ------------------------------------------------------
 
-bool CDictView::AskReplace(const std::string &headword)
-{
-    const QString question = QStringLiteral("Heslo ") + toDisplay(headword)
-                             + QStringLiteral(" uz ve vokarelu je. Chcete nahradit jeho vyznamy?");
-    return platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) == platform::IDYES;
-}
-
 void CDictView::OnNewWord()
 {
     try {
@@ -167,8 +160,10 @@ void CDictView::OnEditWord()
         return;
     try {
         const std::string oldHeadword = m_wndList->GetText(index);
-        const CWordData entry = LookupOrReport(oldHeadword);
+        bool found = false;
+        const CWordData entry = LookupOrReport(oldHeadword, &found);
         CWordDlg dlg;
+        dlg.m_bExistingEntry = found;
         dlg.m_strEntryWord = entry.GetHeadword();
         entry.GetMeanings(dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
         if (platform::RunModal(dlg) != QDialog::Accepted)

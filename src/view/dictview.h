@@ -88,8 +88,6 @@ private:
     bool ReportFileResult(const dictfile::Result &result);
     bool SaveResult(const dictfile::Result &result);
     void SetCaption();
-    // Asks whether a headword already in the dictionary may take new meanings.
-    bool AskReplace(const std::string &headword);
 
     DictDocument m_document;
     SortedListBox *m_wndList;

@@ -48,6 +48,8 @@ public:
         return CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
     }
 
+    bool AskReplace(const std::string &headword) override { return ::AskReplace(headword); }
+
     void StoreNewWord(const CWordData &entry) override { m_document.SetWord(entry); }
 
     void ReportOutOfMemory(const QString &text) override { platform::ReportOutOfMemory(text); }

@@ -1,6 +1,7 @@
 #include "finddlg.h"
 
 #include "dictionary/codepage.h"
+#include "dictionary/text.h"
 #include "platform/dialogunits.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,11 @@ CFindDlg::CFindDlg(QWidget *parent)
 
 void CFindDlg::accept()
 {
+    if (const qsizetype at = text::FirstControlCharacter(m_edit->text()); at >= 0) {
+        platform::MessageBox(
+            text::ControlCharacterMessage(QStringLiteral("Hledaný text"), m_edit->text()[at].unicode()));
+        return;
+    }
     std::string bytes;
     if (!codepage::fromUnicode(m_edit->text(), &bytes)) {
         platform::MessageBox(codepage::unsupportedTextMessage(m_edit->text()));

@@ -21,6 +21,9 @@ public:
     CWordData::StringArray m_astrEntryMeanings;
     int m_nEntryMeanings = 0;
     std::string m_strEntryWord;
+    // The preset is an entry of the dictionary: what the user leaves as it
+    // was shown comes back with its exact bytes, whatever it holds.
+    bool m_bExistingEntry = false;
 
 public slots:
     void accept() override;  // OnOK
@@ -30,9 +33,22 @@ protected:
 
 private:
     void OnInitDialog();
+    // The lines of the meaning box, each one meaning unless it belongs to a
+    // stored meaning that came back whole.
+    QStringList MeaningLines() const;
+
+    // The preset as the boxes showed it: the headword and each meaning's lines.
+    std::string m_strPresetWord;
+    QString m_strShownWord;
+    CWordData::StringArray m_astrPresetMeanings;
+    std::vector<QStringList> m_aShownMeanings;
 
     QLineEdit *m_editWord;
     QPlainTextEdit *m_editMeanings;
     QPushButton *m_btnOk;
     bool m_bInitialised = false;
 };
+
+// Asks whether a headword already in the dictionary may take the meanings
+// just typed for it; true for "Ano".
+bool AskReplace(const std::string &headword);

@@ -14,9 +14,10 @@ class FakeHost : public drill::DrillHost
 {
 public:
     WordMap words;
-    QList<int> answers;  // the question dialog's results, in order
-    QStringList edits;   // per headword dialog: "=" keeps the word, "-" cancels, else the new headword
-    QStringList asked, edited, stored, reported;
+    QList<int> answers;    // the question dialog's results, in order
+    QStringList edits;     // per headword dialog: "=" keeps the word, "-" cancels, else the new headword
+    QList<bool> replaces;  // the replace question's answers, in order
+    QStringList asked, edited, askedReplace, stored, reported;
     bool overrun = false;  // a dialog was opened that the script did not expect
 
     explicit FakeHost(const QStringList &headwords)
@@ -42,6 +43,12 @@ public:
             return std::nullopt;
         const std::string headword = edit == "=" ? word : cp(edit);
         return CWordData(headword, {"new"}, 1);
+    }
+    bool AskReplace(const std::string &headword) override
+    {
+        askedReplace << codepage::toUnicode(headword);
+        overrun = overrun || replaces.isEmpty();
+        return !replaces.isEmpty() && replaces.takeFirst();
     }
     void StoreNewWord(const CWordData &entry) override
     {
@@ -96,9 +103,6 @@ private slots:
         QTest::newRow("the headword as the user left it")
             << QStringList{"pes"} << QStringList{} << QList<int>{yes} << QStringList{"Pes"}
             << QStringList{"Pes/new"} << QStringList{"pes"} << QStringList{"pes"} << QStringList{"Pes"};
-        QTest::newRow("renamed onto a headword in the dictionary replaces it")
-            << QStringList{"pes", "čokl"} << QStringList{"čokl"} << QList<int>{yes} << QStringList{"čokl"}
-            << QStringList{"čokl/new", "čokl/new"} << QStringList{"pes"} << QStringList{"pes"} << QStringList{"čokl"};
         QTest::newRow("an added word is found at its next occurrence")
             << QStringList{"pes", "pes"} << QStringList{} << QList<int>{yes} << QStringList{"="}
             << QStringList{"pes/new", "pes/new"} << QStringList{"pes"} << QStringList{"pes"} << QStringList{"pes"};
@@ -159,9 +163,68 @@ private slots:
         QVERIFY(host.answers.isEmpty());
         QVERIFY(host.edits.isEmpty());
         QVERIFY(host.reported.isEmpty());
+        QVERIFY(host.askedReplace.isEmpty());
         // What was stored is in the dictionary as the drill list has it.
         for (const QString &h : std::as_const(host.stored))
             QCOMPARE(meaningsOf(host.words, h), QStringList{"new"});
+    }
+
+    // An entry made under a headword the dictionary has: the replace
+    // question first, as F3 asks it; "Ne" stores nothing and leaves the
+    // word out of the drill.
+    void replaceQuestion_data()
+    {
+        // clang-format off
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QStringList>("dictionary");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QList<bool>>("replaces");
+        QTest::addColumn<QStringList>("drill");
+        QTest::addColumn<QStringList>("askedReplace");
+        QTest::addColumn<QStringList>("stored");
+
+        const int yes = 6, yesAll = 1023;
+        QTest::newRow("renamed onto a headword, Ano replaces it")
+            << QStringList{"pes", "čokl"} << QStringList{"čokl"} << QList<int>{yes} << QStringList{"čokl"}
+            << QList<bool>{true} << QStringList{"čokl/new", "čokl/new"} << QStringList{"čokl"} << QStringList{"čokl"};
+        QTest::newRow("renamed onto a headword, Ne leaves it and the word out")
+            << QStringList{"pes", "čokl"} << QStringList{"čokl"} << QList<int>{yes} << QStringList{"čokl"}
+            << QList<bool>{false} << QStringList{"čokl/dict"} << QStringList{"čokl"} << QStringList{};
+        QTest::newRow("Ano všem still asks each replacement")
+            << QStringList{"a", "b", "c"} << QStringList{"x"} << QList<int>{yesAll} << QStringList{"x", "x", "="}
+            << QList<bool>{false, true} << QStringList{"x/new", "c/new"} << QStringList{"x", "x"}
+            << QStringList{"x", "c"};
+        QTest::newRow("renamed onto a word added just before")
+            << QStringList{"a", "b"} << QStringList{} << QList<int>{yes, yes} << QStringList{"=", "a"}
+            << QList<bool>{false} << QStringList{"a/new"} << QStringList{"a"} << QStringList{"a"};
+        // clang-format on
+    }
+    void replaceQuestion()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, dictionary);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, edits);
+        QFETCH(QList<bool>, replaces);
+        FakeHost host(dictionary);
+        host.answers = answers;
+        host.edits = edits;
+        host.replaces = replaces;
+
+        const drill::DrillList list = drill::BuildDrillList(cp(words), host);
+
+        QTEST(describe(list), "drill");
+        QTEST(host.askedReplace, "askedReplace");
+        QTEST(host.stored, "stored");
+        QVERIFY(!host.overrun);
+        QVERIFY(host.answers.isEmpty() && host.edits.isEmpty() && host.replaces.isEmpty());
+        // The dictionary holds what the drill list has under each headword.
+        for (const CWordData &e : list) {
+            const CWordData *stored = host.words.Find(e.GetHeadword());
+            QVERIFY(stored);
+            QCOMPARE(*stored, e);
+        }
     }
 
     void outOfMemoryWhileAppending()

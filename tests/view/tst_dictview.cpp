@@ -1,5 +1,6 @@
 // The dictionary view and its headword commands, headless, with every answer
 // and dialog scripted.
+#include "dictionary/text.h"
 #include "guitestutil.h"
 #include "platform/sortedlistbox.h"
 #include "view/dictview.h"
@@ -7,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 
 using namespace testutil;
@@ -36,6 +38,32 @@ double contrast(const QColor &a, const QColor &b)
     };
     const double la = lum(a), lb = lum(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A dictionary of one entry, given as the bytes it holds.
+bool writeEntry(const QString &path, const QByteArray &headword, const QList<QByteArray> &meanings)
+{
+    WordMap words;
+    words.InitHashTable(WordMap::kDictionaryBuckets);
+    CWordData::StringArray m;
+    for (const QByteArray &b : meanings)
+        m.push_back(b.toStdString());
+    words.SetAt(headword.toStdString(), CWordData(headword.toStdString(), m, int(m.size())));
+    return dictfile::SaveDictionary(path, words).ok();
+}
+
+QList<QByteArray> meaningBytes(const CWordData &entry)
+{
+    QList<QByteArray> out;
+    entry.ForEachMeaning([&out](std::string_view m) { out << QByteArray(m.data(), qsizetype(m.size())); });
+    return out;
+}
+
+// Puts `text` on the clipboard and pastes it into the widget with the keys.
+void paste(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
 }
 
 QPalette paletteWith(const QColor &base, const QColor &text)
@@ -318,6 +346,7 @@ private slots:
         QString meaning;
         for (int i = 0; meaning.size() < 5000; ++i)
             meaning += QStringLiteral("význam %1, ").arg(i);
+        meaning += QStringLiteral("konec");               // blanks at the ends of a typed meaning would go
         const QString head = QString(300, QChar(0x10D));  // "č" 300 times
         Script::queueDialog([&](QDialog &d) {
             QLineEdit *word = d.findChild<QLineEdit *>("editWord");
@@ -362,6 +391,302 @@ private slots:
         const bool yes = answer == platform::IDYES;
         QCOMPARE(meaningsOf(v.document().Words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
         QCOMPARE(v.document().IsModified(), yes);
+    }
+
+    // Blanks around a typed headword do not make a new one: "pes " is "pes",
+    // and a headword of blanks only is no headword.
+    void newWordBlanks_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("meanings");
+        QTest::addColumn<int>("answer");  // to the replace question; 0: not asked
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("headword");  // stored; empty: the dictionary is as it was
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("spaces only") << "   " << "cat" << 0 << false << "" << QStringList();
+        QTest::newRow("tab and no-break space only") << "\t\u00A0 " << "cat" << 0 << false << "" << QStringList();
+        QTest::newRow("trailing blank, No") << "pes " << "cur" << int(platform::IDNO) << true << ""
+                                             << QStringList();
+        QTest::newRow("leading blank, Yes") << " pes" << "cur" << int(platform::IDYES) << true << "pes"
+                                            << QStringList{"cur"};
+        QTest::newRow("padded headword and meanings") << "\u00A0kocour\t" << " tomcat \n \t\nmale\u00A0cat\u00A0"
+                                                      << 0 << true << "kocour" << QStringList{"tomcat", "male\u00A0cat"};
+        QTest::newRow("meanings of blanks only") << "kocour" << " \n\t\n\u00A0" << 0 << false << ""
+                                                 << QStringList();
+        // clang-format on
+    }
+    void newWordBlanks()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, meanings);
+        QFETCH(int, answer);
+        QFETCH(bool, accepted);
+        QFETCH(QString, headword);
+        QFETCH(QStringList, stored);
+        CDictView &v = start();
+        bool stayedOpen = false;
+        Script::queueDialog([&](QDialog &d) {
+            d.findChild<QLineEdit *>("editWord")->setText(word);
+            d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText(meanings);
+            QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+            stayedOpen = d.isVisible();
+        });
+        if (answer)
+            Script::queueAnswer(answer);
+        v.OnNewWord();
+        QCOMPARE(stayedOpen, !accepted);
+        if (answer) {
+            QCOMPARE(Script::messageTexts(), QStringList{"Heslo pes uz ve vokarelu je. Chcete nahradit jeho vyznamy?"});
+        } else {
+            QVERIFY(Script::messages().isEmpty());
+        }
+        // No headword looks like another: every one is stored without blanks at its ends.
+        v.document().Words().ForEach([](const CWordData &e) {
+            const QString h = codepage::toUnicode(e.GetHeadword());
+            QCOMPARE(h, text::TrimBlanks(h).toString());
+        });
+        QCOMPARE(v.wordList()->displayTexts().count("pes"), 1);
+        QCOMPARE(v.wordList()->GetCount(), v.document().Words().GetCount());
+        if (headword.isEmpty()) {
+            QCOMPARE(v.document().Words().GetCount(), 5);
+            QCOMPARE(meaningsOf(v.document().Words(), "pes"), (QStringList{"dog", "hound"}));
+            QVERIFY(!v.document().IsModified());
+        } else {
+            QCOMPARE(meaningsOf(v.document().Words(), headword), stored);
+            QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
+        }
+    }
+
+    // Control characters cannot be seen: typed or pasted, they are refused
+    // with a message and the dialog stays open.
+    void controlCharactersRefused_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("box");  // "word", "meanings" or "find"
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tab inside a headword") << "word" << "p\tes"
+            << "Heslo obsahuje neviditelný řídicí znak tabulátor (U+0009). Odstraňte ho, prosím.";
+        QTest::newRow("line feed in a headword") << "word" << "pes\nkocka"
+            << "Heslo obsahuje neviditelný řídicí znak konec řádku (U+000A). Odstraňte ho, prosím.";
+        QTest::newRow("escape in a meaning") << "meanings" << "dog\ncu\x1Br"
+            << "Význam na řádku 2 obsahuje neviditelný řídicí znak U+001B. Odstraňte ho, prosím.";
+        QTest::newRow("delete after an empty line") << "meanings" << "dog\n\n\x7F"
+            << "Význam na řádku 3 obsahuje neviditelný řídicí znak U+007F. Odstraňte ho, prosím.";
+        QTest::newRow("C1 control in a meaning") << "meanings" << "dog\u0085"
+            << "Význam na řádku 1 obsahuje neviditelný řídicí znak U+0085. Odstraňte ho, prosím.";
+        QTest::newRow("find text") << "find" << "p\x01"
+            << "Hledaný text obsahuje neviditelný řídicí znak U+0001. Odstraňte ho, prosím.";
+        // clang-format on
+    }
+    void controlCharactersRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        CDictView &v = start();
+        bool stayedOpen = false;
+        Script::queueDialog([&](QDialog &d) {
+            QApplication::setActiveWindow(&d);
+            QTRY_VERIFY(QApplication::focusWidget());
+            if (box == "find") {
+                QTRY_COMPARE(QApplication::focusWidget(), d.findChild<QWidget *>("editFind"));
+                paste(pasted);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                stayedOpen = d.isVisible();
+                return;
+            }
+            auto *word = d.findChild<QLineEdit *>("editWord");
+            auto *meanings = d.findChild<QPlainTextEdit *>("editMeanings");
+            QTRY_COMPARE(QApplication::focusWidget(), word);
+            if (box == "word") {
+                paste(pasted);
+                meanings->setPlainText("dog");
+            } else {
+                word->setText("kocour");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), meanings);
+                paste(pasted);
+            }
+            QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+            stayedOpen = d.isVisible();
+        });
+        if (box == "find")
+            v.OnFindWord();
+        else
+            v.OnNewWord();
+        QVERIFY(stayedOpen);
+        QCOMPARE(Script::messageTexts(), QStringList{message});
+        QCOMPARE(v.document().Words().GetCount(), 5);
+        QVERIFY(v.document().FindHistory().empty());
+        QVERIFY(!v.document().IsModified());
+    }
+
+    // F4 and OK without a change leave the entry as it was, byte for byte,
+    // whatever its meanings hold; the saved file is the file it came from.
+    void editUnchangedKeepsBytes_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("headword");
+        QTest::addColumn<QList<QByteArray>>("meanings");
+        QTest::newRow("line feed inside") << QByteArray("pes") << QList<QByteArray>{"dog\nhound", "cur"};
+        QTest::newRow("carriage return inside") << QByteArray("pes") << QList<QByteArray>{"dog\rhound"};
+        QTest::newRow("CR LF inside") << QByteArray("pes") << QList<QByteArray>{"cur", "dog\r\nhound"};
+        QTest::newRow("line break at the end") << QByteArray("pes") << QList<QByteArray>{"dog\r\n", "cur"};
+        QTest::newRow("line breaks only") << QByteArray("pes") << QList<QByteArray>{"\n", "\r\n\r", "x"};
+        QTest::newRow("empty meanings") << QByteArray("pes") << QList<QByteArray>{"", "dog", ""};
+        QTest::newRow("only an empty meaning") << QByteArray("pes") << QList<QByteArray>{""};
+        QTest::newRow("several empty meanings") << QByteArray("pes") << QList<QByteArray>{"dog", "", "", "cur"};
+        QTest::newRow("blanks at the ends") << QByteArray(" pes\t") << QList<QByteArray>{" dog ", "\xA0" "cur\t"};
+        QTest::newRow("control characters") << QByteArray("p\x01" "es") << QList<QByteArray>{"a\x1B" "b", "\x7F"};
+        QTest::newRow("bytes the code page leaves undefined") << QByteArray("pes\x98")
+                                                              << QList<QByteArray>{"\x81", "dog\x83"};
+        // clang-format on
+    }
+    void editUnchangedKeepsBytes()
+    {
+        QFETCH(QByteArray, headword);
+        QFETCH(QList<QByteArray>, meanings);
+        QVERIFY(writeEntry("a.dct", headword, meanings));
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=a.dct\r\n");
+        CDictView &v = start({});
+        const QByteArray before = readFile("a.dct");
+        clickLine(0);
+        Script::queueDialog([](QDialog &d) {
+            QApplication::setActiveWindow(&d);
+            QTRY_COMPARE(QApplication::focusWidget(), d.findChild<QWidget *>("editWord"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        v.OnEditWord();
+        QVERIFY(Script::messages().isEmpty());
+        // Confirmed, not refused.
+        QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - a.dct*"));
+        QCOMPARE(v.document().Words().GetCount(), 1);
+        QCOMPARE(v.wordList()->GetCount(), 1);
+        const CWordData *entry = v.document().Find(headword.toStdString());
+        QVERIFY(entry);
+        QCOMPARE(meaningBytes(*entry), meanings);
+        QVERIFY(v.OnSaveDictionary());
+        QCOMPARE(readFile("a.dct"), before);
+    }
+
+    // An edited meaning is taken as typed, one per line; the meanings around
+    // it, unchanged, keep their bytes.
+    void editSomeMeaningsKeepsTheRest_data()
+    {
+        // The entry below shows as "a", "b", "", "old", "x", "y", " kept ".
+        // clang-format off
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::newRow("one edited") << "a\nb\n\nnew\nx\ny\n kept "
+            << QList<QByteArray>{"a\nb", "", "new", "x\ry", " kept "};
+        QTest::newRow("one edited with blanks") << "a\nb\n\n\tnew \nx\ny\n kept "
+            << QList<QByteArray>{"a\nb", "", "new", "x\ry", " kept "};
+        QTest::newRow("first and last edited") << "A\nb\n\nold\nx\ny\nkept"
+            << QList<QByteArray>{"A", "b", "", "old", "x\ry", "kept"};
+        QTest::newRow("one removed") << "a\nb\n\nx\ny\n kept "
+            << QList<QByteArray>{"a\nb", "", "x\ry", " kept "};
+        QTest::newRow("one added") << "a\nb\n\nold\nnew one\nx\ny\n kept "
+            << QList<QByteArray>{"a\nb", "", "old", "new one", "x\ry", " kept "};
+        QTest::newRow("an empty line added") << "a\nb\n\n\nold\nx\ny\n kept "
+            << QList<QByteArray>{"a\nb", "", "old", "x\ry", " kept "};
+        QTest::newRow("a line of a two-line meaning edited") << "a\nB\n\nold\nx\ny\n kept "
+            << QList<QByteArray>{"a", "B", "", "old", "x\ry", " kept "};
+        // clang-format on
+    }
+    void editSomeMeaningsKeepsTheRest()
+    {
+        QFETCH(QString, box);
+        QFETCH(QList<QByteArray>, expected);
+        QVERIFY(writeEntry("a.dct", "pes", {"a\nb", "", "old", "x\ry", " kept "}));
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=a.dct\r\n");
+        CDictView &v = start({});
+        clickLine(0);
+        QString shown;
+        Script::queueDialog([&](QDialog &d) {
+            auto *meanings = d.findChild<QPlainTextEdit *>("editMeanings");
+            shown = meanings->toPlainText();
+            meanings->setPlainText(box);
+            QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        v.OnEditWord();
+        QCOMPARE(shown, QStringLiteral("a\nb\n\nold\nx\ny\n kept "));
+        QVERIFY(Script::messages().isEmpty());
+        QCOMPARE(meaningBytes(*v.document().Find("pes")), expected);
+        QCOMPARE(meaningBytes(v.pane()->CurrentWord()), expected);
+    }
+
+    // A stored meaning comes back only whole: all its lines, in a row, once.
+    void editMatchesWholeMeanings_data()
+    {
+        // clang-format off
+        QTest::addColumn<QList<QByteArray>>("stored");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::newRow("the last meaning ends like the first") << QList<QByteArray>{"x", "a\nx"} << "x"
+                                                              << QList<QByteArray>{"x"};
+        QTest::newRow("the last meaning is the first one's last line") << QList<QByteArray>{"q\na", "a"} << "q\na"
+                                                                       << QList<QByteArray>{"q\na"};
+        QTest::newRow("two equal meanings, one left") << QList<QByteArray>{"a", "a"} << "a" << QList<QByteArray>{"a"};
+        QTest::newRow("swapped: the longer one kept") << QList<QByteArray>{"p\nq", " r "} << " r \np\nq"
+                                                      << QList<QByteArray>{"r", "p\nq"};
+        QTest::newRow("a line moved out of a meaning") << QList<QByteArray>{"p\nq", "r"} << "p\nr\nq"
+                                                       << QList<QByteArray>{"p", "r", "q"};
+        // So many lines between two edits that they are matched one by one.
+        QList<QByteArray> many, manyKept;
+        QStringList manyBox;
+        for (int i = 0; i < 1200; ++i) {
+            const QByteArray m = QByteArray::number(i) + (i % 100 == 50 ? "\r\n" + QByteArray::number(i) : " ");
+            many << m;
+            manyKept << (i == 0 || i == 1199 ? "zmena" : m);
+            manyBox << (i == 0 || i == 1199 ? "zmena" : QString::fromLatin1(m).replace("\r\n", "\n"));
+        }
+        QTest::newRow("many meanings, the first and last edited") << many << manyBox.join('\n') << manyKept;
+        // clang-format on
+    }
+    void editMatchesWholeMeanings()
+    {
+        QFETCH(QList<QByteArray>, stored);
+        QFETCH(QString, box);
+        QFETCH(QList<QByteArray>, expected);
+        QVERIFY(writeEntry("a.dct", "pes", stored));
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=a.dct\r\n");
+        CDictView &v = start({});
+        clickLine(0);
+        Script::queueDialog([&](QDialog &d) {
+            d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText(box);
+            QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        v.OnEditWord();
+        QVERIFY(Script::messages().isEmpty());
+        QCOMPARE(meaningBytes(*v.document().Find("pes")), expected);
+    }
+
+    // The same edit made with the keys: the line of "old" retyped.
+    void editOneMeaningWithTheKeys()
+    {
+        QVERIFY(writeEntry("a.dct", "pes", {"a\nb", "", "old", "x\ry"}));
+        writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=a.dct\r\n");
+        CDictView &v = start({});
+        clickLine(0);
+        Script::queueDialog([&](QDialog &d) {
+            QApplication::setActiveWindow(&d);
+            QTRY_COMPARE(QApplication::focusWidget(), d.findChild<QWidget *>("editWord"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d.findChild<QWidget *>("editMeanings"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ShiftModifier);
+            for (const QChar c : QStringLiteral(" nový "))
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        v.OnEditWord();
+        QCOMPARE(meaningBytes(*v.document().Find("pes")),
+                 (QList<QByteArray>{"a\nb", "", QByteArray::fromStdString(cp("nový")), "x\ry"}));
     }
 
     void editWord()

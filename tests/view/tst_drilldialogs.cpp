@@ -316,6 +316,65 @@ private slots:
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
     }
 
+    // A word added on the way that turns out to be a headword the dictionary
+    // has (renamed in the headword dialog, or blanks trimmed) is asked about
+    // as F3 asks: "Ano" replaces its meanings, "Ne" leaves it and the word
+    // out of the drill, as a word the user declined to add.
+    void addedWordThatExists_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("topics");
+        QTest::addColumn<QString>("typed");  // the headword typed over the preset one; empty: left as it is
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("drilled");
+        QTest::newRow("renamed onto pes, Ano") << QByteArray("[T]\r\nkůň\r\nkočka\r\n") << "pes"
+                                               << int(platform::IDYES) << QStringList{"pes", "kočka"};
+        QTest::newRow("renamed onto pes, Ne") << QByteArray("[T]\r\nkůň\r\nkočka\r\n") << "pes"
+                                              << int(platform::IDNO) << QStringList{"kočka"};
+        QTest::newRow("topic word with a trailing blank, Ano") << QByteArray("[T]\r\npes \r\nkočka\r\n") << ""
+                                                               << int(platform::IDYES) << QStringList{"pes", "kočka"};
+        QTest::newRow("topic word with a trailing blank, Ne") << QByteArray("[T]\r\npes \r\nkočka\r\n") << ""
+                                                              << int(platform::IDNO) << QStringList{"kočka"};
+        // clang-format on
+    }
+    void addedWordThatExists()
+    {
+        QFETCH(QByteArray, topics);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QStringList, drilled);
+        CDictView &v = start(topics);
+        Script::queueDialog([&](QDialog &d) {
+            tick(d, {"T"});
+            click(d, "okButton");
+        });
+        Script::queueDialog([](QDialog &d) { click(d, "yesButton"); });
+        Script::queueDialog([&](QDialog &d) {
+            if (!typed.isEmpty())
+                d.findChild<QLineEdit *>("editWord")->setText(typed);
+            d.findChild<QPlainTextEdit *>("editMeanings")->setPlainText("cur");
+            click(d, "okButton");
+        });
+        Script::queueAnswer(answer);
+        QStringList seen;
+        QString runCaption;
+        Script::queueDialog(readRun(seen, runCaption));
+        v.OnLearning();
+        QCOMPARE(Script::messages().size(), 1);
+        QCOMPARE(Script::messages().constFirst().text,
+                 QStringLiteral("Heslo pes uz ve vokarelu je. Chcete nahradit jeho vyznamy?"));
+        QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
+        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
+        QCOMPARE(seen, drilled);
+        const bool yes = answer == platform::IDYES;
+        QCOMPARE(meaningsOf(v.document().Words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
+        QCOMPARE(v.wordList()->displayTexts(), (QStringList{"kočka", "modrá", "pes"}));
+        QCOMPARE(v.document().Words().GetCount(), 3);
+        QCOMPARE(v.document().IsModified(), yes);
+        QCOMPARE(v.windowTitle(),
+                 yes ? QStringLiteral("Vokarel - zvirata.dct*") : QStringLiteral("Vokarel - zvirata.dct"));
+    }
+
     // "Ano všem" asks no more; the headword dialog of each word still comes,
     // and cancelling one skips only that word. Esc counts as "Ne".
     void answersForAll_data()
