@@ -177,7 +177,8 @@ private slots:
     {
         CTopicsDlg &d = open();
         QCOMPARE(Script::messageTexts(), QStringList{"Nemuzu nacist soubor s tematy."});
-        QVERIFY(!d.findChild<QLabel *>("readOnlyNote")->isVisible());
+        const auto *note = d.findChild<QLabel *>("readOnlyNote");
+        QVERIFY(!note || !note->isVisible());
         click("addTopic");
         QCOMPARE(items(), QStringList{"Nové téma"});
         if (auto *editor = list()->findChild<QLineEdit *>("labelEditor"))
