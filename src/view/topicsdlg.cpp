@@ -219,8 +219,8 @@ void CTopicsDlg::OnInitDialog()
     SetBoxWritable(false);
     topics::TopicList opened;
     QString error;
-    m_outcome = topics::LoadTopicFile(opened, topics::TopicFileName(), &error);
-    switch (m_outcome) {
+    const topics::LoadOutcome outcome = topics::LoadTopicFile(opened, topics::TopicFileName(), &error);
+    switch (outcome) {
     case topics::LoadOutcome::NoFile: platform::MessageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
     case topics::LoadOutcome::Unreadable:
         platform::MessageBox(QStringLiteral("Nemuzu nacist soubor s tematy."));

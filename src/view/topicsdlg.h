@@ -61,7 +61,6 @@ private:
     QPushButton *m_btnAdd;
     QPushButton *m_btnRemove;
     QLabel *m_wndReadOnlyNote;
-    topics::LoadOutcome m_outcome = topics::LoadOutcome::NoFile;
     bool m_bInitialised = false;
     bool m_bUndoing = false;
     bool m_bShownInPart = false;
