@@ -1,7 +1,9 @@
-// Feeds arbitrary text to the topic file readers. What loads must write and
-// load back the same; every reader must agree with the loaded list.
+// Feeds arbitrary text to the topic file readers and writers. What loads must
+// write and load back the same; every reader must agree with the loaded list;
+// filing a word and applying editor edits must keep every other topic's words.
 #include "topics/topicfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace topics;
@@ -20,30 +22,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (ParseTopics(written, back) != LoadOutcome::Loaded || FormatTopics(back) != written)
             std::abort();
         for (int t = 0; t < list.GetCount(); ++t) {
-            if (list.Name(t) != names[size_t(t)])
+            // Names are unique, and a name's words are the topic's.
+            if (list.Name(t) != names[size_t(t)] || list.Find(list.Name(t)) != t)
                 std::abort();
-            // The words of a name are those of every topic that has it.
-            if (list.Find(list.Name(t)) == t) {
-                std::vector<std::string> all;
-                for (int u = t; u < list.GetCount(); ++u) {
-                    if (list.Name(u) == list.Name(t))
-                        all.insert(all.end(), list.Words(u).begin(), list.Words(u).end());
-                }
-                if (TopicWordsIn(text, list.Name(t)) != all)
-                    std::abort();
-            }
+            if (TopicWordsIn(text, list.Name(t)) != list.Words(t))
+                std::abort();
         }
     } else if (list.GetCount() != 0) {
         std::abort();
     }
     if (!names.empty()) {
-        // The word goes in once under each line that reads exactly "[name]".
-        const std::string header = "[" + names.front() + "]";
-        const std::vector<std::string> lines = SplitLines(text);
-        size_t matches = 0;
-        for (const std::string &line : lines)
-            matches += line == header;
-        if (SplitLines(InsertWord(text, names.front(), "x")).size() != lines.size() + matches)
+        // The word goes in once, first under the topic; no other topic changes.
+        int inserted = 0;
+        const std::string filed = InsertWord(text, names.front(), "x", &inserted);
+        if (inserted != 1 || TopicNamesIn(filed) != names)
+            std::abort();
+        std::vector<std::string> expected{"x"};
+        const std::vector<std::string> before = TopicWordsIn(text, names.front());
+        expected.insert(expected.end(), before.begin(), before.end());
+        if (TopicWordsIn(filed, names.front()) != expected)
+            std::abort();
+        for (size_t n = 1; n < names.size(); ++n) {
+            if (TopicWordsIn(filed, names[n]) != TopicWordsIn(text, names[n]))
+                std::abort();
+        }
+    }
+    {
+        // An editor that opened on this text and added one topic leaves every
+        // other topic's words as they are.
+        TopicEdits edits(list);
+        edits.SetWords(edits.AddTopic("\x01new"), {"w"});
+        const AppliedEdits applied = ApplyEditsTo(text, edits);
+        for (const std::string &name : names) {
+            if (name != "\x01new" && TopicWordsIn(applied.text, name) != TopicWordsIn(text, name))
+                std::abort();
+        }
+        const std::vector<std::string> added = TopicWordsIn(applied.text, "\x01new");
+        if (std::find(added.begin(), added.end(), "w") == added.end())
             std::abort();
     }
     return 0;

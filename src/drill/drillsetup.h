@@ -30,8 +30,8 @@ enum class DrillKind { Learning, Testing };
 // The set-up dialog's caption for each drill.
 QString SetupTitle(DrillKind kind);
 
-// The topic names for the check list, in Czech alphabetical order. A name
-// whose header repeats in the file is listed as often.
+// The topic names for the check list, in Czech alphabetical order, each
+// once, however often its header repeats in the file.
 std::vector<std::string> SortedTopicNames(const QString &path = topics::TopicFileName());
 
 struct CollectedWords
@@ -50,7 +50,8 @@ using TopicReader = std::function<std::optional<std::vector<std::string>>(std::s
 
 // The words of the ticked topics, topic by topic in the order given, each
 // topic's words in file order: blank lines are words, and a header that
-// occurs twice gives both its sections. Nothing removes duplicates.
+// occurs twice gives both its sections, each word once. A word under two
+// ticked topics comes twice.
 CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames,
                                  const QString &path = topics::TopicFileName());
 CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read);

@@ -116,14 +116,16 @@ QString questionCaption()
     return QStringLiteral("Potvrzeni");
 }
 
-int MessageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon)
+int MessageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon, int defaultAnswer)
 {
     if (modals().terminating)
         return cancelAnswer(buttons);
     const QString title = caption.isEmpty() ? applicationTitle() : caption;
+    if (defaultAnswer == 0)
+        defaultAnswer = buttons == Buttons::Ok ? IDOK : IDYES;
     ScriptState &s = state();
     if (s.enabled) {
-        s.messages.push_back(ShownMessage{text, title, buttons, icon});
+        s.messages.push_back(ShownMessage{text, title, buttons, icon, defaultAnswer});
         if (s.answers.empty())
             return cancelAnswer(buttons);
         const int answer = s.answers.front();
@@ -139,16 +141,20 @@ int MessageBox(const QString &text, const QString &caption, Buttons buttons, Ico
         return b;
     };
     switch (buttons) {
-    case Buttons::Ok: box.setDefaultButton(add(QStringLiteral("OK"), QMessageBox::AcceptRole, IDOK)); break;
+    case Buttons::Ok: add(QStringLiteral("OK"), QMessageBox::AcceptRole, IDOK); break;
     case Buttons::YesNo:
-        box.setDefaultButton(add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES));
+        add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES);
         escape = add(QStringLiteral("&Ne"), QMessageBox::NoRole, IDNO);
         break;
     case Buttons::YesNoCancel:
-        box.setDefaultButton(add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES));
+        add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES);
         add(QStringLiteral("&Ne"), QMessageBox::NoRole, IDNO);
         escape = add(QStringLiteral("Storno"), QMessageBox::RejectRole, IDCANCEL);
         break;
+    }
+    for (QAbstractButton *b : box.buttons()) {
+        if (b->property("answer").toInt() == defaultAnswer)
+            box.setDefaultButton(qobject_cast<QPushButton *>(b));
     }
     if (escape)
         box.setEscapeButton(escape);

@@ -21,9 +21,10 @@ QString applicationTitle();  // "Vokarel": the caption when none is given
 QString questionCaption();   // "Potvrzeni"
 
 // Shows a message box and returns the button chosen (Esc and the close box
-// give IDCANCEL where there is a Cancel button, else IDNO or IDOK).
+// give IDCANCEL where there is a Cancel button, else IDNO or IDOK). Enter
+// presses the button of `defaultAnswer`; 0 means the first one.
 int MessageBox(const QString &text, const QString &caption = QString(), Buttons buttons = Buttons::Ok,
-               Icon icon = Icon::None);
+               Icon icon = Icon::None, int defaultAnswer = 0);
 // An OK box with the exclamation icon and the application title.
 int AfxMessageBox(const QString &text);
 
@@ -62,6 +63,7 @@ struct ShownMessage
     QString caption;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    int defaultAnswer = IDOK;  // the answer Enter would give
 };
 
 class Script

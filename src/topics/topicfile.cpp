@@ -4,7 +4,11 @@
 #include "fileio/fileerror.h"
 #include "fileio/safefile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace topics {
 namespace {
@@ -16,14 +20,21 @@ std::string_view view(const QByteArray &bytes)
     return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
-std::optional<QByteArray> readAll(const QString &path, QString *error = nullptr)
+LoadOutcome readAll(const QString &path, QByteArray &data, QString *error = nullptr)
 {
-    QByteArray data;
     if (const int cause = safefile::ReadWhole(path, data)) {
         if (error)
             *error = fileerror::ReadFailed(path, cause);
-        return std::nullopt;
+        return cause == ENOENT ? LoadOutcome::NoFile : LoadOutcome::Unreadable;
     }
+    return LoadOutcome::Loaded;
+}
+
+std::optional<QByteArray> readAll(const QString &path)
+{
+    QByteArray data;
+    if (readAll(path, data) != LoadOutcome::Loaded)
+        return std::nullopt;
     return data;
 }
 
@@ -46,6 +57,144 @@ void appendLine(std::string &out, std::string_view line)
 {
     out.append(line);
     out.append(kEol);
+}
+
+bool contains(const std::vector<std::string> &words, const std::string &word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Each word once, in the order of its first appearance.
+std::vector<std::string> eachOnce(std::vector<std::string> words)
+{
+    std::vector<std::string> out;
+    out.reserve(words.size());  // never moves, so the views in `seen` hold
+    std::unordered_set<std::string_view> seen;
+    for (std::string &w : words) {
+        if (seen.count(w))
+            continue;
+        out.push_back(std::move(w));
+        seen.insert(out.back());
+    }
+    return out;
+}
+
+// One line as read, with and without its end.
+struct Line
+{
+    std::string_view content;
+    std::string_view whole;
+};
+
+std::vector<Line> linesOf(std::string_view text)
+{
+    // Lines of any length are taken whole; the CR of a CR LF is no part of a line.
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t nl = text.find('\n', start);
+        const size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+        size_t end = nl == std::string_view::npos ? text.size() : nl;
+        if (nl != std::string_view::npos && end > start && text[end - 1] == '\r')
+            --end;
+        lines.push_back({text.substr(start, end - start), text.substr(start, next - start)});
+        start = next;
+    }
+    return lines;
+}
+
+// A header and its word lines, as they stand in the file.
+struct Section
+{
+    std::string_view header;
+    std::string_view raw;  // every byte from the header to the next one
+    std::vector<std::string> words;
+};
+
+// A topic: every section of one name, the first one's place in the file.
+struct Topic
+{
+    std::string name;
+    std::vector<size_t> sections;
+    std::vector<std::string> words;  // of all sections, each once when several
+};
+
+struct ParsedFile
+{
+    std::vector<Line> preamble;  // lines before the first header
+    std::vector<Section> sections;
+    std::vector<Topic> topics;  // in the order of first appearance
+};
+
+ParsedFile parse(std::string_view text)
+{
+    ParsedFile file;
+    std::unordered_map<std::string, size_t> topicOf;
+    for (const Line &line : linesOf(text)) {
+        if (IsHeader(line.content)) {
+            std::string name = HeaderName(line.content);
+            auto [it, added] = topicOf.try_emplace(name, file.topics.size());
+            if (added)
+                file.topics.push_back({std::move(name), {}, {}});
+            file.topics[it->second].sections.push_back(file.sections.size());
+            file.sections.push_back({line.content, line.whole, {}});
+        } else if (file.sections.empty()) {
+            file.preamble.push_back(line);
+        } else {
+            Section &s = file.sections.back();
+            s.raw = std::string_view(s.raw.data(), size_t(line.whole.data() + line.whole.size() - s.raw.data()));
+            s.words.emplace_back(line.content);
+        }
+    }
+    for (Topic &t : file.topics) {
+        for (size_t s : t.sections)
+            t.words.insert(t.words.end(), file.sections[s].words.begin(), file.sections[s].words.end());
+        if (t.sections.size() > 1)
+            t.words = eachOnce(std::move(t.words));
+    }
+    return file;
+}
+
+const Topic *findTopic(const ParsedFile &file, std::string_view name)
+{
+    for (const Topic &t : file.topics) {
+        if (t.name == name)
+            return &t;
+    }
+    return nullptr;
+}
+
+// A topic as the editor's OK writes it: its bytes as they were, or a header
+// and its words.
+struct OutTopic
+{
+    std::string name;
+    std::vector<std::string> words;
+    std::string header;
+    std::optional<std::string_view> raw;
+};
+
+OutTopic asItStands(const ParsedFile &file, const Topic &topic)
+{
+    const Section &first = file.sections[topic.sections.front()];
+    OutTopic out{topic.name, topic.words, std::string(first.header), std::nullopt};
+    if (topic.sections.size() == 1)
+        out.raw = first.raw;
+    return out;
+}
+
+OutTopic rewritten(std::string name, std::vector<std::string> words)
+{
+    std::string header = "[" + name + "]";
+    return {std::move(name), std::move(words), std::move(header), std::nullopt};
+}
+
+// Appends a piece of the file; what came before it keeps its last line.
+void appendPiece(std::string &out, std::string_view piece)
+{
+    if (!out.empty() && out.back() != '\n')
+        out += kEol;
+    out.append(piece);
 }
 
 }  // namespace
@@ -87,19 +236,9 @@ void TopicList::Clear()
 
 std::vector<std::string> SplitLines(std::string_view text)
 {
-    // Lines of any length are taken whole; the CR of a CR LF is no part of a line.
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t nl = text.find('\n', start);
-        size_t end = nl == std::string_view::npos ? text.size() : nl;
-        if (nl != std::string_view::npos && end > start && text[end - 1] == '\r')
-            --end;
-        lines.emplace_back(text.substr(start, end - start));
-        if (nl == std::string_view::npos)
-            break;
-        start = nl + 1;
-    }
+    for (const Line &line : linesOf(text))
+        lines.emplace_back(line.content);
     return lines;
 }
 
@@ -110,31 +249,26 @@ bool IsHeader(std::string_view line)
 
 std::string HeaderName(std::string_view line)
 {
-    // The last byte is dropped whatever it is; "]" is not checked.
+    // Blanks after the closing bracket do not count; a header without one
+    // loses its last byte, whatever it is.
+    std::string_view closed = line;
+    while (closed.size() > 1 && (closed.back() == ' ' || closed.back() == '\t'))
+        closed.remove_suffix(1);
+    if (closed.size() >= 2 && closed.back() == ']')
+        return std::string(closed.substr(1, closed.size() - 2));
     return line.size() < 2 ? std::string() : std::string(line.substr(1, line.size() - 2));
 }
 
 LoadOutcome ParseTopics(std::string_view text, TopicList &list)
 {
     list.Clear();
-    const std::vector<std::string> lines = SplitLines(text);
-    if (lines.empty())
+    const ParsedFile file = parse(text);
+    if (file.sections.empty() && file.preamble.empty())
         return LoadOutcome::Empty;
-    if (!IsHeader(lines.front()))
+    if (!file.preamble.empty())
         return LoadOutcome::BadStructure;
-    std::vector<std::string> words;
-    int current = -1;
-    for (const std::string &line : lines) {
-        if (IsHeader(line)) {
-            if (current >= 0)
-                list.SetWords(current, std::move(words));
-            words.clear();
-            current = list.AddTopic(HeaderName(line));
-        } else {
-            words.push_back(line);
-        }
-    }
-    list.SetWords(current, std::move(words));
+    for (const Topic &t : file.topics)
+        list.SetWords(list.AddTopic(t.name), t.words);
     return LoadOutcome::Loaded;
 }
 
@@ -152,37 +286,36 @@ std::string FormatTopics(const TopicList &list)
 std::vector<std::string> TopicNamesIn(std::string_view text)
 {
     std::vector<std::string> names;
-    for (const std::string &line : SplitLines(text)) {
-        if (IsHeader(line))
-            names.push_back(HeaderName(line));
-    }
+    for (Topic &t : parse(text).topics)
+        names.push_back(std::move(t.name));
     return names;
 }
 
 std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view name)
 {
-    std::vector<std::string> words;
-    bool inside = false;
-    for (const std::string &line : SplitLines(text)) {
-        if (IsHeader(line))
-            inside = HeaderName(line) == name;
-        else if (inside)
-            words.push_back(line);
+    ParsedFile file = parse(text);
+    for (Topic &t : file.topics) {
+        if (t.name == name)
+            return std::move(t.words);
     }
-    return words;
+    return {};
 }
 
 std::string InsertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted)
 {
-    const std::string header = "[" + std::string(name) + "]";
+    const ParsedFile file = parse(text);
     std::string out;
     int count = 0;
-    for (const std::string &line : SplitLines(text)) {
-        appendLine(out, line);
-        if (line == header) {
+    for (const Line &line : file.preamble)
+        appendLine(out, line.content);
+    for (const Topic &t : file.topics) {
+        appendLine(out, file.sections[t.sections.front()].header);
+        if (t.name == name) {
             appendLine(out, word);
             ++count;
         }
+        for (const std::string &w : t.words)
+            appendLine(out, w);
     }
     if (inserted)
         *inserted = count;
@@ -207,13 +340,229 @@ std::string AppendTopicsTo(std::string_view text, const TopicList &added)
     return out;
 }
 
+TopicEdits::TopicEdits(TopicList opened)
+    : m_opened(std::move(opened))
+    , m_current(m_opened)
+{
+    for (int t = 0; t < m_opened.GetCount(); ++t)
+        m_origins.emplace_back(t);
+}
+
+int TopicEdits::AddTopic(std::string name)
+{
+    m_origins.emplace_back();
+    return m_current.AddTopic(std::move(name));
+}
+
+void TopicEdits::RemoveTopicAt(int t)
+{
+    if (t < 0 || t >= GetCount())
+        return;
+    m_current.RemoveTopicAt(t);
+    m_origins.erase(m_origins.begin() + t);
+}
+
+bool TopicEdits::IsTouched(int t) const
+{
+    const std::optional<int> origin = Origin(t);
+    return !origin || Name(t) != m_opened.Name(*origin) || Words(t) != m_opened.Words(*origin);
+}
+
+bool TopicEdits::HasEdits() const
+{
+    if (GetCount() != m_opened.GetCount())
+        return true;
+    for (int t = 0; t < GetCount(); ++t) {
+        if (IsTouched(t))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> MergeWords(const std::vector<std::string> &base, const std::vector<std::string> &mine,
+                                    const std::vector<std::string> &theirs)
+{
+    if (mine == base)
+        return theirs;
+    if (theirs == base)
+        return mine;
+    std::vector<std::string> out;
+    // Filed meanwhile: F5 puts a word first, and so does this.
+    for (const std::string &w : theirs) {
+        if (!contains(base, w) && !contains(mine, w))
+            out.push_back(w);
+    }
+    // Removed meanwhile, and left as it was here.
+    for (const std::string &w : mine) {
+        if (!contains(base, w) || contains(theirs, w))
+            out.push_back(w);
+    }
+    return out;
+}
+
+AppliedEdits ApplyEditsTo(std::string_view text, const TopicEdits &edits)
+{
+    const ParsedFile now = parse(text);
+    const TopicList &opened = edits.Opened();
+    AppliedEdits result;
+
+    // Which topic of the editor each opened topic became; none when removed.
+    std::vector<std::optional<int>> became(size_t(opened.GetCount()));
+    for (int t = 0; t < edits.GetCount(); ++t) {
+        if (const std::optional<int> origin = edits.Origin(t))
+            became[size_t(*origin)] = t;
+    }
+
+    std::vector<OutTopic> out;
+    for (const Topic &topic : now.topics) {
+        const int o = opened.Find(topic.name);
+        if (o >= opened.GetCount()) {
+            out.push_back(asItStands(now, topic));  // created meanwhile
+            continue;
+        }
+        const std::optional<int> t = became[size_t(o)];
+        if (!t) {
+            // Removed here: only words filed meanwhile hold it back.
+            std::vector<std::string> filed;
+            for (const std::string &w : topic.words) {
+                if (!contains(opened.Words(o), w))
+                    filed.push_back(w);
+            }
+            if (!filed.empty()) {
+                out.push_back(rewritten(topic.name, std::move(filed)));
+                result.conflicts.push_back({EditConflict::Kind::KeptRemoved, topic.name, topic.name});
+            }
+        } else if (!edits.IsTouched(*t)) {
+            out.push_back(asItStands(now, topic));
+        } else {
+            out.push_back(rewritten(edits.Name(*t), MergeWords(opened.Words(o), edits.Words(*t), topic.words)));
+        }
+    }
+    for (int t = 0; t < edits.GetCount(); ++t) {
+        const std::optional<int> origin = edits.Origin(t);
+        if (!origin) {
+            out.push_back(rewritten(edits.Name(t), edits.Words(t)));
+        } else if (!findTopic(now, opened.Name(*origin)) && edits.IsTouched(t)) {
+            // Changed here, removed meanwhile: the user's words come back.
+            out.push_back(rewritten(edits.Name(t), edits.Words(t)));
+            result.conflicts.push_back({EditConflict::Kind::Recreated, edits.Name(t), opened.Name(*origin)});
+        }
+        // A name given here that another writer has given meanwhile too.
+        const bool named = !origin || edits.Name(t) != opened.Name(*origin);
+        if (named && findTopic(now, edits.Name(t)) && opened.Find(edits.Name(t)) >= opened.GetCount())
+            result.conflicts.push_back({EditConflict::Kind::Joined, edits.Name(t), edits.Name(t)});
+    }
+
+    // Topics of one name are one, at the place of the first.
+    std::vector<OutTopic> joined;
+    std::unordered_map<std::string, size_t> placeOf;
+    for (OutTopic &topic : out) {
+        const auto [it, first] = placeOf.try_emplace(topic.name, joined.size());
+        if (first) {
+            joined.push_back(std::move(topic));
+            continue;
+        }
+        OutTopic &into = joined[it->second];
+        into.words.insert(into.words.end(), topic.words.begin(), topic.words.end());
+        into.words = eachOnce(std::move(into.words));
+        into.raw.reset();
+    }
+
+    for (const Line &line : now.preamble)
+        result.text.append(line.whole);
+    for (const OutTopic &topic : joined) {
+        if (topic.raw) {
+            appendPiece(result.text, *topic.raw);
+            continue;
+        }
+        appendPiece(result.text, {});
+        appendLine(result.text, topic.header);
+        for (const std::string &w : topic.words)
+            appendLine(result.text, w);
+    }
+    return result;
+}
+
+QString ConflictMessage(const std::vector<EditConflict> &conflicts)
+{
+    const auto quoted = [](const std::string &name) {
+        return QStringLiteral("„") + codepage::toUnicode(name) + QStringLiteral("“");
+    };
+    QString text = QStringLiteral("Soubor %1 mezitím změnil jiný program nebo jiná kopie Vokarelu. "
+                                  "Aby se nic neztratilo:")
+                       .arg(TopicFileName());
+    for (const EditConflict &c : conflicts) {
+        text += QStringLiteral("\n– ");
+        switch (c.kind) {
+        case EditConflict::Kind::Recreated:
+            if (c.name == c.opened) {
+                text += QStringLiteral("Téma %1 mezitím někdo odebral; je znovu uloženo s vašimi slovy.")
+                            .arg(quoted(c.name));
+            } else {
+                text += QStringLiteral("Téma %1 mezitím někdo odebral; je znovu uloženo pod názvem %2 "
+                                       "s vašimi slovy.")
+                            .arg(quoted(c.opened), quoted(c.name));
+            }
+            break;
+        case EditConflict::Kind::KeptRemoved:
+            text += QStringLiteral("Téma %1 mělo být odebráno, ale mezitím dostalo nová slova; zůstává jen s nimi.")
+                        .arg(quoted(c.name));
+            break;
+        case EditConflict::Kind::Joined:
+            text += QStringLiteral("Téma %1 mezitím vzniklo i jinde; vaše slova jsou v něm spolu s jeho slovy.")
+                        .arg(quoted(c.name));
+            break;
+        }
+    }
+    return text;
+}
+
+ApplyResult ApplyTopicEdits(const TopicEdits &edits, const QString &path)
+{
+    ApplyResult result;
+    if (!edits.HasEdits())
+        return result;
+    try {
+        // Read, apply and write under one lock: a word filed meanwhile is
+        // either in what is read here or filed after this is written.
+        const safefile::Lock lock(path);
+        QByteArray text;
+        int cause = lock.Error();
+        const bool exists = cause != ENOENT;
+        if (!exists)
+            cause = 0;  // nothing to lock yet: the file is created
+        else if (!cause)
+            cause = lock.Read(text);
+        if (cause) {
+            result.ok = false;
+            result.error = fileerror::ReadFailed(path, cause);
+            return result;
+        }
+        AppliedEdits applied = ApplyEditsTo(view(text), edits);
+        result.conflicts = std::move(applied.conflicts);
+        if (exists && applied.text == view(text))
+            return result;
+        if ((cause = safefile::WriteWhole(path, applied.text)) != 0) {
+            result.ok = false;
+            result.error = fileerror::WriteFailed(path, cause);
+            result.conflicts.clear();
+            return result;
+        }
+        result.written = true;
+    } catch (const std::bad_alloc &) {
+        result = ApplyResult{false, false, fileerror::ReadFailed(path, ENOMEM), {}};
+    }
+    return result;
+}
+
 LoadOutcome LoadTopicFile(TopicList &list, const QString &path, QString *error)
 {
     list.Clear();
-    const std::optional<QByteArray> text = readAll(path, error);
-    if (!text)
-        return LoadOutcome::NoFile;
-    return ParseTopics(view(*text), list);
+    QByteArray text;
+    const LoadOutcome read = readAll(path, text, error);
+    if (read != LoadOutcome::Loaded)
+        return read;
+    return ParseTopics(view(text), list);
 }
 
 bool SaveTopicFile(const TopicList &list, const QString &path, QString *error)

@@ -8,17 +8,23 @@
 #include <vector>
 
 // "temata.txt": topics as lines of Windows-1250 text. A line that starts with
-// "[" is a header; its name is the line without its first and last byte. The
-// lines after a header, up to the next one, are that topic's words (an empty
-// line is an empty word). Lines before the first header belong to no topic.
-// Lines end in CR LF when written; CR LF or LF when read.
+// "[" is a header; its name is the line without its first byte and without
+// its closing "]" and any blanks after it, or, when it has no closing "]",
+// without its last byte. The lines after a header, up to the next one, are
+// that topic's words (an empty line is an empty word). Lines before the first
+// header belong to no topic. Lines end in CR LF when written; CR LF or LF
+// when read.
+//
+// Headers of the same name (an import can make them) are one topic: its
+// words are those of all its sections in file order, each once. Whenever the
+// file is rewritten, such sections become one at the place of the first.
 namespace topics {
 
 // The file name, in the current folder: "temata.txt".
 QString TopicFileName();
 
-// The topics editor's copy of the file: names and words in file order.
-// Names may repeat; a lookup by name finds the first.
+// Names and words of topics in file order. As read from the file, names are
+// unique; a lookup by name finds the first.
 class TopicList
 {
 public:
@@ -40,12 +46,99 @@ private:
     std::vector<std::vector<std::string>> m_aTopicWords;
 };
 
-enum class LoadOutcome { Loaded, NoFile, Empty, BadStructure };
+// The topics editor's work: the topics as read when it opened, and what the
+// user made of them, each topic remembering which one it was at opening.
+// OK applies the difference onto the file as it is then (ApplyTopicEdits),
+// so that what others wrote meanwhile stays.
+class TopicEdits
+{
+public:
+    TopicEdits() = default;
+    explicit TopicEdits(TopicList opened);
+
+    // The topics as the user has them now, in file order, added ones last.
+    int GetCount() const { return m_current.GetCount(); }
+    const std::string &Name(int t) const { return m_current.Name(t); }
+    const std::vector<std::string> &Words(int t) const { return m_current.Words(t); }
+    int Find(std::string_view name) const { return m_current.Find(name); }
+    int AddTopic(std::string name);
+    void SetName(int t, std::string name) { m_current.SetName(t, std::move(name)); }
+    void SetWords(int t, std::vector<std::string> words) { m_current.SetWords(t, std::move(words)); }
+    void RemoveTopicAt(int t);
+
+    const TopicList &Opened() const { return m_opened; }
+    // The index in Opened() that topic t was at opening; nothing for a topic added since.
+    std::optional<int> Origin(int t) const { return m_origins[size_t(t)]; }
+    // Added, renamed, or its words changed.
+    bool IsTouched(int t) const;
+    // False when OK has nothing to write.
+    bool HasEdits() const;
+
+private:
+    TopicList m_opened;
+    TopicList m_current;
+    std::vector<std::optional<int>> m_origins;
+};
+
+// An edit that could not apply as made, since another writer changed the
+// same topic meanwhile; both sides' words were kept.
+struct EditConflict
+{
+    enum class Kind {
+        Recreated,    // renamed or edited here, removed meanwhile: back under `name` with the user's words
+        KeptRemoved,  // removed here, new words meanwhile: kept with only those
+        Joined,       // named `name` here, a topic of that name created meanwhile: one topic now
+    };
+    Kind kind;
+    std::string name;
+    std::string opened;  // the name at opening (Recreated)
+};
+
+// The one message that tells the user what was kept, naming the topics.
+QString ConflictMessage(const std::vector<EditConflict> &conflicts);
+
+struct AppliedEdits
+{
+    std::string text;
+    std::vector<EditConflict> conflicts;
+};
+
+// The user's words for a topic at OK (`mine`) against those at opening
+// (`base`) and those in the file now (`theirs`): words filed meanwhile come
+// first, words removed meanwhile go, the user's order holds.
+std::vector<std::string> MergeWords(const std::vector<std::string> &base, const std::vector<std::string> &mine,
+                                    const std::vector<std::string> &theirs);
+
+// `edits` applied onto the text of the file as it is now. Topics the user
+// did not touch keep their bytes (lines before the first header too).
+AppliedEdits ApplyEditsTo(std::string_view text, const TopicEdits &edits);
+
+struct ApplyResult
+{
+    bool ok = true;        // false: nothing was written, `error` says why
+    bool written = false;  // false when there was nothing to change
+    QString error;
+    std::vector<EditConflict> conflicts;
+};
+
+// The editor's OK: reads the file, applies the edits and replaces it, all
+// under the lock that AddWordToTopic takes. Without edits nothing is read or
+// written; a missing file is created.
+ApplyResult ApplyTopicEdits(const TopicEdits &edits, const QString &path = TopicFileName());
+
+enum class LoadOutcome {
+    Loaded,
+    NoFile,        // there is no such file
+    Empty,         // no line at all
+    BadStructure,  // the first line is no header
+    Unreadable,    // the file is there but cannot be read
+};
 
 // Every reader takes only a regular file and never blocks (see safefile).
 
-// The whole file into `list`; any outcome but Loaded leaves it empty. For
-// NoFile, `error` (when given) receives why, in Czech.
+// The whole file into `list`, one topic per name; any outcome but Loaded
+// leaves it empty. For NoFile and Unreadable, `error` (when given) receives
+// why, in Czech.
 LoadOutcome LoadTopicFile(TopicList &list, const QString &path = TopicFileName(), QString *error = nullptr);
 // Replaces the file atomically, under the lock that AddWordToTopic takes;
 // false when it cannot be written (the old file then stays as it was, and
@@ -56,18 +149,18 @@ bool SaveTopicFile(const TopicList &list, const QString &path = TopicFileName(),
 // created. False when it cannot be read or written (the old file then stays
 // as it was, and `error`, when given, receives why).
 bool AppendTopics(const TopicList &added, const QString &path = TopicFileName(), QString *error = nullptr);
-// Every header's name in file order, repeats included; empty when the file
-// cannot be read.
-std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
-// The words of every topic with this name, in file order; nothing when the
+// Every topic's name once, in the order of first appearance; empty when the
 // file cannot be read.
+std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
+// The words of the topic with this name (of all its sections, each once when
+// there are several), in file order; nothing when the file cannot be read.
 std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path = TopicFileName());
-// Puts `word` first under every header that reads exactly "[name]". The file
-// is read and replaced under its lock, so that words filed at the same time
-// by other processes are all kept. False, with `error` saying why, when the
-// word was not filed: a word the file cannot hold (see UnfitForTopicFile),
-// a file that cannot be read or written (it then stays as it was), or no
-// such header.
+// Puts `word` first under the first header of the topic `name`; sections of
+// one name are joined. The file is read and replaced under its lock, so that
+// words filed at the same time by other processes are all kept. False, with
+// `error` saying why, when the word was not filed: a word the file cannot
+// hold (see UnfitForTopicFile), a file that cannot be read or written (it
+// then stays as it was), or no such topic.
 bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = TopicFileName(),
                     QString *error = nullptr);
 // Why a text cannot stand in the topic file as one line: a line end would
@@ -80,7 +173,8 @@ LoadOutcome ParseTopics(std::string_view text, TopicList &list);
 std::string FormatTopics(const TopicList &list);
 std::vector<std::string> TopicNamesIn(std::string_view text);
 std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view name);
-// `inserted`, when given, receives how many headers matched.
+// `inserted`, when given, receives whether the topic was found. Every line
+// is written back with CR LF.
 std::string InsertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted = nullptr);
 std::string AppendTopicsTo(std::string_view text, const TopicList &added);
 

@@ -5,6 +5,7 @@
 #include "platform/dialogunits.h"
 #include "platform/platform.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -54,6 +55,23 @@ private:
 };
 
 const char kNameRole[] = "name";
+
+// The box's text with each line end as '\n' and every other character as
+// typed (QTextDocument::toPlainText would turn a no-break space into a space).
+QString boxText(const QPlainTextEdit *box)
+{
+    QString text = box->document()->toRawText();
+    text.remove(QChar(0xfdd0)).remove(QChar(0xfdd1));  // frame marks
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// "1 slovo", "3 slova", "5 slov".
+QString wordCount(size_t n)
+{
+    const char *noun = n == 1 ? "slovo" : (n >= 2 && n <= 4) ? "slova" : "slov";
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(noun));
+}
 
 }  // namespace
 
@@ -118,11 +136,17 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
         platform::MessageBox(refusal);
     });
 
-    auto *add = platform::AddButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
-    connect(add, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
+    m_btnAdd = platform::AddButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
+    connect(m_btnAdd, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
 
-    auto *remove = platform::AddButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
-    connect(remove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
+    m_btnRemove = platform::AddButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
+    connect(m_btnRemove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
+
+    // Says why nothing can be changed, when so.
+    m_wndReadOnlyNote = new QLabel(this);
+    m_wndReadOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    m_wndReadOnlyNote->setWordWrap(true);
+    m_wndReadOnlyNote->hide();
 }
 
 CTopicsDlg::~CTopicsDlg()
@@ -171,18 +195,46 @@ void CTopicsDlg::SetBoxWritable(bool writable)
     m_wndWords->setReadOnly(!writable);
 }
 
+void CTopicsDlg::MakeReadOnly(const QString &why)
+{
+    // Nothing typed here could be written, so nothing can be typed.
+    m_bReadOnly = true;
+    SetBoxWritable(false);
+    m_btnAdd->setEnabled(false);
+    m_btnRemove->setEnabled(false);
+    m_wndTopicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The note goes above everything else, which moves down to make room.
+    const int room = DialogRect(this, 0, 0, 0, 24).height();
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->move(w->x(), w->y() + room);
+    setFixedSize(width(), height() + room);
+    m_wndReadOnlyNote->setText(why);
+    m_wndReadOnlyNote->setAccessibleName(why);
+    m_wndReadOnlyNote->setGeometry(DialogRect(this, 7, 4, 222, 20));
+    m_wndReadOnlyNote->show();
+}
+
 void CTopicsDlg::OnInitDialog()
 {
     SetBoxWritable(false);
-    m_outcome = topics::LoadTopicFile(m_topics);
-    switch (m_outcome) {
+    topics::TopicList opened;
+    QString error;
+    const topics::LoadOutcome outcome = topics::LoadTopicFile(opened, topics::TopicFileName(), &error);
+    switch (outcome) {
     case topics::LoadOutcome::NoFile: platform::MessageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
+    case topics::LoadOutcome::Unreadable:
+        platform::MessageBox(QStringLiteral("Nemuzu nacist soubor s tematy."));
+        MakeReadOnly(error + QStringLiteral(" Témata proto nelze upravit."));
+        return;
     case topics::LoadOutcome::BadStructure:
         platform::MessageBox(QStringLiteral("Chyba ve strukture souboru temata.txt"));
+        MakeReadOnly(QStringLiteral("Soubor temata.txt nelze upravit: jeho první řádek není název tématu "
+                                    "v hranatých závorkách."));
         return;
     case topics::LoadOutcome::Empty: return;
     case topics::LoadOutcome::Loaded: break;
     }
+    m_topics = topics::TopicEdits(std::move(opened));
     for (int t = 0; t < m_topics.GetCount(); ++t)
         InsertItem(m_topics.Name(t));
     SetBoxWritable(true);
@@ -195,14 +247,19 @@ void CTopicsDlg::OnInitDialog()
 void CTopicsDlg::StoreWordBox()
 {
     // A topic shown only in part keeps its words as they are.
-    if (!m_strCurTopic || m_bShownInPart)
+    if (!m_strCurTopic || m_bShownInPart || m_bReadOnly)
         return;
     const int t = m_topics.Find(*m_strCurTopic);
     if (t >= m_topics.GetCount())
         return;
+    // Words the user left as they were keep their bytes, even those the
+    // box cannot show, and leave the topic unchanged for OK.
+    const QString typed = boxText(m_wndWords);
+    if (typed == ShownText(t))
+        return;
     // Each line the user typed is one word, however the box wraps it.
     std::vector<std::string> words;
-    for (const QString &line : m_wndWords->toPlainText().split(QLatin1Char('\n'))) {
+    for (const QString &line : typed.split(QLatin1Char('\n'))) {
         if (!line.isEmpty())
             words.push_back(codepage::fromUnicodeLossy(line));
     }
@@ -228,6 +285,18 @@ void CTopicsDlg::FitWrapping(const QString &text)
     m_wndWords->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
+QString CTopicsDlg::ShownText(int t) const
+{
+    QStringList lines;
+    for (const std::string &w : m_topics.Words(t)) {
+        if (w.size() > kLongestShownWord)
+            lines << codepage::toUnicode(w.substr(0, kLongestShownWord)) + QChar(0x2026);
+        else
+            lines << codepage::toUnicode(w);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void CTopicsDlg::ShowTopicWords(const std::string &name)
 {
     const int t = m_topics.Find(name);
@@ -235,17 +304,10 @@ void CTopicsDlg::ShowTopicWords(const std::string &name)
         return;
     // A word of many thousand characters cannot be laid out quickly: its
     // beginning is shown, and the topic cannot be edited here.
-    m_bShownInPart = false;
-    QStringList lines;
-    for (const std::string &w : m_topics.Words(t)) {
-        if (w.size() > kLongestShownWord) {
-            m_bShownInPart = true;
-            lines << codepage::toUnicode(w.substr(0, kLongestShownWord)) + QChar(0x2026);
-        } else {
-            lines << codepage::toUnicode(w);
-        }
-    }
-    const QString text = lines.join(QLatin1Char('\n'));
+    const std::vector<std::string> &words = m_topics.Words(t);
+    m_bShownInPart =
+        std::any_of(words.begin(), words.end(), [](const std::string &w) { return w.size() > kLongestShownWord; });
+    const QString text = ShownText(t);
     // Before the text goes in, so that it is laid out once, the right way.
     FitWrapping(text);
     m_wndWords->setPlainText(text);
@@ -296,11 +358,22 @@ bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
     return true;
 }
 
+std::string CTopicsDlg::FreeTopicName() const
+{
+    // Two new topics of one name would become one.
+    for (int n = 1;; ++n) {
+        std::string name;
+        codepage::fromUnicode(n == 1 ? QStringLiteral("Nové téma") : QStringLiteral("Nové téma %1").arg(n), &name);
+        if (m_topics.Find(name) >= m_topics.GetCount())
+            return name;
+    }
+}
+
 void CTopicsDlg::OnAddTopic()
 {
-    const int count = m_topics.GetCount() + 1;
-    std::string name;
-    codepage::fromUnicode(QStringLiteral("Nové Téma %1").arg(count), &name);
+    if (m_bReadOnly)
+        return;
+    const std::string name = FreeTopicName();
     m_topics.AddTopic(name);
     InsertItem(name);
     SelectItem(0);
@@ -310,11 +383,25 @@ void CTopicsDlg::OnAddTopic()
 void CTopicsDlg::OnRemoveTopic()
 {
     const QList<QListWidgetItem *> selected = m_wndTopicList->selectedItems();
-    if (selected.isEmpty())
+    if (m_bReadOnly || selected.isEmpty())
         return;
     QListWidgetItem *item = selected.constFirst();
     const int n = m_wndTopicList->row(item);
-    m_topics.RemoveTopicAt(m_topics.Find(ItemName(item)));
+    const std::string name = ItemName(item);
+    // The words in the box are the topic's too.
+    if (m_strCurTopic == name)
+        StoreWordBox();
+    const int t = m_topics.Find(name);
+    const size_t words = t < m_topics.GetCount() ? m_topics.Words(t).size() : 0;
+    if (words > 0) {
+        const QString question = QStringLiteral("Téma %1 obsahuje %2. Opravdu ho odebrat i se slovy?")
+                                     .arg(codepage::toUnicode(name), wordCount(words));
+        if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo, platform::Icon::None,
+                                 platform::IDNO)
+            != platform::IDYES)
+            return;
+    }
+    m_topics.RemoveTopicAt(t);
     // What the box held goes with the topic: nothing is current until the
     // next one is shown.
     m_strCurTopic.reset();
@@ -337,14 +424,18 @@ void CTopicsDlg::OnRemoveTopic()
 void CTopicsDlg::accept()
 {
     // A file that was refused at opening is never overwritten.
-    if (m_outcome == topics::LoadOutcome::BadStructure) {
+    if (m_bReadOnly) {
         QDialog::accept();
         return;
     }
     StoreWordBox();
-    if (!topics::SaveTopicFile(m_topics)) {
+    // Applied onto the file as it is now: what others wrote meanwhile stays.
+    const topics::ApplyResult applied = topics::ApplyTopicEdits(m_topics);
+    if (!applied.ok) {
         platform::MessageBox(QStringLiteral("Nemuzu ulozit soubor s tematy."));
         return;
     }
+    if (!applied.conflicts.empty())
+        platform::MessageBox(topics::ConflictMessage(applied.conflicts));
     QDialog::accept();
 }

@@ -4,12 +4,15 @@
 
 #include <QDialog>
 
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
+class QPushButton;
 
 // The topics editor: creates, renames and removes topics and takes the words
-// of each. Works on a copy of the topic file that OK writes back.
+// of each. Works on a copy of the topic file; OK applies what the user did
+// onto the file as it is then, so that words filed meanwhile stay.
 class CTopicsDlg : public QDialog
 {
     Q_OBJECT
@@ -23,7 +26,7 @@ public:
     static constexpr size_t kLongestShownWord = 10000;
     ~CTopicsDlg() override;
 
-    topics::TopicList m_topics;
+    topics::TopicEdits m_topics;
     std::optional<std::string> m_strCurTopic;  // no value: no topic is current
     std::string m_strEditedTopic;
 
@@ -49,11 +52,17 @@ private:
     QListWidgetItem *InsertItem(const std::string &name);
     void SelectItem(int row);
     void SetBoxWritable(bool writable);
+    QString ShownText(int t) const;
+    std::string FreeTopicName() const;
+    void MakeReadOnly(const QString &why);
 
     QListWidget *m_wndTopicList;
     QPlainTextEdit *m_wndWords;
-    topics::LoadOutcome m_outcome = topics::LoadOutcome::NoFile;
+    QPushButton *m_btnAdd;
+    QPushButton *m_btnRemove;
+    QLabel *m_wndReadOnlyNote;
     bool m_bInitialised = false;
     bool m_bUndoing = false;
     bool m_bShownInPart = false;
+    bool m_bReadOnly = false;  // the file was refused: nothing is written
 };

@@ -18,8 +18,9 @@ private slots:
     {
         QVERIFY(writeFile("temata.txt", QByteArray::fromStdString(cp("[Zvířata]\r\npes\r\n[Chyby]\r\n[hory]\r\n"
                                                                      "[Čas]\r\n[cesta]\r\n[Zvířata]\r\n[ovoce]\r\n"))));
+        // A topic whose header repeats is one topic, listed once.
         QCOMPARE(unicode(drill::SortedTopicNames()),
-                 (QStringList{"cesta", "Čas", "hory", "Chyby", "ovoce", "Zvířata", "Zvířata"}));
+                 (QStringList{"cesta", "Čas", "hory", "Chyby", "ovoce", "Zvířata"}));
     }
 
     void topicNamesWithoutFile() { QVERIFY(drill::SortedTopicNames().empty()); }
@@ -43,7 +44,8 @@ private slots:
     {
         QFETCH(QStringList, ticked);
         QFETCH(QStringList, words);
-        QVERIFY(writeFile("temata.txt", "[B]\r\nb1\r\n\r\nb2\r\n[A]\r\na1\r\n[C]\r\n[B]\r\nb3\r\n"));
+        // B's second section repeats b1, which the topic holds once.
+        QVERIFY(writeFile("temata.txt", "[B]\r\nb1\r\n\r\nb2\r\n[A]\r\na1\r\n[C]\r\n[B] \r\nb3\r\nb1\r\n"));
         const drill::CollectedWords collected = drill::CollectTopicWords(cp(ticked));
         QCOMPARE(unicode(collected.words), words);
         QVERIFY(collected.complete);

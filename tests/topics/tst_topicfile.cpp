@@ -2,6 +2,7 @@
 #include "topics/topicfile.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,53 @@ QByteArray bytes(const QString &text)
     return QByteArray::fromStdString(cp(text));
 }
 
+// What the user did in the editor, one step a line: "add:N", "rename:O>N",
+// "remove:N", "words:N=w1,w2" ("words:N=" leaves none).
+void edit(TopicEdits &edits, const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        const QString verb = step.section(':', 0, 0);
+        const QString rest = step.section(':', 1);
+        if (verb == "add") {
+            edits.AddTopic(cp(rest));
+        } else if (verb == "rename") {
+            edits.SetName(edits.Find(cp(rest.section('>', 0, 0))), cp(rest.section('>', 1)));
+        } else if (verb == "remove") {
+            edits.RemoveTopicAt(edits.Find(cp(rest)));
+        } else {
+            const QString words = rest.section('=', 1);
+            edits.SetWords(edits.Find(cp(rest.section('=', 0, 0))),
+                           cp(words.isEmpty() ? QStringList() : words.split(',')));
+        }
+    }
+}
+
+// "Recreated:New<Opened", "KeptRemoved:Name", "Joined:Name".
+QStringList describe(const std::vector<EditConflict> &conflicts)
+{
+    QStringList out;
+    for (const EditConflict &c : conflicts) {
+        switch (c.kind) {
+        case EditConflict::Kind::Recreated:
+            out << "Recreated:" + codepage::toUnicode(c.name) + "<" + codepage::toUnicode(c.opened);
+            break;
+        case EditConflict::Kind::KeptRemoved: out << "KeptRemoved:" + codepage::toUnicode(c.name); break;
+        case EditConflict::Kind::Joined: out << "Joined:" + codepage::toUnicode(c.name); break;
+        }
+    }
+    return out;
+}
+
+// What the second of two concurrent writers does.
+enum Writer { Filing, Appending, Editing };
+
+// The identity of the file the path names: a rewrite gives a new one.
+ino_t inode(const char *path)
+{
+    struct stat st = {};
+    return ::stat(path, &st) == 0 ? st.st_ino : 0;
+}
+
 }  // namespace
 
 class TestTopicFile : public QObject
@@ -51,9 +99,16 @@ private slots:
         QTest::newRow("crlf") << bytes("[Zvířata]\r\npes\r\nkočka\r\n") << loaded << "Zvířata:pes,kočka" << "Zvířata";
         QTest::newRow("lf, no final line end") << QByteArray("[A]\nslovo") << loaded << "A:slovo" << "A";
         QTest::newRow("no closing bracket") << bytes("[Jídlo\r\nchléb\r\n") << loaded << "Jídl:chléb" << "Jídl";
-        QTest::newRow("empty name") << QByteArray("[]\r\n[\r\n") << loaded << ":|:" << "|";
+        QTest::newRow("empty name") << QByteArray("[]\r\n[\r\n[B]\r\n") << loaded << ":|B:" << "|B";
         QTest::newRow("empty word") << QByteArray("[A]\r\n\r\n[B]\r\n") << loaded << "A:|B:" << "A|B";
-        QTest::newRow("duplicate topics") << QByteArray("[A]\r\nx\r\n[A]\r\ny\r\n") << loaded << "A:x|A:y" << "A|A";
+        QTest::newRow("duplicate topics are one") << QByteArray("[A]\r\nx\r\n[A]\r\ny\r\n") << loaded << "A:x,y" << "A";
+        QTest::newRow("duplicate topics: each word once, first place")
+            << QByteArray("[B]\r\n[A]\r\nx\r\ny\r\n[B]\r\nb\r\n[A]\r\ny\r\nz\r\nx\r\n") << loaded
+            << "B:b|A:x,y,z" << "B|A";
+        QTest::newRow("one section keeps its repeated words") << QByteArray("[A]\r\nx\r\nx\r\n") << loaded << "A:x,x" << "A";
+        QTest::newRow("blanks after the bracket") << QByteArray("[A] \r\nx\r\n[B]\t \n[C]]  \r\n") << loaded
+                                                  << "A:x|B:|C]:" << "A|B|C]";
+        QTest::newRow("blanks without a bracket: last byte dropped") << QByteArray("[A \r\n") << loaded << "A:" << "A";
         QTest::newRow("lone CR stays in the line") << QByteArray("[A]\r\nx\ry\r\n") << loaded << "A:x\ry" << "A";
         QTest::newRow("long line read whole") << QByteArray("[A]\r\n" + QByteArray(130, 'w') + "\r\n") << loaded
                                               << "A:" + QString(130, 'w') << "A";
@@ -154,6 +209,10 @@ private slots:
         QCOMPARE(unicode(*ReadTopicWords("A")), (QStringList{"a1", "", "a2"}));
         QCOMPARE(unicode(*ReadTopicWords("B")), QStringList{"b"});
         QCOMPARE(unicode(*ReadTopicWords("a")), QStringList());
+        // Sections of one name are one topic, each word once.
+        QVERIFY(writeFile("temata.txt", "[A]\r\nx\r\ny\r\n[B]\r\n[A] \r\ny\r\nz\r\n"));
+        QCOMPARE(unicode(*ReadTopicWords("A")), (QStringList{"x", "y", "z"}));
+        QCOMPARE(unicode(ReadTopicNames()), (QStringList{"A", "B"}));
     }
 
     void addWordToTopic_data()
@@ -166,14 +225,20 @@ private slots:
         QTest::addColumn<bool>("filed");
         QTest::newRow("first word of the topic") << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n") << QByteArray("A") << QByteArray("x")
                                                  << QByteArray("[A]\r\nx\r\na\r\n[B]\r\nb\r\n") << true;
-        QTest::newRow("under every duplicate") << QByteArray("[A]\r\n[B]\r\n[A]\r\n") << QByteArray("A") << QByteArray("x")
-                                               << QByteArray("[A]\r\nx\r\n[B]\r\n[A]\r\nx\r\n") << true;
+        QTest::newRow("once, under the first of duplicates, which become one")
+            << QByteArray("[A]\r\na\r\n[B]\r\n[A]\r\na\r\nb\r\n") << QByteArray("A") << QByteArray("x")
+            << QByteArray("[A]\r\nx\r\na\r\nb\r\n[B]\r\n") << true;
+        QTest::newRow("duplicates of another topic become one too")
+            << QByteArray("[A]\r\n[B]\r\nb\r\n[A]\r\n[B]\r\nc\r\n") << QByteArray("A") << QByteArray("x")
+            << QByteArray("[A]\r\nx\r\n[B]\r\nb\r\nc\r\n") << true;
         QTest::newRow("no such header: copied, line ends made CR LF, said")
             << QByteArray("[A]\na\n[B]\nb") << QByteArray("C") << QByteArray("x") << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n") << false;
         QTest::newRow("header without bracket does not match") << QByteArray("[A\r\n") << QByteArray("A") << QByteArray("x")
                                                                << QByteArray("[A\r\n") << false;
-        QTest::newRow("header with text after it does not match") << QByteArray("[A] \r\n") << QByteArray("A") << QByteArray("x")
-                                                                  << QByteArray("[A] \r\n") << false;
+        QTest::newRow("header with blanks after the bracket matches") << QByteArray("[A] \t\r\n[B]\r\n") << QByteArray("A")
+                                                                      << QByteArray("x") << QByteArray("[A] \t\r\nx\r\n[B]\r\n") << true;
+        QTest::newRow("header with text after it does not match") << QByteArray("[A] y\r\n") << QByteArray("A") << QByteArray("x")
+                                                                  << QByteArray("[A] y\r\n") << false;
         QTest::newRow("long lines stay whole") << QByteArray("[A]\r\n" + QByteArray(300, 'z') + "\r\n")
                                                << QByteArray("A") << QByteArray("x")
                                                << QByteArray("[A]\r\nx\r\n" + QByteArray(300, 'z') + "\r\n") << true;
@@ -290,19 +355,174 @@ private slots:
         QVERIFY2(error.contains("chybi/temata.txt"), qPrintable(error));
     }
 
-    // Two processes change one file 50 times each at the same moment: both
-    // file words, or one files words while the other appends topics.
+    // The editor's OK applies what the user did onto the file as another
+    // writer (F5, an import, another editor) left it meanwhile.
+    void applyEdits_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("opened");  // the file when the editor opened
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QByteArray>("now");     // the file at OK; "-": none
+        QTest::addColumn<QByteArray>("after");   // "-": none
+        QTest::addColumn<QStringList>("conflicts");
+        const QStringList none;
+        QTest::newRow("no edit: nothing written, words filed meanwhile stay")
+            << QByteArray("[A] \r\na\r\n[B]\r\n\r\n") << none << QByteArray("[A] \r\nx\r\na\r\n[B]\r\n\r\n")
+            << QByteArray("[A] \r\nx\r\na\r\n[B]\r\n\r\n") << none;
+        QTest::newRow("no edit: duplicates stay as they are")
+            << QByteArray("[A]\r\n[A]\r\n") << none << QByteArray("[A]\r\n[A]\r\n") << QByteArray("[A]\r\n[A]\r\n") << none;
+        QTest::newRow("edited and put back: nothing written")
+            << QByteArray("[A]\r\na\r\n") << QStringList{"words:A=a,b", "add:N", "remove:N", "words:A=a"}
+            << QByteArray("[A]\nx\na\n") << QByteArray("[A]\nx\na\n") << none;
+        QTest::newRow("word filed meanwhile into the topic edited")
+            << QByteArray("[A]\r\na\r\nb\r\n") << QStringList{"words:A=a,b,c"} << QByteArray("[A]\r\nx\r\na\r\nb\r\n")
+            << QByteArray("[A]\r\nx\r\na\r\nb\r\nc\r\n") << none;
+        QTest::newRow("word filed meanwhile into another topic")
+            << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n") << QStringList{"words:A=a2"} << QByteArray("[A]\r\na\r\n[B]\r\nx\r\nb\r\n")
+            << QByteArray("[A]\r\na2\r\n[B]\r\nx\r\nb\r\n") << none;
+        QTest::newRow("lessons imported meanwhile stay")
+            << QByteArray("[A]\r\na\r\n") << QStringList{"add:N", "words:N=n"} << bytes("[A]\r\na\r\n[Lekce 1]\r\nkůň\r\n")
+            << bytes("[A]\r\na\r\n[Lekce 1]\r\nkůň\r\n[N]\r\nn\r\n") << none;
+        QTest::newRow("both changed one topic: theirs' new words first, their removals hold, my order")
+            << QByteArray("[A]\r\na\r\nb\r\nc\r\n") << QStringList{"words:A=c,b,m"} << QByteArray("[A]\r\nx\r\na\r\nc\r\n")
+            << QByteArray("[A]\r\nx\r\nc\r\nm\r\n") << none;
+        QTest::newRow("a word both added is there once")
+            << QByteArray("[A]\r\na\r\n") << QStringList{"words:A=a,x"} << QByteArray("[A]\r\nx\r\na\r\n")
+            << QByteArray("[A]\r\na\r\nx\r\n") << none;
+        QTest::newRow("untouched topics keep their bytes")
+            << QByteArray("[A] \nx\n[B]\r\nb\r\n[C]\nc") << QStringList{"words:B=b,b2"} << QByteArray("[A] \nx\n[B]\r\nb\r\n[C]\nc")
+            << QByteArray("[A] \nx\n[B]\r\nb\r\nb2\r\n[C]\nc") << none;
+        QTest::newRow("a last line without its end gets one before an added topic")
+            << QByteArray("[A]\nx") << QStringList{"add:D"} << QByteArray("[A]\nx") << QByteArray("[A]\nx\r\n[D]\r\n") << none;
+        QTest::newRow("lines before the first header stay")
+            << QByteArray("[A]\r\n") << QStringList{"add:B"} << bytes("poznámka\n[A]\r\n")
+            << bytes("poznámka\n[A]\r\n[B]\r\n") << none;
+        QTest::newRow("rename keeps the words filed meanwhile")
+            << QByteArray("[A]\r\na\r\n[B]\r\n") << QStringList{"rename:A>C"} << QByteArray("[A]\r\nx\r\na\r\n[B]\r\n")
+            << QByteArray("[C]\r\nx\r\na\r\n[B]\r\n") << none;
+        QTest::newRow("names swapped")
+            << QByteArray("[A]\r\na\r\n[B]\r\nb\r\n") << QStringList{"rename:A>X", "rename:B>A", "rename:X>B"}
+            << QByteArray("[A]\r\nx\r\na\r\n[B]\r\nb\r\n") << QByteArray("[B]\r\nx\r\na\r\n[A]\r\nb\r\n") << none;
+        QTest::newRow("renamed, removed meanwhile: back under the new name")
+            << QByteArray("[A]\r\na\r\n[B]\r\n") << QStringList{"rename:A>C"} << QByteArray("[B]\r\n")
+            << QByteArray("[B]\r\n[C]\r\na\r\n") << QStringList{"Recreated:C<A"};
+        QTest::newRow("edited, removed meanwhile: back with my words")
+            << QByteArray("[A]\r\na\r\n[B]\r\n") << QStringList{"words:A=a,b2"} << QByteArray("[B]\r\n")
+            << QByteArray("[B]\r\n[A]\r\na\r\nb2\r\n") << QStringList{"Recreated:A<A"};
+        QTest::newRow("untouched, removed meanwhile: stays removed")
+            << QByteArray("[A]\r\na\r\n[B]\r\n") << QStringList{"words:B=b"} << QByteArray("[B]\r\n")
+            << QByteArray("[B]\r\nb\r\n") << none;
+        QTest::newRow("removed, unchanged meanwhile: goes")
+            << QByteArray("[A]\r\na\r\n[B]\r\n") << QStringList{"remove:A"} << QByteArray("[A]\r\na\r\n[B]\r\n")
+            << QByteArray("[B]\r\n") << none;
+        QTest::newRow("removed, lost words meanwhile: goes")
+            << QByteArray("[A]\r\na\r\nb\r\n[B]\r\n") << QStringList{"remove:A"} << QByteArray("[B]\r\n[A]\r\nb\r\n")
+            << QByteArray("[B]\r\n") << none;
+        QTest::newRow("removed, new words meanwhile: kept with only those")
+            << QByteArray("[A]\r\na\r\n[B]\r\n") << QStringList{"remove:A"} << QByteArray("[A]\r\nx\r\na\r\n[B]\r\n")
+            << QByteArray("[A]\r\nx\r\n[B]\r\n") << QStringList{"KeptRemoved:A"};
+        QTest::newRow("removed, new words meanwhile, name given to a new topic: one topic")
+            << QByteArray("[A]\r\na\r\n") << QStringList{"remove:A", "add:A", "words:A=n"} << QByteArray("[A]\r\nx\r\na\r\n")
+            << QByteArray("[A]\r\nx\r\nn\r\n") << QStringList{"KeptRemoved:A"};
+        QTest::newRow("renamed onto a name created meanwhile: joined")
+            << QByteArray("[A]\r\na\r\n") << QStringList{"rename:A>L"} << QByteArray("[A]\r\na\r\n[L]\r\nl\r\n")
+            << QByteArray("[L]\r\na\r\nl\r\n") << QStringList{"Joined:L"};
+        QTest::newRow("added with a name created meanwhile: joined")
+            << QByteArray("[A]\r\n") << QStringList{"add:L", "words:L=m,l"} << QByteArray("[A]\r\n[L]\r\nl\r\n")
+            << QByteArray("[A]\r\n[L]\r\nl\r\nm\r\n") << QStringList{"Joined:L"};
+        QTest::newRow("duplicate sections are written as one")
+            << QByteArray("[A]\r\nx\r\n[B]\r\n[A] \r\nx\r\ny\r\n") << QStringList{"words:B=b"}
+            << QByteArray("[A]\r\nx\r\n[B]\r\n[A] \r\nx\r\ny\r\n") << QByteArray("[A]\r\nx\r\ny\r\n[B]\r\nb\r\n") << none;
+        QTest::newRow("no file at opening: created")
+            << QByteArray("-") << QStringList{"add:A", "words:A=a"} << QByteArray("-") << QByteArray("[A]\r\na\r\n") << none;
+        QTest::newRow("file gone meanwhile: what the user changed comes back")
+            << QByteArray("[A]\r\na\r\n[B]\r\n") << QStringList{"words:B=b", "add:C"} << QByteArray("-")
+            << QByteArray("[B]\r\nb\r\n[C]\r\n") << QStringList{"Recreated:B<B"};
+        // clang-format on
+    }
+    void applyEdits()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, now);
+        QFETCH(QByteArray, after);
+        QFETCH(QStringList, conflicts);
+        TopicList list;
+        if (opened != "-") {
+            QVERIFY(writeFile("temata.txt", opened));
+            QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        }
+        TopicEdits edits(list);
+        edit(edits, steps);
+        QFile::remove("temata.txt");
+        if (now != "-")
+            QVERIFY(writeFile("temata.txt", now));
+        const ino_t before = inode("temata.txt");
+        const ApplyResult result = ApplyTopicEdits(edits);
+        QVERIFY(result.ok);
+        QCOMPARE(describe(result.conflicts), conflicts);
+        QCOMPARE(QFile::exists("temata.txt"), after != "-");
+        QCOMPARE(readFile("temata.txt"), after == "-" ? QByteArray() : after);
+        // Nothing to change: the file is not even rewritten.
+        QCOMPARE(result.written, now != after);
+        if (now == after)
+            QCOMPARE(inode("temata.txt"), before);
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 after == "-" ? QStringList() : QStringList{"temata.txt"});
+    }
+
+    void applyEditsOntoAFileThatCannotBeRead()
+    {
+        QVERIFY(writeFile("temata.txt", "[A]\r\n"));
+        TopicList list;
+        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        TopicEdits edits(list);
+        edits.AddTopic("B");
+        QVERIFY(QFile::remove("temata.txt"));
+        QVERIFY(QDir().mkdir("temata.txt"));
+        const ApplyResult result = ApplyTopicEdits(edits);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains("temata.txt"), qPrintable(result.error));
+        QVERIFY(QFileInfo("temata.txt").isDir());
+        QCOMPARE(LoadTopicFile(list), LoadOutcome::Unreadable);
+    }
+
+    // The one message names every topic and says what was kept.
+    void conflictMessage()
+    {
+        const std::vector<EditConflict> conflicts{{EditConflict::Kind::Recreated, cp("Zvířata"), "A"},
+                                                  {EditConflict::Kind::Recreated, "B", "B"},
+                                                  {EditConflict::Kind::KeptRemoved, "C", "C"},
+                                                  {EditConflict::Kind::Joined, "D", "D"}};
+        QCOMPARE(ConflictMessage(conflicts),
+                 QStringLiteral("Soubor temata.txt mezitím změnil jiný program nebo jiná kopie Vokarelu. "
+                                "Aby se nic neztratilo:\n"
+                                "– Téma „A“ mezitím někdo odebral; je znovu uloženo pod názvem „Zvířata“ s vašimi "
+                                "slovy.\n"
+                                "– Téma „B“ mezitím někdo odebral; je znovu uloženo s vašimi slovy.\n"
+                                "– Téma „C“ mělo být odebráno, ale mezitím dostalo nová slova; zůstává jen s nimi.\n"
+                                "– Téma „D“ mezitím vzniklo i jinde; vaše slova jsou v něm spolu s jeho slovy."));
+    }
+
+    // Two processes change one file at the same moment: both file words,
+    // one files words while the other appends topics, or one files words
+    // while the other applies editor edits (a word of its own into the same
+    // topic, and a rename back and forth).
     void concurrentWritersKeepEveryWord_data()
     {
         // clang-format off
-        QTest::addColumn<bool>("appends");
-        QTest::newRow("two filing words") << false;
-        QTest::newRow("one filing words, one appending topics") << true;
+        QTest::addColumn<int>("other");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("two filing words") << int(Filing) << 50;
+        QTest::newRow("one filing words, one appending topics") << int(Appending) << 50;
+        QTest::newRow("one filing words, one applying editor edits") << int(Editing) << 200;
         // clang-format on
     }
     void concurrentWritersKeepEveryWord()
     {
-        QFETCH(bool, appends);
+        QFETCH(int, other);
+        QFETCH(int, rounds);
+        const bool appends = other == Appending;
         QVERIFY(writeFile("temata.txt", "[A]\r\n[B]\r\nb\r\n"));
         int gate[2];
         QCOMPARE(::pipe(gate), 0);
@@ -315,17 +535,34 @@ private slots:
                 char c;
                 while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {}
                 int failed = 0;
-                for (int i = 0; i < 50; ++i) {
+                for (int i = 0; i < rounds; ++i) {
                     const std::string word = "p" + std::to_string(p) + "w" + std::to_string(i);
                     if (appends && p == 1) {
                         TopicList added;
                         added.SetWords(added.AddTopic("T" + std::to_string(i)), {word});
                         failed += !AppendTopics(added);
+                    } else if (other == Editing && p == 1) {
+                        // The editor opens, the user adds a word and renames
+                        // a topic, and OK applies it.
+                        TopicList opened;
+                        if (LoadTopicFile(opened) != LoadOutcome::Loaded) {
+                            ++failed;
+                            continue;
+                        }
+                        TopicEdits edits(opened);
+                        const int a = edits.Find("A");
+                        std::vector<std::string> words = edits.Words(a);
+                        words.push_back(word);
+                        edits.SetWords(a, std::move(words));
+                        const bool plain = edits.Find("B") < edits.GetCount();
+                        edits.SetName(edits.Find(plain ? "B" : "B2"), plain ? "B2" : "B");
+                        const ApplyResult applied = ApplyTopicEdits(edits);
+                        failed += !applied.ok || !applied.written || !applied.conflicts.empty();
                     } else {
                         failed += !AddWordToTopic("A", word);
                     }
                 }
-                ::_exit(failed);
+                ::_exit(std::min(failed, 100));
             }
             children.push_back(pid);
         }
@@ -339,13 +576,13 @@ private slots:
             QCOMPARE(WEXITSTATUS(status), 0);
         }
         QStringList words = unicode(*ReadTopicWords("A"));
-        for (int i = 0; appends && i < 50; ++i)
+        for (int i = 0; appends && i < rounds; ++i)
             words += unicode(*ReadTopicWords("T" + std::to_string(i)));
-        QCOMPARE(words.size(), 100);
+        QCOMPARE(words.size(), 2 * rounds);
         words.sort();
         QStringList expected;
         for (int p = 0; p < 2; ++p) {
-            for (int i = 0; i < 50; ++i)
+            for (int i = 0; i < rounds; ++i)
                 expected << QStringLiteral("p%1w%2").arg(p).arg(i);
         }
         expected.sort();

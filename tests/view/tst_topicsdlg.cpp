@@ -7,10 +7,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 using namespace testutil;
 using platform::Script;
@@ -20,6 +23,13 @@ namespace {
 QByteArray bytes(const QString &text)
 {
     return QByteArray::fromStdString(cp(text));
+}
+
+// The identity of the file the path names: a rewrite gives a new one.
+ino_t inode(const char *path)
+{
+    struct stat st = {};
+    return ::stat(path, &st) == 0 ? st.st_ino : 0;
 }
 
 }  // namespace
@@ -114,47 +124,99 @@ private slots:
         QVERIFY(box()->isReadOnly());
     }
 
-    void refusedFileIsNeverOverwritten()
+    // A file that was refused, or cannot be read, opens the editor read-only:
+    // nothing can be typed that OK would then drop, and OK writes nothing.
+    void refusedFileOpensReadOnly_data()
     {
+        // clang-format off
+        QTest::addColumn<bool>("unreadable");  // else refused
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("refused") << false << "Chyba ve strukture souboru temata.txt"
+                                 << "Soubor temata.txt nelze upravit: jeho první řádek není název tématu v hranatých závorkách.";
+        QTest::newRow("unreadable") << true << "Nemuzu nacist soubor s tematy."
+                                    << "Soubor „temata.txt“ nelze otevřít: ";
+        // clang-format on
+    }
+    void refusedFileOpensReadOnly()
+    {
+        QFETCH(bool, unreadable);
+        QFETCH(QString, message);
+        QFETCH(QString, note);
         const QByteArray file = "slovo\r\n[A]\r\n";
-        CTopicsDlg &d = open(file);
-        click("addTopic");
-        typeLabel("Nové");
+        if (unreadable)
+            QVERIFY(QDir().mkdir("temata.txt"));
+        CTopicsDlg &d = open(unreadable ? QByteArray("-") : file);
+        QCOMPARE(Script::messageTexts(), QStringList{message});
+        auto *label = d.findChild<QLabel *>("readOnlyNote");
+        QVERIFY(label && label->isVisible());
+        QVERIFY2(label->text().startsWith(note), qPrintable(label->text()));
+        // At the top, above the list.
+        QVERIFY(label->geometry().bottom() < list()->geometry().top());
+        QVERIFY(!d.findChild<QPushButton *>("addTopic")->isEnabled());
+        QVERIFY(!d.findChild<QPushButton *>("removeTopic")->isEnabled());
+        QVERIFY(box()->isReadOnly());
+        d.OnAddTopic();
+        QCOMPARE(list()->count(), 0);
+        QApplication::setActiveWindow(&d);
+        box()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box());
+        QTest::keyClicks(QApplication::focusWidget(), "pes");
+        QCOMPARE(box()->toPlainText(), QString());
         click("okButton");
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(readFile("temata.txt"), file);
+        QCOMPARE(Script::messageTexts(), QStringList{message});
+        if (unreadable)
+            QVERIFY(QFileInfo("temata.txt").isDir());
+        else
+            QCOMPARE(readFile("temata.txt"), file);
     }
 
     void addWithoutFileCreatesIt()
     {
         CTopicsDlg &d = open();
+        QCOMPARE(Script::messageTexts(), QStringList{"Nemuzu nacist soubor s tematy."});
+        const auto *note = d.findChild<QLabel *>("readOnlyNote");
+        QVERIFY(!note || !note->isVisible());
         click("addTopic");
-        QCOMPARE(items(), QStringList{"Nové Téma 1"});
+        QCOMPARE(items(), QStringList{"Nové téma"});
         if (auto *editor = list()->findChild<QLineEdit *>("labelEditor"))
             QTest::keyClick(editor, Qt::Key_Escape);
         click("okButton");
         QVERIFY(!d.isVisible());
-        QCOMPARE(readFile("temata.txt"), bytes("[Nové Téma 1]\r\n"));
+        QCOMPARE(readFile("temata.txt"), bytes("[Nové téma]\r\n"));
     }
 
-    void addNamesByCount()
+    // Each new topic is offered the first name no topic has, so that two
+    // new topics never share one (and their words never mix).
+    void addOffersUniqueNames()
     {
-        open("[A]\r\n[B]\r\n[C]\r\nc\r\n");
+        CTopicsDlg &d = open(bytes("[A]\r\n[Nové téma 2]\r\n[C]\r\nc\r\n"));
         click("addTopic");
-        QCOMPARE(items(), (QStringList{"Nové Téma 4", "C", "B", "A"}));
-        QCOMPARE(selected(), QStringLiteral("Nové Téma 4"));
+        QCOMPARE(items(), (QStringList{"Nové téma", "C", "Nové téma 2", "A"}));
+        QCOMPARE(selected(), QStringLiteral("Nové téma"));
         QCOMPARE(box()->toPlainText(), QString());
         QVERIFY(!box()->isReadOnly());
         QVERIFY(list()->findChild<QLineEdit *>("labelEditor"));
         typeLabel("D");
-        QCOMPARE(items().first(), QStringLiteral("D"));
-        // After a removal the count is lower, so the name comes again.
-        select("B");
+        box()->setPlainText("d");
+        click("addTopic");
+        QCOMPARE(items().first(), QStringLiteral("Nové téma"));
+        box()->setPlainText("n1");
+        click("addTopic");
+        QCOMPARE(items().first(), QStringLiteral("Nové téma 3"));
+        box()->setPlainText("n3");
+        // After a removal its name is free again.
+        select("Nové téma 2");
         click("removeTopic");
         click("addTopic");
-        QCOMPARE(items().first(), QStringLiteral("Nové Téma 4"));
-        QCOMPARE(topicNames(), (QStringList{"A", "C", "D", "Nové Téma 4"}));
+        QCOMPARE(items().first(), QStringLiteral("Nové téma 2"));
+        QCOMPARE(topicNames(), (QStringList{"A", "C", "D", "Nové téma", "Nové téma 3", "Nové téma 2"}));
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"),
+                 bytes("[A]\r\n[C]\r\nc\r\n[D]\r\nd\r\n[Nové téma]\r\nn1\r\n[Nové téma 3]\r\nn3\r\n[Nové téma 2]\r\n"));
     }
 
     // Enter on the offered name keeps it; that is no clash with itself.
@@ -168,9 +230,9 @@ private slots:
         QTRY_VERIFY(!list()->findChild<QLineEdit *>("labelEditor")
                     || !list()->findChild<QLineEdit *>("labelEditor")->isVisible());
         QVERIFY(Script::messages().isEmpty());
-        QCOMPARE(items().first(), QStringLiteral("Nové Téma 3"));
+        QCOMPARE(items().first(), QStringLiteral("Nové téma"));
         click("okButton");
-        QCOMPARE(readFile("temata.txt"), bytes("[A]\r\n[B]\r\n[Nové Téma 3]\r\n"));
+        QCOMPARE(readFile("temata.txt"), bytes("[A]\r\n[B]\r\n[Nové téma]\r\n"));
     }
 
     void rename_data()
@@ -313,17 +375,84 @@ private slots:
         QFETCH(QString, boxAfter);
         open("[A]\r\na\r\n[B]\r\nb\r\n[C]\r\nc\r\n");
         select(removed);
+        Script::queueAnswer(platform::IDYES);
         click("removeTopic");
         QVERIFY(!items().contains(removed));
         QCOMPARE(selected(), selectedAfter);
         QCOMPARE(box()->toPlainText(), boxAfter);
-        QVERIFY(Script::messages().isEmpty());
+        QCOMPARE(Script::messageTexts(),
+                 QStringList{"Téma " + removed + " obsahuje 1 slovo. Opravdu ho odebrat i se slovy?"});
+    }
+
+    // A topic with words goes only after "Ano"; "Ne", the default, keeps it.
+    // The count is of the words the topic holds now, the box's included.
+    void removeAsks_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("typed");     // "-": the box as shown
+        QTest::addColumn<int>("answer");        // 0: no question
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QByteArray>("after");  // the file after OK
+        const QByteArray file = bytes("[Zvířata]\r\npes\r\nkočka\r\n[Prázdné]\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+        QTest::newRow("Ano removes") << "Zvířata" << "-" << int(platform::IDYES)
+            << "Téma Zvířata obsahuje 2 slova. Opravdu ho odebrat i se slovy?"
+            << bytes("[Prázdné]\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+        QTest::newRow("Ne keeps") << "Zvířata" << "-" << int(platform::IDNO)
+            << "Téma Zvířata obsahuje 2 slova. Opravdu ho odebrat i se slovy?" << file;
+        QTest::newRow("five words") << "Čísla" << "-" << int(platform::IDNO)
+            << "Téma Čísla obsahuje 5 slov. Opravdu ho odebrat i se slovy?" << file;
+        QTest::newRow("empty topic goes without asking") << "Prázdné" << "-" << 0 << ""
+            << bytes("[Zvířata]\r\npes\r\nkočka\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+        QTest::newRow("words typed into an empty topic count") << "Prázdné" << "myš" << int(platform::IDNO)
+            << "Téma Prázdné obsahuje 1 slovo. Opravdu ho odebrat i se slovy?"
+            << bytes("[Zvířata]\r\npes\r\nkočka\r\n[Prázdné]\r\nmyš\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+        QTest::newRow("words deleted from the box do not") << "Zvířata" << "" << 0 << ""
+            << bytes("[Prázdné]\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+        // clang-format on
+    }
+    void removeAsks()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(QByteArray, after);
+        CTopicsDlg &d = open(bytes("[Zvířata]\r\npes\r\nkočka\r\n[Prázdné]\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n"));
+        select(topic);
+        if (typed != "-")
+            box()->setPlainText(typed);
+        if (answer)
+            Script::queueAnswer(answer);
+        click("removeTopic");
+        if (answer) {
+            QCOMPARE(Script::messages().size(), 1);
+            const platform::ShownMessage &asked = Script::messages().front();
+            QCOMPARE(asked.text, question);
+            QCOMPARE(asked.caption, QStringLiteral("Potvrzeni"));
+            QCOMPARE(asked.buttons, platform::Buttons::YesNo);
+            QCOMPARE(asked.defaultAnswer, int(platform::IDNO));
+        } else {
+            QVERIFY(Script::messages().isEmpty());
+        }
+        const bool removed = !answer || answer == platform::IDYES;
+        QCOMPARE(items().contains(topic), !removed);
+        if (!removed) {
+            // Nothing changed: the topic is shown as it was.
+            QCOMPARE(selected(), topic);
+            const QMap<QString, QString> shown{{"Zvířata", "pes\nkočka"}, {"Čísla", "1\n2\n3\n4\n5"}};
+            QCOMPARE(box()->toPlainText(), typed == "-" ? shown.value(topic) : typed);
+        }
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), after);
     }
 
     void removeEverythingThenOk()
     {
         CTopicsDlg &d = open("[A]\r\na\r\n[B]\r\n");
-        click("removeTopic");
+        click("removeTopic");  // B, empty: no question
+        Script::queueAnswer(platform::IDYES);
         click("removeTopic");
         QCOMPARE(list()->count(), 0);
         QVERIFY(box()->isReadOnly());
@@ -332,6 +461,112 @@ private slots:
         click("okButton");
         QVERIFY(!d.isVisible());
         QCOMPARE(readFile("temata.txt"), QByteArray());
+    }
+
+    // OK without an edit writes nothing, not even the same bytes again: a
+    // header with a blank after it, trailing empty lines, and whatever
+    // another writer did meanwhile all stay.
+    void okWithoutEditLeavesTheFile_data()
+    {
+        // clang-format off
+        QTest::addColumn<int>("meanwhile");  // 0 nothing, 1 F5, 2 an import
+        QTest::newRow("untouched") << 0;
+        QTest::newRow("F5 filed a word meanwhile") << 1;
+        QTest::newRow("lessons imported meanwhile") << 2;
+        // clang-format on
+    }
+    void okWithoutEditLeavesTheFile()
+    {
+        QFETCH(int, meanwhile);
+        CTopicsDlg &d = open("[A] \r\na\r\n[B]\r\nb\r\n\r\n\r\n");
+        QCOMPARE(items(), (QStringList{"B", "A"}));
+        select("A");
+        select("B");
+        // The box shows the empty words too; left as shown, they stay.
+        QCOMPARE(box()->toPlainText(), QStringLiteral("b\n\n"));
+        if (meanwhile == 1) {
+            QVERIFY(topics::AddWordToTopic("A", "x"));
+        } else if (meanwhile == 2) {
+            topics::TopicList lessons;
+            lessons.SetWords(lessons.AddTopic("Lekce 1"), {"l"});
+            QVERIFY(topics::AppendTopics(lessons));
+        }
+        const QByteArray before = readFile("temata.txt");
+        const ino_t id = inode("temata.txt");
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), before);
+        QCOMPARE(inode("temata.txt"), id);
+        QVERIFY(Script::messages().isEmpty());
+    }
+
+    // Words the user typed go in beside those filed or imported meanwhile.
+    void editsKeepWhatOthersWroteMeanwhile()
+    {
+        CTopicsDlg &d = open("[A]\r\na\r\n[B]\r\nb\r\n");
+        select("A");
+        box()->setPlainText("a\nmoje");
+        select("B");
+        list()->editItem(list()->item(items().indexOf("B")));
+        typeLabel("C");
+        QVERIFY(topics::AddWordToTopic("A", "x"));
+        QVERIFY(topics::AddWordToTopic("B", "y"));
+        topics::TopicList lessons;
+        lessons.SetWords(lessons.AddTopic("Lekce 1"), {"l"});
+        QVERIFY(topics::AppendTopics(lessons));
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\na\r\nmoje\r\n[C]\r\ny\r\nb\r\n[Lekce 1]\r\nl\r\n"));
+        QVERIFY(Script::messages().isEmpty());
+    }
+
+    // When an edit cannot apply as made, both sides' words are kept and one
+    // message says so.
+    void conflictIsSaidOnce()
+    {
+        CTopicsDlg &d = open("[A]\r\na\r\n[B]\r\nb\r\n");
+        select("A");
+        list()->editItem(list()->item(items().indexOf("A")));
+        typeLabel("C");
+        select("B");
+        Script::queueAnswer(platform::IDYES);
+        click("removeTopic");
+        QCOMPARE(items(), QStringList{"C"});
+        // Meanwhile another copy removed A and filed a word under B.
+        QVERIFY(writeFile("temata.txt", "[B]\r\nx\r\nb\r\n"));
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), QByteArray("[B]\r\nx\r\n[C]\r\na\r\n"));
+        QCOMPARE(Script::messages().size(), 2);  // the removal's question, then this
+        QCOMPARE(Script::messages().last().text,
+                 QStringLiteral("Soubor temata.txt mezitím změnil jiný program nebo jiná kopie Vokarelu. "
+                                "Aby se nic neztratilo:\n"
+                                "– Téma „B“ mělo být odebráno, ale mezitím dostalo nová slova; zůstává jen s nimi.\n"
+                                "– Téma „A“ mezitím někdo odebral; je znovu uloženo pod názvem „C“ s vašimi slovy."));
+    }
+
+    // Sections of one name are one topic in the editor, and are written as one.
+    void duplicateTopicsAreOne()
+    {
+        CTopicsDlg &d = open("[A]\r\nx\r\n[B]\r\n[A] \r\nx\r\ny\r\n");
+        QCOMPARE(items(), (QStringList{"B", "A"}));
+        select("A");
+        QCOMPARE(box()->toPlainText(), QStringLiteral("x\ny"));
+        box()->setPlainText("x\ny\nz");
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\ny\r\nz\r\n[B]\r\n"));
+    }
+
+    // A no-break space (0xA0) in a word stays one when its topic is edited.
+    void noBreakSpaceStays()
+    {
+        CTopicsDlg &d = open("[A]\r\nvelmi\xA0rychle\r\n");
+        box()->moveCursor(QTextCursor::End);
+        box()->insertPlainText("\nnovy");
+        click("okButton");
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nvelmi\xA0rychle\r\nnovy\r\n"));
     }
 
     void stornoLeavesTheFile()
@@ -350,11 +585,11 @@ private slots:
 
     void fileThatCannotBeWritten()
     {
-        QVERIFY(QDir().mkdir("temata.txt"));
         CTopicsDlg &d = open();
         Script::reset();
         click("addTopic");
         typeLabel("A");
+        QVERIFY(QDir().mkdir("temata.txt"));
         click("okButton");
         QCOMPARE(Script::messageTexts(), QStringList{"Nemuzu ulozit soubor s tematy."});
         QVERIFY(d.isVisible());
@@ -388,8 +623,9 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QByteArray>("after");
         const QByteArray before = bytes("[Zvířata]\r\npes\r\n[Barvy]\r\nčervená\r\n[jídlo]\r\n[Barvy]\r\n");
+        // Filed once, and the two "Barvy" sections become one.
         QTest::newRow("chosen, ok") << "Barvy" << true
-                                    << bytes("[Zvířata]\r\npes\r\n[Barvy]\r\nmodrá\r\nčervená\r\n[jídlo]\r\n[Barvy]\r\nmodrá\r\n");
+                                    << bytes("[Zvířata]\r\npes\r\n[Barvy]\r\nmodrá\r\nčervená\r\n[jídlo]\r\n");
         QTest::newRow("chosen, cancel") << "Barvy" << false << before;
         QTest::newRow("nothing chosen, ok") << "" << true << before;
         // clang-format on
@@ -425,7 +661,7 @@ private slots:
         });
         view.OnAssignTopic();
         QCOMPARE(caption, QStringLiteral("Zaradit heslo 'modrá' pod tema:"));
-        QCOMPARE(offered, (QStringList{"Barvy", "Barvy", "jídlo", "Zvířata"}));
+        QCOMPARE(offered, (QStringList{"Barvy", "jídlo", "Zvířata"}));
         QCOMPARE(initial, -1);
         QCOMPARE(readFile("temata.txt"), after);
         QVERIFY(!QFile::exists("wrk.txt"));
