@@ -7,22 +7,37 @@ JOBS ?= $(shell nproc)
 DIR ?= $(HOME)/Vokarel
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build test run install package package-check fuzz bench sanitize screenshots e2e clean
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+
+.PHONY: all deps build test run install package package-check fuzz bench sanitize screenshots e2e format format-check clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+# Configured once; later builds re-run CMake themselves when a CMake file
+# changed, and a build with nothing to do prints nothing.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOKAREL_WERROR=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	@test -f $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOKAREL_WERROR=ON
+	@cmake --build $(BUILD) -j $(JOBS) | { grep -v '^ninja: no work to do\.$$' || true; }
 
-test: build
+test: build format-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 run: build
-	$(BUILD)/vokarel-start "$(DIR)"
+	@$(BUILD)/vokarel-start "$(DIR)"
+
+SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h')
+
+# The layout that .clang-format gives, checked without changing a file.
+format-check: deps
+	@clang-format --dry-run --Werror $(SOURCES)
+
+format: deps
+	clang-format -i $(SOURCES)
 
 install: build
 	cmake --install $(BUILD)

@@ -5,9 +5,11 @@ set -euo pipefail
 
 # librsvg2-bin renders the icon; the desktop tools check an install; Qt's own
 # texts come in Czech from its translations.
-packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core adwaita-icon-theme libc-bin
-          librsvg2-bin desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl appstream man-db
-          qt6-translations-l10n libx11-dev)
+# libxkbcommon-dev is what Qt's own CMake files look for (quietly, once it is
+# there); clang-format keeps the layout that make test checks.
+packages=(cmake ninja-build make g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev fonts-liberation fonts-dejavu-core
+          adwaita-icon-theme libc-bin librsvg2-bin desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+          appstream man-db qt6-translations-l10n libx11-dev clang-format)
 # The whole-program tests: a private X desktop, keys, the accessibility bus
 # and screenshots.
 packages+=(xvfb xdotool openbox x11-utils x11-xkb-utils dbus-daemon at-spi2-core python3 python3-gi python3-pyatspi
@@ -15,12 +17,15 @@ packages+=(xvfb xdotool openbox x11-utils x11-xkb-utils dbus-daemon at-spi2-core
 case "${1:-}" in
   fuzz) packages+=(clang libclang-rt-dev) ;;
   # CPack's Debian generator finds libraries with file(1) and dpkg-shlibdeps.
-  package) packages+=(dpkg-dev file) ;;
+  # lintian checks the package.
+  package) packages+=(dpkg-dev file lintian) ;;
 esac
 
+# One query for all of them: a make run with nothing to install starts at once.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/ install ok installed$/ { print $1 }') || true
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

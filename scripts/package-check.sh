@@ -25,6 +25,7 @@ expected=$(cat <<LIST
 ./usr/bin/vokarel-start
 ./usr/bin/vokarel-tool
 ./usr/share/applications/$id.desktop
+./usr/share/doc/vokarel/changelog.gz
 ./usr/share/doc/vokarel/copyright
 $(for s in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${s}x$s/apps/$id.png"; done)
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
@@ -59,6 +60,10 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [ -z "$warnings" ] || { echo "package-check: $page: $warnings" >&2; exit 1; }
 done
 echo "metadata and manual pages: valid"
+
+# Debian's own checks: no errors; warnings and notes are printed.
+lintian --fail-on error --no-tag-display-limit "$deb"
+echo "lintian: no errors"
 
 version=$(env -u LD_LIBRARY_PATH "$root/usr/bin/vokarel-tool" --version)
 echo "unpacked: $version"

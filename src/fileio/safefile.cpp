@@ -466,8 +466,9 @@ bool Writer::Open()
     if (exists) {
         // The owner may fail to carry over when we are not root; the
         // permissions always do.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(m_fd, old.st_uid, old.st_gid);
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+            // kept as the new file's own
+        }
         if (::fchmod(m_fd, old.st_mode & 07777) != 0)
             return Fail(errno);
     }
