@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -157,7 +158,8 @@ bool sameFile(const QString &a, const QString &b)
     const bool hasB = ::stat(QFile::encodeName(b).constData(), &sb) == 0;
     if (hasA && hasB)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return !hasA && !hasB && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    return !hasA && !hasB
+           && QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 // Refuses an output that is also an input: writing it would lose what it

@@ -1020,6 +1020,8 @@ private slots:
                                                << QByteArray("„b.dct“ nemůže být");
         QTest::newRow("export through a link") << QStringList{"export", "-o", "link-b.dct", "b.dct"}
                                                << QByteArray("„link-b.dct“ je týž soubor jako vstup „b.dct“");
+        QTest::newRow("import: a new output spelled as the input") << QStringList{"import", "x.tsv", "sub/../x.tsv"}
+                                                                   << QByteArray("„sub/../x.tsv“ je týž soubor jako vstup „x.tsv“");
         QTest::newRow("export: the same file spelled otherwise")
             << QStringList{"export", "-o", "b.dct", "sub/../b.dct"} << QByteArray("„b.dct“ je týž soubor");
         QTest::newRow("merge, the output first among the inputs") << QStringList{"merge", "b.dct", "b.dct", "c.dct"}
