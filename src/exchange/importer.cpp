@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -92,18 +93,30 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+bool holdsLineEnd(std::string_view text)
+{
+    // Rare, and memchr is fast where a loop over each byte for either is not.
+    return std::memchr(text.data(), '\n', text.size()) || std::memchr(text.data(), '\r', text.size());
+}
+
 // Calls `f` with each line of `text`: LF, CR LF and a lone CR end one.
 template<typename F>
 void forEachLine(std::string_view text, F &&f)
 {
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find_first_of("\r\n", start);
-        f(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos)
-            return;
-        start = at + (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1);
+    if (text.empty() || !holdsLineEnd(text)) {
+        f(text);
+        return;
     }
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        f(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    f(text.substr(start));
 }
 
 // Turns rows or entries into dictionary entries: the first cell the
@@ -154,7 +167,7 @@ public:
 private:
     std::string_view Headword(std::string &cell)
     {
-        if (!m_lineBreaks || cell.find_first_of("\r\n") == std::string::npos)
+        if (!m_lineBreaks || cell.empty() || !holdsLineEnd(cell))
             return trimmed(cell);
         std::string joined;
         forEachLine(cell, [&joined](std::string_view line) {

@@ -2,6 +2,8 @@
 
 #include "dictionary/codepage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace exchange {
@@ -144,16 +146,33 @@ std::optional<Problem> SourceText::Decode(QByteArrayView data)
 
 std::optional<std::pair<size_t, QString>> SourceText::FindControl(std::string_view raw) const
 {
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const auto b = static_cast<unsigned char>(raw[i]);
-        if (b < 0x20 || b == 0x7F) {
-            if (refusedControl(b))
-                return std::make_pair(i, control(b));
-        } else if (m_utf8 && b == 0xC2 && i + 1 < raw.size()) {
-            // Valid UTF-8: C2 leads a character, and 80 to 9F after it are C1 controls.
-            const auto next = static_cast<unsigned char>(raw[i + 1]);
-            if (next >= 0x80 && next <= 0x9F)
-                return std::make_pair(i, control(next));
+    // Every cell's text passes here: eight bytes at a time are passed over
+    // while none of them is below 0x20, 0x7F or (in UTF-8) 0xC2, the lead
+    // byte of the C1 controls.
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHigh = 0x8080808080808080;
+    auto anyBelow = [](uint64_t w, unsigned char n) { return (w - kOnes * n) & ~w & kHigh; };
+    auto anyEqual = [&](uint64_t w, unsigned char b) { return anyBelow(w ^ (kOnes * b), 1); };
+    for (size_t i = 0; i < raw.size();) {
+        if (i + 8 <= raw.size()) {
+            uint64_t w;
+            std::memcpy(&w, raw.data() + i, 8);
+            if (!anyBelow(w, 0x20) && !anyEqual(w, 0x7F) && !(m_utf8 && anyEqual(w, 0xC2))) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const size_t end = std::min(i + 8, raw.size()); i < end; ++i) {
+            const auto b = static_cast<unsigned char>(raw[i]);
+            if (b < 0x20 || b == 0x7F) {
+                if (refusedControl(b))
+                    return std::make_pair(i, control(b));
+            } else if (m_utf8 && b == 0xC2 && i + 1 < raw.size()) {
+                // Valid UTF-8: C2 leads a character, and 80 to 9F after it are C1 controls.
+                const auto next = static_cast<unsigned char>(raw[i + 1]);
+                if (next >= 0x80 && next <= 0x9F)
+                    return std::make_pair(i, control(next));
+            }
         }
     }
     return std::nullopt;

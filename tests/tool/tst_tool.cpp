@@ -498,6 +498,11 @@ private slots:
             << QByteArray("řádek 4: text obsahuje řídicí znak U+001B.");
         QTest::newRow("bell in a CSV headword") << QByteArray("pes,dog\r\nk\x07un,horse\r\n") << none << 2
                                                 << QByteArray("řídicí znak U+0007");
+        QTest::newRow("bell inside a long meaning")
+            << QByteArray("pes\tthe dog that\x07 barks all night long\n") << none << 1
+            << QByteArray("řídicí znak U+0007");
+        QTest::newRow("C1 control across eight bytes") << QByteArray("pes\t1234567\xC2\x9Bx\n") << none << 1
+                                                       << QByteArray("řídicí znak U+009B");
         QTest::newRow("delete character") << QByteArray("pes\tdo\x7Fg\n") << none << 1
                                           << QByteArray("řídicí znak U+007F");
         QTest::newRow("C1 control in UTF-8") << QByteArray("pes\tdog\nk\xC5\xAF\xC5\x88\t\xC2\x9B""31mhorse\n")
