@@ -24,7 +24,7 @@ struct Command
     QStringList args;
     QString output;  // standard output goes to this file
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QString made;  // a file the command makes: removed before each run
+    QString made = {};  // a file the command makes: removed before each run
 };
 
 // Milliseconds of the best of `runs`, or a negative number when it failed.
