@@ -45,7 +45,8 @@ const char kHelp[] =
     "                                nahradí dřívější, prázdné řádky se přeskočí;\n"
     "                                existující slovník doplní: nová hesla přidá,\n"
     "                                známému heslu přidá za jeho významy ty, které\n"
-    "                                ještě nemá; vstup bez hesel se neuloží\n"
+    "                                ještě nemá, a vypíše, kolik hesel přidal a kolik\n"
+    "                                doplnil; vstup bez hesel se neuloží\n"
     "      --from tsv|csv|anki|kvtml formát vstupu, jinak se pozná podle obsahu\n"
     "      --skip-header             první řádek jsou názvy sloupců, ne heslo\n"
     "      --split ODDĚLOVAČ         v buňce je více významů oddělených tímto textem\n"
@@ -280,7 +281,9 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         added = exchange::AddImported(existing, words);
         existing.Swap(words);
     }
-    if (const int code = save(outPath, words))
+    // A dictionary that gained nothing is left as it was.
+    const bool unchanged = added && added->added == 0 && added->extended == 0;
+    if (const int code = unchanged ? 0 : save(outPath, words))
         return code;
     if (added) {
         const QByteArray report = (QStringLiteral("vokarel-tool: ") + addedReport(*added) + QLatin1Char('\n')).toUtf8();

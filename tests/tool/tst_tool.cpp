@@ -955,12 +955,15 @@ private slots:
         QFETCH(QByteArray, result);
         QFETCH(QByteArray, report);
         QVERIFY(writeDictionary(path("d.dct"), {{"pes", "dog"}, {"kůň", "horse"}}));
+        const QByteArray before = readFile(path("d.dct"));
         writeFile(path("in.tsv"), input);
         const Run r = tool({"import", path("in.tsv"), path("d.dct")});
         QVERIFY2(r.code == 0, r.err.constData());
         QCOMPARE(r.err, "vokarel-tool: " + report + "\n");
         QVERIFY(r.out.isEmpty());
         QCOMPARE(entries(path("d.dct")), result);
+        if (report.startsWith("Přidáno 0 hesel, doplněno 0."))
+            QCOMPARE(readFile(path("d.dct")), before);
     }
 
     // Input that holds no headword: an error, and nothing written, whether
