@@ -24,6 +24,7 @@ struct Command
     QStringList args;
     QString output;  // standard output goes to this file
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString made = {};  // a file the command makes: removed before each run
 };
 
 // Milliseconds of the best of `runs`, or a negative number when it failed.
@@ -31,6 +32,8 @@ double bestRun(const Command &c, int runs = 3)
 {
     double best = 1e99;
     for (int i = 0; i < runs; ++i) {
+        if (!c.made.isEmpty())
+            QFile::remove(c.made);
         QProcess p;
         p.setProcessEnvironment(c.env);
         p.setStandardOutputFile(c.output);
@@ -86,6 +89,7 @@ int main()
     const QString unsorted = dir.filePath(QStringLiteral("unsorted.tsv"));
     const QString tsv = dir.filePath(QStringLiteral("words.tsv"));
     const QString out = dir.filePath(QStringLiteral("out"));
+    const QString imported = dir.filePath(QStringLiteral("imported.dct"));
     {
         WordMap words;
         bench::generate(words, n);
@@ -110,7 +114,9 @@ int main()
     const double iconvMs = bestRun({"iconv", {"-f", "UTF-8", "-t", "CP1250", tsv}, out});
     const qint64 converted = QFile(out).size();
     const double importMs = bestRun({tool, {"import", tsv, "-"}, out});
-    const double importFileMs = bestRun({tool, {"import", tsv, dct}, "/dev/null"});
+    // A new file each time: onto an existing one the import adds instead.
+    const double importFileMs =
+        bestRun({tool, {"import", tsv, imported}, "/dev/null", QProcessEnvironment::systemEnvironment(), imported});
     if (sortMs < 0 || resortMs < 0 || exportMs < 0 || iconvMs < 0 || importMs < 0 || importFileMs < 0)
         return 1;
 

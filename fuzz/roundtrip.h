@@ -1,8 +1,9 @@
 #pragma once
 
 // What the import fuzz targets check: a refusal names a line and leaves the
-// map empty; what was taken exports, in each format that can hold it
-// exactly, to text that imports to the same entries.
+// map empty; what was taken is trimmed and free of control characters, and
+// exports, in each format that can hold it exactly, to text that imports to
+// the same entries.
 #include "exchange/exporter.h"
 #include "exchange/importer.h"
 #include "topics/topicfile.h"
@@ -34,13 +35,40 @@ inline bool sameEntries(const WordMap &a, const WordMap &b)
     return same;
 }
 
-// Whether any meaning is empty: Anki's HTML drops those.
-inline bool hasEmptyMeaning(const WordMap &words)
+// What an import never takes: blanks at either end of a text, an empty
+// headword or meaning, a control character other than a tab or a line end.
+inline bool wellFormed(const WordMap &words)
 {
-    bool empty = false;
-    words.ForEach(
-        [&](const CWordData &e) { e.ForEachMeaning([&](std::string_view m) { empty = empty || m.empty(); }); });
-    return empty;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\xA0'; };
+    auto fine = [&](std::string_view s) {
+        if (s.empty() || blank(s.front()) || blank(s.back()))
+            return false;
+        for (char c : s) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b < 0x20 && c != '\t' && c != '\n' && c != '\r') || b == 0x7F)
+                return false;
+        }
+        return true;
+    };
+    bool ok = true;
+    words.ForEach([&](const CWordData &e) {
+        ok = ok && fine(e.GetHeadword());
+        e.ForEachMeaning([&](std::string_view m) { ok = ok && fine(m); });
+    });
+    return ok;
+}
+
+// Whether any text holds a line end: only our TSV carries one; elsewhere it
+// separates meanings.
+inline bool hasLineEnd(const WordMap &words)
+{
+    bool found = false;
+    auto check = [&found](std::string_view s) { found = found || s.find_first_of("\r\n") != std::string_view::npos; };
+    words.ForEach([&](const CWordData &e) {
+        check(e.GetHeadword());
+        e.ForEachMeaning(check);
+    });
+    return found;
 }
 
 inline void roundTrip(const WordMap &words, exchange::ExportOptions out, exchange::Format in)
@@ -76,10 +104,13 @@ inline void ImportAndRoundTrip(const uint8_t *data, size_t size, const exchange:
     }
     using exchange::ExportFormat;
     using exchange::Format;
+    if (!wellFormed(words))
+        std::abort();
     roundTrip(words, {ExportFormat::Tsv, false, false}, Format::Tsv);
+    if (hasLineEnd(words))
+        return;
     roundTrip(words, {ExportFormat::Csv, true, false}, Format::Csv);
-    if (!hasEmptyMeaning(words))
-        roundTrip(words, {ExportFormat::Anki, false, true}, Format::Anki);
+    roundTrip(words, {ExportFormat::Anki, false, true}, Format::Anki);
 }
 
 }  // namespace fuzzcheck

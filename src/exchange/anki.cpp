@@ -221,6 +221,8 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
                 if (const std::optional<char32_t> ch = entity(html.substr(i + 1, semi - 1))) {
                     if (*ch == 0xA0) {
                         piece.Blank(' ');  // a space typed in Anki's editor
+                    } else if (*ch == '\n' || *ch == '\r') {
+                        piece.Finish(pieces);  // a line break, as <br> is
                     } else {
                         std::string byte;
                         if (const std::optional<QString> why = CodePageOf(QString::fromUcs4(&*ch, 1), byte))

@@ -82,6 +82,10 @@ bool RowReader::Convert(std::string_view raw, std::string &out)
         out.append(raw);
         return true;
     }
+    if (const auto control = m_text.FindControl(raw)) {
+        // A quoted cell may span lines: the line of the character itself.
+        return Fail(m_line + lineEndsIn(raw.data(), raw.data() + control->first), control->second);
+    }
     if (const std::optional<QString> why = m_text.AppendCodePage(raw, out))
         return Fail(m_line, *why);
     return true;
@@ -220,6 +224,8 @@ bool IsOwnTsv(QByteArrayView text, qsizetype offset)
     const char *end = text.data() + text.size();
     // Only backslashes and quotes tell; both are rare, so go from one to the next.
     auto next = [end](const char *from, char c) {
+        if (from == end)
+            return end;  // also empty text, whose data may be null
         const auto *found = static_cast<const char *>(std::memchr(from, c, size_t(end - from)));
         return found ? found : end;
     };

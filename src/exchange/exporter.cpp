@@ -25,8 +25,8 @@ constexpr Replacements replacing(std::initializer_list<std::pair<char, const cha
 
 constexpr Replacements kTsv = replacing({{'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\\', "\\\\"}});
 constexpr Replacements kQuoted = replacing({{'"', "\"\""}});
-// Markup characters, and what the import would take for a break, as
-// character references, so that the field reads back as it was.
+// Markup characters as character references; also tabs, which would end
+// the field, and line ends, which HTML would show as blanks.
 constexpr Replacements kHtml = replacing(
     {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\t', "&#9;"}, {'\n', "&#10;"}, {'\r', "&#13;"}});
 

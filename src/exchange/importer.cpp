@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace exchange {
 namespace {
@@ -73,15 +77,62 @@ private:
     size_t m_waiting = 0;
 };
 
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\xA0';  // 0xA0: the no-break space of Windows-1250
+}
+
+// Blanks at the ends would make "pes " a headword of its own that looks
+// exactly like "pes", and a meaning that a typed answer never matches.
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool holdsLineEnd(std::string_view text)
+{
+    // Rare, and memchr is fast where a loop over each byte for either is not.
+    return std::memchr(text.data(), '\n', text.size()) || std::memchr(text.data(), '\r', text.size());
+}
+
+// Calls `f` with each line of `text`: LF, CR LF and a lone CR end one.
+template<typename F>
+void forEachLine(std::string_view text, F &&f)
+{
+    if (text.empty() || !holdsLineEnd(text)) {
+        f(text);
+        return;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        f(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    f(text.substr(start));
+}
+
 // Turns rows or entries into dictionary entries: the first cell the
-// headword, the others its meanings.
+// headword, the others its meanings. Every text loses its blanks at either
+// end, and empty meanings are dropped.
 class Collector
 {
 public:
-    Collector(WordMap &words, const std::string &split, bool html)
+    // With `lineBreaks`, a line break in a cell (which only quotes or XML
+    // can hold) separates meanings, and in the headword stands for a blank:
+    // the meaning pane and the word list show one line each.
+    Collector(WordMap &words, const std::string &split, bool html, bool lineBreaks)
         : m_inserter(words)
         , m_split(split)
         , m_html(html)
+        , m_lineBreaks(lineBreaks)
     {}
 
     // The entries still waiting go into the map.
@@ -91,36 +142,74 @@ public:
     // an entry. Rows without any text are passed over.
     std::optional<QString> Add(std::vector<std::string> &cells, size_t count)
     {
-        while (count > 0 && cells[count - 1].empty())
-            --count;  // spreadsheets pad short rows with empty cells
         if (count == 0)
             return std::nullopt;
         if (m_html) {
             if (const std::optional<QString> why = FromHtml(cells, count))
                 return why;
-            if (cells[0].empty() && count == 1)
-                return std::nullopt;
         }
-        if (cells[0].empty())
-            return missingHeadword();
+        m_parts.clear();
+        size_t bytes = 0;
+        for (size_t i = 1; i < count; ++i)
+            AppendMeanings(cells[i], bytes);
+        const std::string_view headword = Headword(cells[0]);
+        if (headword.empty())
+            return m_parts.empty() ? std::nullopt : std::optional<QString>(missingHeadword());
         CWordData entry;
-        entry.SetHeadword(cells[0]);
-        if (m_split.empty()) {
-            size_t bytes = 0;
-            for (size_t i = 1; i < count; ++i)
-                bytes += CWordData::PackedSize(cells[i].size());
-            entry.ReserveMeaningBytes(bytes);
-            for (size_t i = 1; i < count; ++i)
-                entry.AppendMeaning(cells[i]);
-        } else {
-            for (size_t i = 1; i < count; ++i)
-                AppendSplit(cells[i], entry);
-        }
+        entry.SetHeadword(std::string(headword));
+        entry.ReserveMeaningBytes(bytes);
+        for (std::string_view m : m_parts)
+            entry.AppendMeaning(m);
         m_inserter.Add(std::move(entry));
         return std::nullopt;
     }
 
 private:
+    std::string_view Headword(std::string &cell)
+    {
+        if (!m_lineBreaks || cell.empty() || !holdsLineEnd(cell))
+            return trimmed(cell);
+        std::string joined;
+        forEachLine(cell, [&joined](std::string_view line) {
+            line = trimmed(line);
+            if (!line.empty())
+                joined.append(joined.empty() ? "" : " ").append(line);
+        });
+        cell = std::move(joined);
+        return cell;
+    }
+
+    // The meanings of one cell, as views into it, onto m_parts; `bytes`
+    // grows by what they take in an entry.
+    void AppendMeanings(std::string_view cell, size_t &bytes)
+    {
+        auto take = [&](std::string_view part) {
+            part = trimmed(part);
+            if (!part.empty()) {
+                m_parts.push_back(part);
+                bytes += CWordData::PackedSize(part.size());
+            }
+        };
+        auto split = [&](std::string_view line) {
+            if (m_split.empty()) {
+                take(line);
+                return;
+            }
+            size_t start = 0;
+            for (;;) {
+                const size_t at = line.find(m_split, start);
+                take(line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+                if (at == std::string_view::npos)
+                    break;
+                start = at + m_split.size();
+            }
+        };
+        if (m_lineBreaks)
+            forEachLine(cell, split);
+        else
+            split(cell);
+    }
+
     // HTML cells to text: the headword's pieces joined by a blank, each
     // meaning cell's pieces meanings of their own.
     std::optional<QString> FromHtml(std::vector<std::string> &cells, size_t &count)
@@ -147,31 +236,12 @@ private:
         return std::nullopt;
     }
 
-    // The parts of a cell between separators, blanks around them dropped,
-    // as meanings; empty parts are none.
-    void AppendSplit(std::string_view cell, CWordData &entry) const
-    {
-        size_t start = 0;
-        for (;;) {
-            const size_t at = cell.find(m_split, start);
-            std::string_view part =
-                cell.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
-            while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
-                part.remove_prefix(1);
-            while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
-                part.remove_suffix(1);
-            if (!part.empty())
-                entry.AppendMeaning(part);
-            if (at == std::string_view::npos)
-                break;
-            start = at + m_split.size();
-        }
-    }
-
     Inserter m_inserter;
     const std::string &m_split;
     bool m_html;
+    bool m_lineBreaks;
     std::vector<std::string> m_meanings;
+    std::vector<std::string_view> m_parts;
 };
 
 // The KDE trainers' CSV export: "Title:" and the separator, then the title;
@@ -254,7 +324,8 @@ std::optional<Problem> readTable(const SourceText &text, const Table &table, con
     words.InitHashTable(
         WordMap::BucketCountFor(int(std::min<qsizetype>(CountLines(text.Bytes(), table.offset), INT_MAX / 2))));
     RowReader reader(text, table.dialect, table.offset, table.line);
-    Collector collector(words, split, table.html);
+    // Only quotes put a line break into a cell; our TSV's \n is a meaning's own.
+    Collector collector(words, split, table.html, table.dialect.quoting == Quoting::Rfc4180);
     Row row;
     bool header = options.skipHeader;
     while (reader.Next(row, !header)) {
@@ -280,7 +351,7 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, 
     if (std::optional<Problem> problem = kvtml::Read(data, doc))
         return problem;
     words.InitHashTable(WordMap::BucketCountFor(int(std::min<size_t>(doc.entries.size(), INT_MAX / 2))));
-    Collector collector(words, split, false);
+    Collector collector(words, split, false, true);
     QHash<QString, std::string> headwords;  // by entry id
     std::vector<std::string> cells(2);
     for (const kvtml::Entry &e : doc.entries) {
@@ -392,6 +463,51 @@ std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, 
     if (lessons)
         lessons->Clear();
     return ImportError{name, problem->line, problem->what};
+}
+
+Added AddImported(WordMap &words, const WordMap &imported)
+{
+    // Sized for the whole, as a reopened file would be, so chains stay short.
+    const unsigned buckets =
+        WordMap::BucketCountFor(int(std::min<qint64>(qint64(words.GetCount()) + imported.GetCount(), INT_MAX / 2)));
+    if (buckets > words.GetHashTableSize())
+        words.InitHashTable(buckets);
+    Added result;
+    std::unordered_set<std::string_view> present;
+    imported.ForEach([&](const CWordData &entry) {
+        const CWordData *old = words.Find(entry.GetHeadword());
+        if (!old) {
+            words.SetAt(entry.GetHeadword(), entry);
+            ++result.added;
+            return;
+        }
+        present.clear();
+        std::vector<std::string_view> meanings;
+        size_t bytes = 0;
+        auto keep = [&](std::string_view m) {
+            meanings.push_back(m);
+            bytes += CWordData::PackedSize(m.size());
+        };
+        old->ForEachMeaning([&](std::string_view m) {
+            present.insert(m);
+            keep(m);
+        });
+        const size_t own = meanings.size();
+        entry.ForEachMeaning([&](std::string_view m) {
+            if (present.insert(m).second)
+                keep(m);
+        });
+        if (meanings.size() == own)
+            return;
+        CWordData extended;
+        extended.SetHeadword(entry.GetHeadword());
+        extended.ReserveMeaningBytes(bytes);
+        for (std::string_view m : meanings)
+            extended.AppendMeaning(m);
+        words.SetAt(entry.GetHeadword(), std::move(extended));
+        ++result.extended;
+    });
+    return result;
 }
 
 }  // namespace exchange

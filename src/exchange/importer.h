@@ -41,7 +41,10 @@ struct ImportError
 
 // Reads the file (a regular file, see safefile) into `words`, emptied first.
 // A row or entry gives a headword and its meanings; a later headword replaces
-// an earlier one. When `lessons` is given it receives a KVTML file's lessons
+// an earlier one. Blanks at either end of a text go, and so do empty
+// meanings; a line break inside a quoted cell or an XML text separates
+// meanings (our TSV's \n is a meaning's own). A control character other
+// than a tab or a line end is a fault. When `lessons` is given it receives a KVTML file's lessons
 // as topics, each with the headwords of its entries (empty for other
 // formats). On failure both are left empty and the error names the file,
 // the line and what is wrong. Throws std::bad_alloc when the memory runs out.
@@ -51,5 +54,18 @@ std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topic
 // The same for text already read; `name` is the file named in errors.
 std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, WordMap &words,
                                       topics::TopicList *lessons = nullptr, const ImportOptions &options = {});
+
+// What AddImported did: headwords new to the dictionary, and headwords it
+// held that got meanings.
+struct Added
+{
+    int added = 0;
+    int extended = 0;
+};
+
+// Puts imported entries into a dictionary without losing any of its words:
+// a new headword is added; one already there keeps its meanings and gets
+// those of the imported entry that it lacks after them, each once.
+Added AddImported(WordMap &words, const WordMap &imported);
 
 }  // namespace exchange

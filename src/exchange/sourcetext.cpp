@@ -2,6 +2,8 @@
 
 #include "dictionary/codepage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace exchange {
@@ -16,6 +18,22 @@ QString unsupported(const QString &text)
 QString nul()
 {
     return QStringLiteral("text obsahuje znak NUL");
+}
+
+// Control characters would reach a terminal raw when the words are printed
+// (an escape sequence can rewrite the screen), and a form feed or a bell in
+// a meaning is never meant. Tabs and line ends are the formats' own.
+bool refusedControl(char32_t c)
+{
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
+}
+
+QString control(char32_t c)
+{
+    if (c == 0)
+        return nul();
+    return QStringLiteral("text obsahuje řídicí znak U+")
+           + QString::number(uint(c), 16).toUpper().rightJustified(4, '0');
 }
 
 // The bytes that Windows-1250 leaves without a character.
@@ -126,9 +144,43 @@ std::optional<Problem> SourceText::Decode(QByteArrayView data)
     return std::nullopt;
 }
 
+std::optional<std::pair<size_t, QString>> SourceText::FindControl(std::string_view raw) const
+{
+    // Every cell's text passes here: eight bytes at a time are passed over
+    // while none of them is below 0x20, 0x7F or (in UTF-8) 0xC2, the lead
+    // byte of the C1 controls.
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHigh = 0x8080808080808080;
+    auto anyBelow = [](uint64_t w, unsigned char n) { return (w - kOnes * n) & ~w & kHigh; };
+    auto anyEqual = [&](uint64_t w, unsigned char b) { return anyBelow(w ^ (kOnes * b), 1); };
+    for (size_t i = 0; i < raw.size();) {
+        if (i + 8 <= raw.size()) {
+            uint64_t w;
+            std::memcpy(&w, raw.data() + i, 8);
+            if (!anyBelow(w, 0x20) && !anyEqual(w, 0x7F) && !(m_utf8 && anyEqual(w, 0xC2))) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const size_t end = std::min(i + 8, raw.size()); i < end; ++i) {
+            const auto b = static_cast<unsigned char>(raw[i]);
+            if (b < 0x20 || b == 0x7F) {
+                if (refusedControl(b))
+                    return std::make_pair(i, control(b));
+            } else if (m_utf8 && b == 0xC2 && i + 1 < raw.size()) {
+                // Valid UTF-8: C2 leads a character, and 80 to 9F after it are C1 controls.
+                const auto next = static_cast<unsigned char>(raw[i + 1]);
+                if (next >= 0x80 && next <= 0x9F)
+                    return std::make_pair(i, control(next));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> SourceText::AppendCodePage(std::string_view raw, std::string &out) const
 {
-    if (std::memchr(raw.data(), 0, raw.size()))
+    if (!raw.empty() && std::memchr(raw.data(), 0, raw.size()))
         return nul();
     if (m_utf8) {
         if (codepage::appendFromUtf8(raw, out))
@@ -147,8 +199,10 @@ std::optional<QString> SourceText::AppendCodePage(std::string_view raw, std::str
 
 std::optional<QString> CodePageOf(const QString &text, std::string &out)
 {
-    if (text.contains(QChar(0)))
-        return nul();
+    for (QChar c : text) {
+        if (refusedControl(c.unicode()))
+            return control(c.unicode());
+    }
     if (!codepage::fromUnicode(text, &out))
         return unsupported(text);
     return std::nullopt;

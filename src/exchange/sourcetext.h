@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace exchange {
 
@@ -35,6 +36,10 @@ public:
     // cannot, `out` stays as it was and the reason comes back.
     std::optional<QString> AppendCodePage(std::string_view raw, std::string &out) const;
 
+    // The first control character of `raw`, text in this encoding, other
+    // than a tab or a line end: where it starts in `raw`, and the reason.
+    std::optional<std::pair<size_t, QString>> FindControl(std::string_view raw) const;
+
 private:
     QByteArrayView m_bytes;
     QByteArray m_converted;
@@ -46,7 +51,8 @@ private:
 qsizetype LineAt(QByteArrayView text, qsizetype offset);
 
 // The Windows-1250 bytes of Unicode text that came from a file; the reason
-// when it holds something that cannot be stored.
+// when it holds something that cannot be stored, or a control character
+// other than a tab or a line end.
 std::optional<QString> CodePageOf(const QString &text, std::string &out);
 
 }  // namespace exchange

@@ -12,9 +12,14 @@
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
+
+#include <sys/stat.h>
 
 using standardio::Output;
 
@@ -33,23 +38,32 @@ const char kHelp[] =
     "      --html                    s --to anki: pole v HTML, významy oddělené <br>\n"
     "      --bom                     na začátek značka BOM, podle níž tabulkový procesor\n"
     "                                pozná UTF-8\n"
-    "      -o SOUBOR                 zapíše do souboru místo na standardní výstup\n"
+    "      -o SOUBOR                 zapíše do souboru místo na standardní výstup;\n"
+    "                                slovník (soubor .dct) nikdy nepřepíše\n"
     "  import [VOLBY] VSTUP VÝSTUP.dct\n"
     "                                vytvoří slovník z textu; pozdější stejné heslo\n"
-    "                                nahradí dřívější, prázdné řádky se přeskočí\n"
+    "                                nahradí dřívější, prázdné řádky se přeskočí;\n"
+    "                                existující slovník doplní: nová hesla přidá,\n"
+    "                                známému heslu přidá za jeho významy ty, které\n"
+    "                                ještě nemá, a vypíše, kolik hesel přidal a kolik\n"
+    "                                doplnil; vstup bez hesel se neuloží\n"
     "      --from tsv|csv|anki|kvtml formát vstupu, jinak se pozná podle obsahu\n"
     "      --skip-header             první řádek jsou názvy sloupců, ne heslo\n"
     "      --split ODDĚLOVAČ         v buňce je více významů oddělených tímto textem\n"
     "      --topics SOUBOR           lekce souboru KVTML připojí jako témata na konec\n"
     "                                souboru témat (např. temata.txt)\n"
     "  merge VÝSTUP.dct VSTUP.dct [VSTUP.dct ...]\n"
-    "                                otevře první slovník, připojí další a uloží výsledek\n"
+    "                                připojí vstupní slovníky k výstupnímu, pokud už\n"
+    "                                existuje (jeho hesla zůstanou), jinak ho z nich\n"
+    "                                vytvoří; heslo z více souborů dostane významy\n"
+    "                                ze souboru načteného naposledy\n"
     "  stats SOUBOR.dct              počet hesel, významů a přihrádek a nejvíce hesel\n"
     "                                v jedné přihrádce\n"
     "  --help                        tato nápověda\n"
     "  --version                     verze\n"
     "\n"
     "Místo jména souboru lze napsat „-“: standardní vstup (nejvýše 256 MiB), nebo výstup.\n"
+    "Výstupem nesmí být žádný ze vstupních souborů (ani přes odkaz).\n"
     "\n"
     "Import čte text v UTF-8, UTF-16 se značkou BOM nebo ve Windows-1250 a tyto formáty:\n"
     "  tsv    heslo a jeho významy oddělené tabulátorem; tabulátor, konec řádku, návrat\n"
@@ -60,11 +74,19 @@ const char kHelp[] =
     "  anki   Anki, „Notes in Plain Text“: podle řádků #separator, #html a #... column;\n"
     "         z HTML oddělují významy <br> a <div>\n"
     "  kvtml  soubor Parley nebo KWordQuiz: první překlad je heslo, druhý jeho význam\n"
-    "Řádek končí LF, CR LF nebo samotným CR. Při chybě se vypíše soubor, řádek a co je\n"
-    "špatně, a nic se neuloží.\n";
+    "Řádek končí LF, CR LF nebo samotným CR. Mezery, tabulátory a pevné mezery na začátku\n"
+    "a na konci hesla i významu se vynechají, stejně jako prázdné významy. Konec řádku\n"
+    "uvnitř buňky v uvozovkách nebo textu KVTML odděluje významy (v hesle je z něj mezera).\n"
+    "Řídicí znaky (kromě tabulátoru a konce řádku) se nepřijmou. Při chybě se vypíše\n"
+    "soubor, řádek a co je špatně, a nic se neuloží.\n";
 // clang-format on
 
 constexpr char kStandardStream[] = "-";
+
+bool isStandardStream(const QString &path)
+{
+    return path == QLatin1String(kStandardStream);
+}
 
 int fail(const QString &message)
 {
@@ -103,7 +125,7 @@ int failLoad(const dictfile::Result &r, const QString &path, const QString &afte
 // Reads a dictionary from a file or, for "-", from standard input.
 dictfile::Result load(const QString &path, WordMap &words)
 {
-    if (path != QLatin1String(kStandardStream))
+    if (!isStandardStream(path))
         return dictfile::LoadDictionary(path, words);
     QByteArray data;
     if (const std::optional<QString> error = standardio::ReadInput(data))
@@ -116,7 +138,7 @@ dictfile::Result load(const QString &path, WordMap &words)
 // Writes a dictionary to a file or, for "-", to standard output.
 int save(const QString &path, const WordMap &words)
 {
-    if (path == QLatin1String(kStandardStream)) {
+    if (isStandardStream(path)) {
         Output out;
         dictfile::WriteDictionary([&out](std::string_view bytes) { return out.Write(bytes); }, words);
         return finish(out);
@@ -125,14 +147,63 @@ int save(const QString &path, const WordMap &words)
     return saved.ok() ? 0 : fail(saved.error);
 }
 
+// Whether two files named on the command line are one: the same file also
+// through links, or one name for a file that does not exist yet. "-" is no file.
+bool sameFile(const QString &a, const QString &b)
+{
+    if (isStandardStream(a) || isStandardStream(b))
+        return false;
+    struct stat sa = {};
+    struct stat sb = {};
+    const bool hasA = ::stat(QFile::encodeName(a).constData(), &sa) == 0;
+    const bool hasB = ::stat(QFile::encodeName(b).constData(), &sb) == 0;
+    if (hasA && hasB)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return !hasA && !hasB
+           && QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+// Refuses an output that is also an input: writing it would lose what it
+// held before it was read. The exit code, 0 when none is.
+int refuseSameFile(const QString &output, const QStringList &inputs)
+{
+    for (const QString &in : inputs) {
+        if (!sameFile(output, in))
+            continue;
+        if (output == in)
+            return fail(QStringLiteral("Soubor ") + fileerror::Quoted(output)
+                        + QStringLiteral(" nemůže být vstupem i výstupem zároveň. Nic nebylo uloženo."));
+        return fail(QStringLiteral("Výstup ") + fileerror::Quoted(output) + QStringLiteral(" je týž soubor jako vstup ")
+                    + fileerror::Quoted(in) + QStringLiteral(". Nic nebylo uloženo."));
+    }
+    return 0;
+}
+
+// Whether the file starts as a dictionary does.
+bool isDictionaryFile(const QString &path)
+{
+    static constexpr char kMagic[] = "\x0A"
+                                     "Dictionary";
+    safefile::MappedFile file;
+    if (file.Open(path) != 0 || file.Size() < sizeof kMagic - 1)
+        return false;
+    return std::memcmp(file.Data(), kMagic, sizeof kMagic - 1) == 0;
+}
+
 int cmdExport(const QString &path, const exchange::ExportOptions &options, const QString &outPath)
 {
+    if (const int code = refuseSameFile(outPath, {path}))
+        return code;
+    if (!outPath.isEmpty() && !isStandardStream(outPath) && isDictionaryFile(outPath)) {
+        return fail(QStringLiteral("Soubor ") + fileerror::Quoted(outPath)
+                    + QStringLiteral(" je slovník; export text do slovníku nezapisuje. Nic nebylo uloženo."));
+    }
     WordMap words;
     const dictfile::Result loaded = load(path, words);
     if (loaded.status == dictfile::Result::NotDictionary || loaded.status == dictfile::Result::OutOfMemory
         || (!loaded.ok() && words.IsEmpty()))
         return failLoad(loaded, path);
-    if (!outPath.isEmpty() && outPath != QLatin1String(kStandardStream)) {
+    if (!outPath.isEmpty() && !isStandardStream(outPath)) {
         // A file gets all or nothing.
         if (!loaded.ok())
             return failLoad(loaded, path, QStringLiteral(" Nic nebylo uloženo."));
@@ -152,14 +223,40 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
     return 0;
 }
 
+// "Přidáno 12 hesel, doplněno 3.", in the number that each count asks for.
+QString addedReport(const exchange::Added &added)
+{
+    auto done = [](const char *stem, int n) {
+        // 1: "přidáno"; 2 to 4: "přidána" (hesla); else "přidáno" (hesel).
+        return QString::fromUtf8(stem) + (n >= 2 && n <= 4 ? QLatin1Char('a') : QLatin1Char('o'));
+    };
+    const int n = added.added;
+    const QString headwords = n == 1             ? QStringLiteral("heslo")
+                              : n >= 2 && n <= 4 ? QStringLiteral("hesla")
+                                                 : QStringLiteral("hesel");
+    return done("Přidán", n) + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + headwords
+           + QStringLiteral(", ") + done("doplněn", added.extended) + QLatin1Char(' ') + QString::number(added.extended)
+           + QLatin1Char('.');
+}
+
 int cmdImport(const QString &in, const QString &outPath, const exchange::ImportOptions &options,
               const QString &topicsPath)
 {
+    if (const int code = refuseSameFile(outPath, {in}))
+        return code;
+    if (!topicsPath.isEmpty()) {
+        if (const int code = refuseSameFile(topicsPath, {in}))
+            return code;
+        if (sameFile(topicsPath, outPath))
+            return fail(QStringLiteral("Soubor témat ") + fileerror::Quoted(topicsPath)
+                        + QStringLiteral(" je týž soubor jako výstupní slovník ") + fileerror::Quoted(outPath)
+                        + QStringLiteral(". Nic nebylo uloženo."));
+    }
     WordMap words;
     topics::TopicList lessons;
     topics::TopicList *wanted = topicsPath.isEmpty() ? nullptr : &lessons;
     std::optional<exchange::ImportError> error;
-    if (in == QLatin1String(kStandardStream)) {
+    if (isStandardStream(in)) {
         QByteArray data;
         if (const std::optional<QString> unread = standardio::ReadInput(data))
             return fail(*unread + QStringLiteral(" Nic nebylo uloženo."));
@@ -169,8 +266,29 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
     }
     if (error)
         return fail(error->Message() + QStringLiteral(" Nic nebylo uloženo."));
-    if (const int code = save(outPath, words))
+    if (words.IsEmpty()) {
+        return fail((isStandardStream(in) ? QStringLiteral("Na standardním vstupu")
+                                          : QStringLiteral("V souboru ") + fileerror::Quoted(in))
+                    + QStringLiteral(" nejsou žádná hesla. Nic nebylo uloženo."));
+    }
+    // An existing dictionary is added to, never replaced.
+    std::optional<exchange::Added> added;
+    WordMap existing;
+    if (!isStandardStream(outPath) && QFileInfo::exists(outPath)) {
+        const dictfile::Result loaded = load(outPath, existing);
+        if (!loaded.ok())
+            return failLoad(loaded, outPath, QStringLiteral(" Nic nebylo uloženo."));
+        added = exchange::AddImported(existing, words);
+        existing.Swap(words);
+    }
+    // A dictionary that gained nothing is left as it was.
+    const bool unchanged = added && added->added == 0 && added->extended == 0;
+    if (const int code = unchanged ? 0 : save(outPath, words))
         return code;
+    if (added) {
+        const QByteArray report = (QStringLiteral("vokarel-tool: ") + addedReport(*added) + QLatin1Char('\n')).toUtf8();
+        std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
+    }
     QString why;
     if (lessons.GetCount() > 0 && !topics::AppendTopics(lessons, topicsPath, &why))
         return fail(QStringLiteral("Slovník byl uložen, témata ne: ") + why);
@@ -179,7 +297,15 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
 
 int cmdMerge(const QString &outPath, const QStringList &inputs)
 {
+    if (const int code = refuseSameFile(outPath, inputs))
+        return code;
     WordMap words;
+    // An existing output is opened first and the inputs merged into it.
+    if (!isStandardStream(outPath) && QFileInfo::exists(outPath)) {
+        const dictfile::Result loaded = load(outPath, words);
+        if (!loaded.ok())
+            return failLoad(loaded, outPath, QStringLiteral(" Nic nebylo uloženo."));
+    }
     for (const QString &in : inputs) {
         const dictfile::Result loaded = load(in, words);
         if (!loaded.ok())

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace testutil;
 
@@ -178,11 +179,40 @@ const QList<QStringList> kAwkward = {
     {"žluťoučký kůň", "yellow horse"},
 };
 const QList<QStringList> kEmptyMeaning = {{"prázdný", "", "význam uprostřed"}};
+// What an import makes of those: blanks at the ends and empty meanings go;
+// our TSV keeps its escaped line ends, the other formats split meanings there.
+const QList<QStringList> kAwkwardRead = {
+    {"pes", "dog", "hound"},
+    {"tab\there", "line\nfeed", "carriage\rreturn", "back\\slash"},
+    {"\"v uvozovkách\"", "say \"hi\"", "a,b", "c;d"},
+    {"#hashtag", "<b>not markup</b>", "&amp; stays"},
+    {"mezery", "vpředu", "vzadu"},
+    {"samotné heslo"},
+    {"Title:", "Author:"},
+    {"žluťoučký kůň", "yellow horse"},
+};
+const QList<QStringList> kEmptyMeaningRead = {{"prázdný", "význam uprostřed"}};
+const QList<QStringList> kAwkwardReadSplit = {
+    {"pes", "dog", "hound"},
+    {"tab\there", "line", "feed", "carriage", "return", "back\\slash"},
+    {"\"v uvozovkách\"", "say \"hi\"", "a,b", "c;d"},
+    {"#hashtag", "<b>not markup</b>", "&amp; stays"},
+    {"mezery", "vpředu", "vzadu"},
+    {"samotné heslo"},
+    {"Title:", "Author:"},
+    {"žluťoučký kůň", "yellow horse"},
+};
 // What Anki's plain text keeps: no "; " inside a meaning.
 const QList<QStringList> kPlain = {
     {"pes", "dog", "hound"},
     {"samotné heslo"},
     {"tab\there", "line\nfeed", "say \"hi\""},
+    {"#hashtag", "<b>text</b>"},
+};
+const QList<QStringList> kPlainRead = {
+    {"pes", "dog", "hound"},
+    {"samotné heslo"},
+    {"tab\there", "line", "feed", "say \"hi\""},
     {"#hashtag", "<b>text</b>"},
 };
 
@@ -342,12 +372,44 @@ private slots:
                                                          << QStringList{"pes", "C:\\dog\\hound"};
         QTest::newRow("our TSV keeps its escapes") << QByteArray("pes\tdog\\thound\t\"quoted\"\n") << QStringList{}
                                                   << QStringList{"pes", "dog\thound", "\"quoted\""};
-        QTest::newRow("TSV quoted by a spreadsheet over lines")
+        QTest::newRow("TSV quoted by a spreadsheet over lines: two meanings")
             << QByteArray("pes\t\"dog\nhound\"\t\"say \"\"woof\"\"\"\n") << QStringList{}
-            << QStringList{"pes", "dog\nhound", "say \"woof\""};
+            << QStringList{"pes", "dog", "hound", "say \"woof\""};
         QTest::newRow("several meanings in one cell") << QByteArray("pes;dog,  hound ,\n") << QStringList{"--split", ","}
                                                      << pes;
         QTest::newRow("headword without meanings") << QByteArray("pes\n") << QStringList{} << QStringList{"pes"};
+        QTest::newRow("blanks, tabs and no-break spaces at the ends go")
+            << QByteArray(" pes\xC2\xA0\t dog \t\xC2\xA0hound \n") << QStringList{"--from", "tsv"} << pes;
+        QTest::newRow("blanks inside quotes go too") << QByteArray("\" pes \",\" dog\",hound \r\n") << QStringList{}
+                                                    << pes;
+        QTest::newRow("escaped tab at the end of our TSV's field") << QByteArray("pes\\t\tdog\thound\\t\n")
+                                                                  << QStringList{} << pes;
+        QTest::newRow("blanks inside stay") << QByteArray("černý  pes\tbig\tblack dog\n") << QStringList{}
+                                           << QStringList{"černý  pes", "big", "black dog"};
+        QTest::newRow("empty and blank meanings dropped") << QByteArray("pes;;dog; ;\" \";hound\n") << QStringList{}
+                                                         << pes;
+        QTest::newRow("\"pes \" is the same headword as \"pes\"") << QByteArray("pes \tcat\n pes\tdog\thound\n")
+                                                               << QStringList{} << pes;
+        QTest::newRow("CSV: LF in a quoted cell separates meanings") << QByteArray("pes,\"dog\nhound\"\r\n")
+                                                                     << QStringList{} << pes;
+        QTest::newRow("CSV: CR LF in a quoted cell") << QByteArray("pes,\"dog\r\nhound\"\r\n") << QStringList{}
+                                                     << pes;
+        QTest::newRow("CSV: lone CR in a quoted cell") << QByteArray("pes;\"dog\rhound\"\n") << QStringList{} << pes;
+        QTest::newRow("CSV: blank lines in a quoted cell") << QByteArray("pes,\"dog\n\n  \nhound\n\"\n")
+                                                           << QStringList{} << pes;
+        QTest::newRow("CSV: line break in a quoted headword is a blank")
+            << QByteArray("\"černý\r\npes\",dog\n") << QStringList{} << QStringList{"černý pes", "dog"};
+        QTest::newRow("CSV: line breaks, then the meaning separator")
+            << QByteArray("pes;\"dog, hound\nmutt\"\n") << QStringList{"--split", ","}
+            << QStringList{"pes", "dog", "hound", "mutt"};
+        QTest::newRow("Anki plain text: line break in a quoted field")
+            << QByteArray("#separator:tab\n#html:false\npes\t\"dog\nhound\"\n") << QStringList{} << pes;
+        QTest::newRow("Anki HTML: line feed as a reference")
+            << QByteArray("#separator:tab\n#html:true\npes\tdog&#10;hound&#13;\n") << QStringList{} << pes;
+        QTest::newRow("KVTML: line break in a text") << kvtml(kvtmlEntry(0, "pes", "dog\nhound")) << QStringList{}
+                                                     << pes;
+        QTest::newRow("our TSV keeps an escaped line end") << QByteArray("pes\tdog\\nhound\tx\\r\n") << QStringList{}
+                                                           << QStringList{"pes", "dog\nhound", "x\r"};
         QTest::newRow("row of empty cells passed over") << QByteArray(";;\npes;dog;hound\n;\n") << QStringList{} << pes;
         // clang-format on
     }
@@ -431,6 +493,31 @@ private slots:
             << kvtml(kvtmlEntry(0, "pes", "dog") + kvtmlEntry(1, "", "cat")) << none << 28 << QByteArray("chybí heslo");
         QTest::newRow("KVTML asked for, text given") << QByteArray("pes\tdog\n") << QStringList{"--from", "kvtml"} << 1
                                                      << QByteArray("XML");
+        QTest::newRow("escape character in our TSV")
+            << QByteArray("pes\tdog\nko\xC4\x8Dka\tcat\n\nmy\xC5\xA1\tmouse \x1B[2J\n") << none << 4
+            << QByteArray("řádek 4: text obsahuje řídicí znak U+001B.");
+        QTest::newRow("bell in a CSV headword") << QByteArray("pes,dog\r\nk\x07un,horse\r\n") << none << 2
+                                                << QByteArray("řídicí znak U+0007");
+        QTest::newRow("bell inside a long meaning")
+            << QByteArray("pes\tthe dog that\x07 barks all night long\n") << none << 1
+            << QByteArray("řídicí znak U+0007");
+        QTest::newRow("C1 control across eight bytes") << QByteArray("pes\t1234567\xC2\x9Bx\n") << none << 1
+                                                       << QByteArray("řídicí znak U+009B");
+        QTest::newRow("delete character") << QByteArray("pes\tdo\x7Fg\n") << none << 1
+                                          << QByteArray("řídicí znak U+007F");
+        QTest::newRow("C1 control in UTF-8") << QByteArray("pes\tdog\nk\xC5\xAF\xC5\x88\t\xC2\x9B""31mhorse\n")
+                                             << none << 2 << QByteArray("řídicí znak U+009B");
+        QTest::newRow("escape character in Windows-1250 text") << windows1250("kůň\thorse\n\x1B]0;x\x07\tx\n")
+                                                                << none << 2 << QByteArray("řídicí znak U+001B");
+        QTest::newRow("escape character in UTF-16") << utf16("kůň\thorse\r\npes\tdog\x1B\r\n", false) << none << 2
+                                                    << QByteArray("řídicí znak U+001B");
+        QTest::newRow("control in a quoted cell: the line it is on")
+            << QByteArray("pes,\"dog\nhound\nmu\x0Ctt\"\n") << none << 3 << QByteArray("řídicí znak U+000C");
+        QTest::newRow("control in Anki's HTML as a reference")
+            << QByteArray("#separator:tab\n#html:true\npes\tdog&#27;[31m\n") << none << 3
+            << QByteArray("řídicí znak U+001B");
+        QTest::newRow("C1 control in KVTML") << kvtml(kvtmlEntry(0, "pes", "dog&#155;")) << none << 19
+                                             << QByteArray("řídicí znak U+009B");
         QTest::newRow("KVTML: lesson word that would be a topic header")
             << kvtml(kvtmlEntry(0, "[sic]", "thus"), "  <container>\n   <name>A</name>\n   <entry id=\"0\"/>\n"
                                                      "  </container>\n")
@@ -568,24 +655,29 @@ private slots:
         QCOMPARE(rows, expected);
     }
 
-    // Exported, then imported as found: the same entries in every format.
+    // Exported, then imported as found: every entry comes back, each text
+    // as it was but for blanks at its ends, empty meanings and, outside
+    // our TSV, line ends, which separate meanings.
     void exportImportRoundTrips_data()
     {
         // clang-format off
         QTest::addColumn<QStringList>("exportOptions");
         QTest::addColumn<QStringList>("importOptions");
         QTest::addColumn<QList<QStringList>>("dictionary");
-        QTest::newRow("tsv") << QStringList{} << QStringList{} << kAwkward + kEmptyMeaning;
-        QTest::newRow("csv") << QStringList{"--to", "csv"} << QStringList{} << kAwkward + kEmptyMeaning;
+        QTest::addColumn<QList<QStringList>>("read");
+        const QList<QStringList> alone{{"samotné heslo"}};
+        QTest::newRow("tsv") << QStringList{} << QStringList{} << kAwkward + kEmptyMeaning
+                             << kAwkwardRead + kEmptyMeaningRead;
+        QTest::newRow("csv") << QStringList{"--to", "csv"} << QStringList{} << kAwkward + kEmptyMeaning
+                             << kAwkwardReadSplit + kEmptyMeaningRead;
         QTest::newRow("csv with a byte order mark") << QStringList{"--to", "csv", "--bom"} << QStringList{}
-                                                    << kAwkward + kEmptyMeaning;
-        QTest::newRow("anki, HTML") << QStringList{"--to", "anki", "--html"} << QStringList{} << kAwkward;
+                                                    << kAwkward + kEmptyMeaning << kAwkwardReadSplit + kEmptyMeaningRead;
+        QTest::newRow("anki, HTML") << QStringList{"--to", "anki", "--html"} << QStringList{} << kAwkward
+                                    << kAwkwardReadSplit;
         QTest::newRow("anki, meanings split again") << QStringList{"--to", "anki"} << QStringList{"--split", "; "}
-                                                    << kPlain;
-        QTest::newRow("headword alone, csv") << QStringList{"--to", "csv"} << QStringList{}
-                                             << QList<QStringList>{{"samotné heslo"}};
-        QTest::newRow("headword alone, anki") << QStringList{"--to", "anki"} << QStringList{}
-                                              << QList<QStringList>{{"samotné heslo"}};
+                                                    << kPlain << kPlainRead;
+        QTest::newRow("headword alone, csv") << QStringList{"--to", "csv"} << QStringList{} << alone << alone;
+        QTest::newRow("headword alone, anki") << QStringList{"--to", "anki"} << QStringList{} << alone << alone;
         // clang-format on
     }
     void exportImportRoundTrips()
@@ -593,11 +685,13 @@ private slots:
         QFETCH(QStringList, exportOptions);
         QFETCH(QStringList, importOptions);
         QFETCH(QList<QStringList>, dictionary);
+        QFETCH(QList<QStringList>, read);
         QVERIFY(writeDictionary(path("a.dct"), dictionary));
+        QVERIFY(writeDictionary(path("expected.dct"), read));
         QCOMPARE(tool(QStringList{"export"} + exportOptions + QStringList{"-o", path("a.txt"), path("a.dct")}).code, 0);
         const Run r = tool(QStringList{"import"} + importOptions + QStringList{path("a.txt"), path("b.dct")});
         QVERIFY2(r.code == 0, r.err.constData());
-        QCOMPARE(entries(path("b.dct")), entries(path("a.dct")));
+        QCOMPARE(entries(path("b.dct")), entries(path("expected.dct")));
     }
 
     // "-" is standard input or output wherever a file is named.
@@ -748,6 +842,271 @@ private slots:
         const Run missing = tool({"merge", path("m2.dct"), path("a.dct"), path("none.dct")});
         QCOMPARE(missing.code, 1);
         QVERIFY(!QFile::exists(path("m2.dct")));
+    }
+
+    // merge OUT IN...: an existing OUT is opened first and keeps its words;
+    // an input's headword takes the meanings read last, as in the window.
+    void mergeIntoExistingOutput_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("out");  // empty: no such file
+        QTest::addColumn<QByteArray>("merged");
+        QTest::newRow("no output yet: made from the inputs") << QByteArray()
+                                                             << QByteArray("kůň\thorse\nmyš\tmouse\npes\thound\n");
+        QTest::newRow("output holds words: they stay")
+            << dctOf({"žába", "frog"}) << QByteArray("kůň\thorse\nmyš\tmouse\npes\thound\nžába\tfrog\n");
+        QTest::newRow("output's headword in an input: the input's meanings")
+            << dctOf({"pes", "mutt", "cur"}) << QByteArray("kůň\thorse\nmyš\tmouse\npes\thound\n");
+        QTest::newRow("empty dictionary") << QByteArray::fromHex("0A44696374696F6E61727900000000")
+                                          << QByteArray("kůň\thorse\nmyš\tmouse\npes\thound\n");
+        // clang-format on
+    }
+    void mergeIntoExistingOutput()
+    {
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, merged);
+        QVERIFY(writeDictionary(path("a.dct"), {{"pes", "dog"}, {"kůň", "horse"}}));
+        QVERIFY(writeDictionary(path("b.dct"), {{"pes", "hound"}, {"myš", "mouse"}}));
+        if (!out.isEmpty())
+            writeFile(path("m.dct"), out);
+        const Run r = tool({"merge", path("m.dct"), path("a.dct"), path("b.dct")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(entries(path("m.dct")), merged);
+    }
+
+    // Thousands of words in the output are not lost to one word of input.
+    void mergeKeepsLargeOutput()
+    {
+        QList<QStringList> many;
+        for (int i = 0; i < 20000; ++i)
+            many.push_back({QStringLiteral("slovo%1").arg(i), QStringLiteral("word %1").arg(i)});
+        QVERIFY(writeDictionary(path("big.dct"), many));
+        writeFile(path("pes.dct"), kPes);
+        QCOMPARE(tool({"merge", path("big.dct"), path("pes.dct")}).code, 0);
+        const Run stats = tool({"stats", path("big.dct")});
+        QVERIFY2(stats.out.contains("Hesla: 20001\n"), stats.out.constData());
+    }
+
+    // An output that cannot be opened as a dictionary is left alone.
+    void outputThatIsNoDictionary_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("says");
+        const QByteArray text = QByteArray("\x05Hello") + QByteArray(4, '\0');
+        QByteArray damaged = kPes;
+        damaged[11] = 2;
+        QTest::newRow("merge onto text") << "merge" << text << QByteArray("není slovník Vokarelu");
+        QTest::newRow("merge onto an empty file") << "merge" << QByteArray() << QByteArray("m.dct");
+        QTest::newRow("merge onto a damaged dictionary") << "merge" << damaged << QByteArray("m.dct");
+        QTest::newRow("import onto text") << "import" << text << QByteArray("není slovník Vokarelu");
+        QTest::newRow("import onto an empty file") << "import" << QByteArray() << QByteArray("m.dct");
+        QTest::newRow("import onto a damaged dictionary") << "import" << damaged << QByteArray("m.dct");
+        // clang-format on
+    }
+    void outputThatIsNoDictionary()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, says);
+        writeFile(path("pes.dct"), kPes);
+        writeFile(path("pes.tsv"), "pes\tdog\n");
+        writeFile(path("m.dct"), out);
+        const QString in = path(command == QLatin1String("merge") ? "pes.dct" : "pes.tsv");
+        const Run r = tool({command, command == QLatin1String("merge") ? path("m.dct") : in,
+                            command == QLatin1String("merge") ? in : path("m.dct")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(says) && r.err.endsWith("Nic nebylo uloženo.\n"), r.err.constData());
+        QCOMPARE(readFile(path("m.dct")), out);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+
+    // import onto a dictionary adds to it: new headwords come in, known
+    // ones get the meanings they lack after their own, each once.
+    void importOntoDictionary_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QByteArray>("report");
+        QTest::newRow("one new, one extended")
+            << QByteArray("pes\thound\tdog\nmyš\tmouse\n")
+            << QByteArray("kůň\thorse\nmyš\tmouse\npes\tdog\thound\n") << QByteArray("Přidáno 1 heslo, doplněno 1.");
+        QTest::newRow("nothing new") << QByteArray("pes\tdog\n kůň \thorse\n") << QByteArray("kůň\thorse\npes\tdog\n")
+                                     << QByteArray("Přidáno 0 hesel, doplněno 0.");
+        QTest::newRow("a meaning given twice comes once")
+            << QByteArray("pes\tmutt\tmutt\tdog\tmutt\n") << QByteArray("kůň\thorse\npes\tdog\tmutt\n")
+            << QByteArray("Přidáno 0 hesel, doplněno 1.");
+        QTest::newRow("two to four") << QByteArray("a\nb\nc\npes\thound\nkůň\tsteed\n")
+                                     << QByteArray("a\nb\nc\nkůň\thorse\tsteed\npes\tdog\thound\n")
+                                     << QByteArray("Přidána 3 hesla, doplněna 2.");
+        QTest::newRow("five and more") << QByteArray("a\nb\nc\nd\ne\n")
+                                       << QByteArray("a\nb\nc\nd\ne\nkůň\thorse\npes\tdog\n")
+                                       << QByteArray("Přidáno 5 hesel, doplněno 0.");
+        QTest::newRow("letter case makes another headword") << QByteArray("Pes\tDog\n")
+                                                            << QByteArray("kůň\thorse\npes\tdog\nPes\tDog\n")
+                                                            << QByteArray("Přidáno 1 heslo, doplněno 0.");
+        // clang-format on
+    }
+    void importOntoDictionary()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, result);
+        QFETCH(QByteArray, report);
+        QVERIFY(writeDictionary(path("d.dct"), {{"pes", "dog"}, {"kůň", "horse"}}));
+        const QByteArray before = readFile(path("d.dct"));
+        writeFile(path("in.tsv"), input);
+        const Run r = tool({"import", path("in.tsv"), path("d.dct")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(r.err, "vokarel-tool: " + report + "\n");
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(entries(path("d.dct")), result);
+        if (report.startsWith("Přidáno 0 hesel, doplněno 0."))
+            QCOMPARE(readFile(path("d.dct")), before);
+    }
+
+    // Input that holds no headword: an error, and nothing written, whether
+    // the output exists or not.
+    void importWithoutHeadwords_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("standardInput");
+        const QStringList none;
+        QTest::newRow("empty file") << QByteArray() << none << false;
+        QTest::newRow("blank lines") << QByteArray("\n\r\n\r\n") << none << false;
+        QTest::newRow("blanks only, CSV") << QByteArray(" ; \r\n\" \";\r\n") << none << false;
+        QTest::newRow("blanks only") << QByteArray("  \n\t\n \xC2\xA0\t \n") << none << false;
+        QTest::newRow("byte order mark alone") << QByteArray("\xEF\xBB\xBF") << none << false;
+        QTest::newRow("KVTML without entries") << kvtml(QString()) << none << false;
+        QTest::newRow("Anki header only") << QByteArray("#separator:tab\n#html:true\n") << none << false;
+        QTest::newRow("header row only") << QByteArray("Czech;English\r\n") << QStringList{"--skip-header"} << false;
+        QTest::newRow("empty standard input") << QByteArray() << none << true;
+        QTest::newRow("empty standard input as CSV") << QByteArray() << QStringList{"--from", "csv"} << true;
+        // clang-format on
+    }
+    void importWithoutHeadwords()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, options);
+        QFETCH(bool, standardInput);
+        writeFile(path("in.txt"), input);
+        const QString in = standardInput ? QStringLiteral("-") : path("in.txt");
+        const QByteArray says = standardInput ? QByteArray("Na standardním vstupu nejsou žádná hesla.")
+                                              : "V souboru „" + path("in.txt").toUtf8() + "“ nejsou žádná hesla.";
+        writeFile(path("old.dct"), kPes);
+        for (const QString &out : {path("old.dct"), path("new.dct")}) {
+            const Run r = tool(QStringList{"import"} + options + QStringList{in, out}, Setup{{}, 0, input, {}});
+            QCOMPARE(r.code, 1);
+            QCOMPARE(r.err, "vokarel-tool: " + says + " Nic nebylo uloženo.\n");
+        }
+        QCOMPARE(readFile(path("old.dct")), kPes);
+        QVERIFY(!QFile::exists(path("new.dct")));
+    }
+
+    // A command whose output is one of its inputs would lose that file:
+    // refused, by name, through a link or as the same file twice.
+    void outputIsInput_data()
+    {
+        // clang-format off
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("import onto its input") << QStringList{"import", "a.tsv", "a.tsv"}
+                                               << QByteArray("„a.tsv“ nemůže být vstupem i výstupem");
+        QTest::newRow("import through a link") << QStringList{"import", "a.tsv", "link-a.tsv"}
+                                               << QByteArray("„link-a.tsv“ je týž soubor jako vstup „a.tsv“");
+        QTest::newRow("import through a hard link") << QStringList{"import", "hard-a.tsv", "a.tsv"}
+                                                    << QByteArray("„a.tsv“ je týž soubor jako vstup „hard-a.tsv“");
+        QTest::newRow("import: topics into the input") << QStringList{"import", "--topics", "a.tsv", "a.tsv", "n.dct"}
+                                                       << QByteArray("„a.tsv“ nemůže být");
+        QTest::newRow("import: topics into the output")
+            << QStringList{"import", "--topics", "link-b.dct", "a.tsv", "b.dct"}
+            << QByteArray("Soubor témat „link-b.dct“ je týž soubor jako výstupní slovník „b.dct“");
+        QTest::newRow("export onto its input") << QStringList{"export", "-o", "b.dct", "b.dct"}
+                                               << QByteArray("„b.dct“ nemůže být");
+        QTest::newRow("export through a link") << QStringList{"export", "-o", "link-b.dct", "b.dct"}
+                                               << QByteArray("„link-b.dct“ je týž soubor jako vstup „b.dct“");
+        QTest::newRow("import: a new output spelled as the input") << QStringList{"import", "x.tsv", "sub/../x.tsv"}
+                                                                   << QByteArray("„sub/../x.tsv“ je týž soubor jako vstup „x.tsv“");
+        QTest::newRow("export: the same file spelled otherwise")
+            << QStringList{"export", "-o", "b.dct", "sub/../b.dct"} << QByteArray("„b.dct“ je týž soubor");
+        QTest::newRow("merge, the output first among the inputs") << QStringList{"merge", "b.dct", "b.dct", "c.dct"}
+                                                                  << QByteArray("„b.dct“ nemůže být");
+        QTest::newRow("merge, the output later among the inputs") << QStringList{"merge", "b.dct", "c.dct", "b.dct"}
+                                                                  << QByteArray("„b.dct“ nemůže být");
+        QTest::newRow("merge through a link") << QStringList{"merge", "link-b.dct", "c.dct", "b.dct"}
+                                              << QByteArray("„link-b.dct“ je týž soubor jako vstup „b.dct“");
+        // clang-format on
+    }
+    void outputIsInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, says);
+        writeFile(path("a.tsv"), "pes\tdog\n");
+        writeFile(path("b.dct"), kPes);
+        writeFile(path("c.dct"), dctOf({"kůň", "horse"}));
+        QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+        QVERIFY(QFile::link("a.tsv", path("link-a.tsv")));
+        QVERIFY(QFile::link(path("b.dct"), path("link-b.dct")));
+        QVERIFY(::link(QFile::encodeName(path("a.tsv")).constData(), QFile::encodeName(path("hard-a.tsv")).constData())
+                == 0);
+        const QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const Run r = tool(args);  // names relative to the folder, as typed
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(says) && r.err.endsWith(". Nic nebylo uloženo.\n"), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(readFile(path("a.tsv")), QByteArray("pes\tdog\n"));
+        QCOMPARE(readFile(path("b.dct")), kPes);
+        QCOMPARE(readFile(path("c.dct")), dctOf({"kůň", "horse"}));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), files);
+        QVERIFY(QFileInfo(path("link-b.dct")).isSymLink());
+    }
+
+    // "-" is no file: reading standard input and writing a file of the
+    // same look is no conflict.
+    void standardStreamIsNoFile()
+    {
+        const Run r = tool({"merge", "-", "-"}, Setup{{}, 0, kPes, {}});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(r.out, kPes);
+    }
+
+    // export -o never writes text over a dictionary; other files it replaces.
+    void exportOverExistingFile_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("dictionary") << dctOf({"kůň", "horse"}) << true;
+        QTest::newRow("empty dictionary") << QByteArray::fromHex("0A44696374696F6E61727900000000") << true;
+        QTest::newRow("damaged dictionary") << QByteArray::fromHex("0A44696374696F6E617279") << true;
+        QTest::newRow("text") << QByteArray("old text\n") << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("almost the mark") << QByteArray::fromHex("0A44696374696F6E617279").chopped(1) << false;
+        // clang-format on
+    }
+    void exportOverExistingFile()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(bool, refused);
+        writeFile(path("pes.dct"), kPes);
+        writeFile(path("other.dct"), existing);
+        QVERIFY(QFile::link(path("other.dct"), path("link.dct")));
+        for (const char *out : {"other.dct", "link.dct"}) {
+            const Run r = tool({"export", "-o", path(out), path("pes.dct")});
+            if (refused) {
+                QCOMPARE(r.code, 1);
+                QCOMPARE(r.err, "vokarel-tool: Soubor „" + path(out).toUtf8()
+                                    + "“ je slovník; export text do slovníku nezapisuje. Nic nebylo uloženo.\n");
+                QCOMPARE(readFile(path("other.dct")), existing);
+            } else {
+                QVERIFY2(r.code == 0, r.err.constData());
+                QCOMPARE(readFile(path("other.dct")), QByteArray("pes\tdog\thound\n"));
+            }
+        }
     }
 
     void damagedAndForeignFiles()
