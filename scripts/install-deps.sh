@@ -7,7 +7,7 @@ set -euo pipefail
 # texts come in Czech from its translations.
 packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core adwaita-icon-theme libc-bin
           librsvg2-bin desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl appstream man-db
-          qt6-translations-l10n libx11-dev)
+          qt6-translations-l10n libx11-dev libsqlite3-dev sqlite3)
 # The whole-program tests: a private X desktop, keys, the accessibility bus
 # and screenshots.
 packages+=(xvfb xdotool openbox x11-utils x11-xkb-utils dbus-daemon at-spi2-core python3 python3-gi python3-pyatspi
