@@ -565,9 +565,6 @@ bool History::recordAll(const std::vector<NewAnswer> &answers, Card *last)
     const bool ok = write(
         [&] {
             done.clear();
-            // Another process's answers make the cards in memory stale.
-            if (m_cardsValid && dataVersion() != m_cardsVersion)
-                m_cardsValid = false;
             for (const NewAnswer &a : answers) {
                 Card card;
                 const int rc = recordOne(a, &card);
@@ -853,10 +850,12 @@ int History::replay(const QString &headword, Direction direction)
 
 bool History::RenameHeadword(const QString &from, const QString &to)
 {
-    if (from == to || !m_db || !m_fileExists)
+    if (from == to)
         return true;
     if (!recording())
         return false;
+    if (!m_db || !m_fileExists)
+        return true;
     Statements &sql = *m_sql;
     auto exists = [&sql](const QString &headword, Direction direction, bool *found) {
         Use use(sql.selectCard);

@@ -168,9 +168,10 @@ public:
     int AnswersOn(int day);
     // The days from `first` to `last` that have answers, in order.
     std::vector<DayStats> Days(int first, int last);
-    // Cards in headword order (code points), "tam" before "zpět".
+    // Cards in headword order (code points), "tam" before "zpět". The
+    // visits must not call this History.
     void ForEachCard(const std::function<void(const Card &)> &visit);
-    // Every answer in time order.
+    // Every answer in time order; the same holds for the visits.
     void ForEachAnswer(const std::function<void(const LoggedAnswer &)> &visit);
     std::vector<LoggedAnswer> Answers();
 
