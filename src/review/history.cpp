@@ -46,7 +46,14 @@ CREATE TABLE answer (
     elapsed_days INTEGER,
     due_day_before INTEGER
 );
-CREATE INDEX answer_by_day ON answer (day, grade, due_day_before);
+CREATE TABLE day (
+    day INTEGER PRIMARY KEY,
+    right INTEGER NOT NULL,
+    wrong INTEGER NOT NULL,
+    new_cards INTEGER NOT NULL,
+    due_answers INTEGER NOT NULL,
+    due_right INTEGER NOT NULL
+);
 CREATE INDEX answer_by_card ON answer (headword, direction);
 CREATE INDEX answer_by_time ON answer (time);
 PRAGMA user_version = 1;
@@ -203,25 +210,27 @@ struct History::Statements
         , insertAnswer(db, "INSERT INTO answer (time, day, headword, direction, grade, elapsed_days, due_day_before) "
                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         , renameAnswers(db, "UPDATE answer SET headword = ?2 WHERE headword = ?1 AND direction = ?3")
-        , answersOfCard(db, "SELECT id, day, grade, time FROM answer WHERE headword = ?1 AND direction = ?2 "
-                            "ORDER BY time, id")
+        , answersOfCard(db, "SELECT id, day, grade, time, due_day_before FROM answer "
+                            "WHERE headword = ?1 AND direction = ?2 ORDER BY time, id")
         , setAnswerPast(db, "UPDATE answer SET elapsed_days = ?2, due_day_before = ?3 WHERE id = ?1")
+        , countDay(db, "INSERT INTO day (day, right, wrong, new_cards, due_answers, due_right) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (day) DO UPDATE SET "
+                       "right = right + excluded.right, wrong = wrong + excluded.wrong, "
+                       "new_cards = new_cards + excluded.new_cards, due_answers = due_answers + excluded.due_answers, "
+                       "due_right = due_right + excluded.due_right")
         , allCards(db, "SELECT " CARD_COLUMNS " FROM card")
         , cardsInOrder(db, "SELECT " CARD_COLUMNS " FROM card ORDER BY headword, direction")
         , answersInOrder(db, "SELECT time, day, headword, direction, grade, elapsed_days, due_day_before "
                              "FROM answer ORDER BY time, id")
-        , newCardsOn(db, "SELECT count(*) FROM answer WHERE day = ?1 AND due_day_before IS NULL")
-        , answersOn(db, "SELECT count(*) FROM answer WHERE day = ?1")
-        , days(db, "SELECT day, sum(grade >= 3), sum(grade < 3), sum(due_day_before IS NULL), "
-                   "sum(day >= due_day_before), sum(day >= due_day_before AND grade >= 3) "
-                   "FROM answer WHERE day BETWEEN ?1 AND ?2 GROUP BY day ORDER BY day")
+        , days(db, "SELECT day, right, wrong, new_cards, due_answers, due_right FROM day "
+                   "WHERE day BETWEEN ?1 AND ?2 ORDER BY day")
     {}
 
     int prepared() const
     {
-        for (const Statement *s : {&dataVersion, &anyCard, &selectCard, &putCard, &deleteCard, &renameCard,
-                                   &insertAnswer, &renameAnswers, &answersOfCard, &setAnswerPast, &allCards,
-                                   &cardsInOrder, &answersInOrder, &newCardsOn, &answersOn, &days}) {
+        for (const Statement *s :
+             {&dataVersion, &anyCard, &selectCard, &putCard, &deleteCard, &renameCard, &insertAnswer, &renameAnswers,
+              &answersOfCard, &setAnswerPast, &countDay, &allCards, &cardsInOrder, &answersInOrder, &days}) {
             if (s->prepared() != SQLITE_OK)
                 return s->prepared();
         }
@@ -238,11 +247,10 @@ struct History::Statements
     Statement renameAnswers;
     Statement answersOfCard;
     Statement setAnswerPast;
+    Statement countDay;
     Statement allCards;
     Statement cardsInOrder;
     Statement answersInOrder;
-    Statement newCardsOn;
-    Statement answersOn;
     Statement days;
 };
 
@@ -267,6 +275,22 @@ Card readCard(const Statement &s)
 Grade gradeOf(int value)
 {
     return Grade(std::clamp(value, 1, 4));
+}
+
+// Adds one answer to its day's counts (or takes it away, with -1).
+int countAnswer(Statement &countDay, int day, Grade grade, std::optional<int> dueDayBefore, int sign)
+{
+    const bool right = grade >= Grade::Good;
+    const bool due = dueDayBefore && day >= *dueDayBefore;
+    Use use(countDay);
+    countDay.bind(1, day);
+    countDay.bind(2, sign * right);
+    countDay.bind(3, sign * !right);
+    countDay.bind(4, sign * !dueDayBefore);
+    countDay.bind(5, sign * due);
+    countDay.bind(6, sign * (due && right));
+    const int rc = countDay.step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 }  // namespace
@@ -296,6 +320,7 @@ void History::forgetCards()
     m_cards.clear();
     for (auto &index : m_cardIndex)
         index.clear();
+    m_cardsIndexed = false;
     m_cardsValid = false;
     m_cardsVersion = -1;
 }
@@ -621,6 +646,10 @@ int History::recordOne(const NewAnswer &answer, Card *card)
         if (rc != SQLITE_DONE)
             return rc;
     }
+    const int rc =
+        countAnswer(sql.countDay, day, answer.grade, before ? std::optional<int>(before->dueDay) : std::nullopt, 1);
+    if (rc != SQLITE_OK)
+        return rc;
     Use use(sql.putCard);
     sql.putCard.bind(1, answer.headword);
     sql.putCard.bind(2, int(answer.direction));
@@ -632,8 +661,7 @@ int History::recordOne(const NewAnswer &answer, Card *card)
     sql.putCard.bind(8, card->state.lapses);
     sql.putCard.bind(9, card->firstDay);
     sql.putCard.bind(10, card->lastTimeMs);
-    const int rc = sql.putCard.step();
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return sql.putCard.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(m_db);
 }
 
 qint64 History::dataVersion()
@@ -647,6 +675,12 @@ void History::remember(const Card &card)
 {
     if (!m_cardsValid)
         return;
+    // Only an answer needs to find a card; reading them all does not.
+    if (!m_cardsIndexed) {
+        for (size_t i = 0; i < m_cards.size(); ++i)
+            m_cardIndex[size_t(m_cards[i].direction)].insert(m_cards[i].headword, i);
+        m_cardsIndexed = true;
+    }
     auto &index = m_cardIndex[size_t(card.direction)];
     const auto it = index.constFind(card.headword);
     if (it != index.cend()) {
@@ -670,11 +704,8 @@ bool History::refreshCards()
     Statement &s = m_sql->allCards;
     Use use(s);
     int rc;
-    while ((rc = s.step()) == SQLITE_ROW) {
-        Card card = readCard(s);
-        m_cardIndex[size_t(card.direction)].insert(card.headword, m_cards.size());
-        m_cards.push_back(std::move(card));
-    }
+    while ((rc = s.step()) == SQLITE_ROW)
+        m_cards.push_back(readCard(s));
     if (rc != SQLITE_DONE) {
         forgetCards();
         return failWith(rc, Doing::Reading);
@@ -700,27 +731,16 @@ DirectionCounts History::CountDue(int day)
     return counts;
 }
 
-int History::countOn(Statement &s, int day)
-{
-    if (!m_db || !m_fileExists)
-        return 0;
-    Use use(s);
-    s.bind(1, day);
-    const int rc = s.step();
-    if (rc == SQLITE_ROW)
-        return s.integer(0);
-    failWith(rc, Doing::Reading);
-    return 0;
-}
-
 int History::NewCardsOn(int day)
 {
-    return m_sql ? countOn(m_sql->newCardsOn, day) : 0;
+    const std::vector<DayStats> stats = Days(day, day);
+    return stats.empty() ? 0 : stats.front().newCards;
 }
 
 int History::AnswersOn(int day)
 {
-    return m_sql ? countOn(m_sql->answersOn, day) : 0;
+    const std::vector<DayStats> stats = Days(day, day);
+    return stats.empty() ? 0 : stats.front().right + stats.front().wrong;
 }
 
 std::vector<DayStats> History::Days(int first, int last)
@@ -733,8 +753,9 @@ std::vector<DayStats> History::Days(int first, int last)
     s.bind(1, first);
     s.bind(2, last);
     int rc;
-    while ((rc = s.step()) == SQLITE_ROW)
+    while ((rc = s.step()) == SQLITE_ROW) {
         out.push_back({s.integer(0), s.integer(1), s.integer(2), s.integer(3), s.integer(4), s.integer(5)});
+    }
     if (rc != SQLITE_DONE)
         failWith(rc, Doing::Reading);
     return out;
@@ -803,6 +824,7 @@ int History::replay(const QString &headword, Direction direction)
         int day;
         Grade grade;
         qint64 timeMs;
+        std::optional<int> dueDayBefore;
     };
     std::vector<Row> rows;
     {
@@ -812,7 +834,8 @@ int History::replay(const QString &headword, Direction direction)
         int rc;
         while ((rc = sql.answersOfCard.step()) == SQLITE_ROW) {
             const Statement &s = sql.answersOfCard;
-            rows.push_back({s.int64(0), s.integer(1), gradeOf(s.integer(2)), s.int64(3)});
+            rows.push_back({s.int64(0), s.integer(1), gradeOf(s.integer(2)), s.int64(3),
+                            s.isNull(4) ? std::nullopt : std::optional<int>(s.integer(4))});
         }
         if (rc != SQLITE_DONE)
             return rc;
@@ -823,6 +846,15 @@ int History::replay(const QString &headword, Direction direction)
     for (const Row &row : rows) {
         const std::optional<CardState> before = state;
         state = Answer(before, row.grade, row.day);
+        // The day's counts follow the answer's new past.
+        const std::optional<int> dueDayBefore = before ? std::optional<int>(before->dueDay) : std::nullopt;
+        if (dueDayBefore != row.dueDayBefore) {
+            int rc = countAnswer(sql.countDay, row.day, row.grade, row.dueDayBefore, -1);
+            if (rc == SQLITE_OK)
+                rc = countAnswer(sql.countDay, row.day, row.grade, dueDayBefore, 1);
+            if (rc != SQLITE_OK)
+                return rc;
+        }
         Use use(sql.setAnswerPast);
         sql.setAnswerPast.bind(1, row.id);
         if (before) {

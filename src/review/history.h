@@ -201,7 +201,6 @@ private:
     void remember(const Card &card);
     void forgetCards();
     bool hasCards();
-    int countOn(Statement &statement, int day);
 
     QString m_path;
     sqlite3 *m_db = nullptr;
@@ -213,6 +212,7 @@ private:
     // The cards as of m_cardsVersion of the file's data_version.
     std::vector<Card> m_cards;
     std::array<QHash<QString, size_t>, 2> m_cardIndex;
+    bool m_cardsIndexed = false;
     bool m_cardsValid = false;
     qint64 m_cardsVersion = -1;
 };
