@@ -48,8 +48,8 @@ CREATE TABLE answer (
 );
 CREATE TABLE day (
     day INTEGER PRIMARY KEY,
-    right INTEGER NOT NULL,
-    wrong INTEGER NOT NULL,
+    right_answers INTEGER NOT NULL,
+    wrong_answers INTEGER NOT NULL,
     new_cards INTEGER NOT NULL,
     due_answers INTEGER NOT NULL,
     due_right INTEGER NOT NULL
@@ -213,16 +213,17 @@ struct History::Statements
         , answersOfCard(db, "SELECT id, day, grade, time, due_day_before FROM answer "
                             "WHERE headword = ?1 AND direction = ?2 ORDER BY time, id")
         , setAnswerPast(db, "UPDATE answer SET elapsed_days = ?2, due_day_before = ?3 WHERE id = ?1")
-        , countDay(db, "INSERT INTO day (day, right, wrong, new_cards, due_answers, due_right) "
+        , countDay(db, "INSERT INTO day (day, right_answers, wrong_answers, new_cards, due_answers, due_right) "
                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (day) DO UPDATE SET "
-                       "right = right + excluded.right, wrong = wrong + excluded.wrong, "
+                       "right_answers = right_answers + excluded.right_answers, "
+                       "wrong_answers = wrong_answers + excluded.wrong_answers, "
                        "new_cards = new_cards + excluded.new_cards, due_answers = due_answers + excluded.due_answers, "
                        "due_right = due_right + excluded.due_right")
         , allCards(db, "SELECT " CARD_COLUMNS " FROM card")
         , cardsInOrder(db, "SELECT " CARD_COLUMNS " FROM card ORDER BY headword, direction")
         , answersInOrder(db, "SELECT time, day, headword, direction, grade, elapsed_days, due_day_before "
                              "FROM answer ORDER BY time, id")
-        , days(db, "SELECT day, right, wrong, new_cards, due_answers, due_right FROM day "
+        , days(db, "SELECT day, right_answers, wrong_answers, new_cards, due_answers, due_right FROM day "
                    "WHERE day BETWEEN ?1 AND ?2 ORDER BY day")
     {}
 

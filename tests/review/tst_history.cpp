@@ -358,6 +358,36 @@ private slots:
         QCOMPARE(cards, QStringList({"Pes/tam", "pes/tam", "pes/zpět", "žluťoučký kůň/zpět"}));
     }
 
+    // A batch of answers is one transaction: one that cannot be recorded
+    // (a time that is no time) keeps the others out too.
+    void recordAllOrNothing()
+    {
+        History h;
+        h.Open("slovnik.dct");
+        QVERIFY(!h.RecordAll(
+            {{"pes", Direction::Tam, Grade::Good, at(0)}, {"kočka", Direction::Tam, Grade::Good, QDateTime()}}));
+        QVERIFY(h.recording());
+        QVERIFY(!QFile::exists("slovnik.pokrok"));
+        QVERIFY(h.RecordAll({{"pes", Direction::Tam, Grade::Good, at(0)},
+                             {"pes", Direction::Tam, Grade::Good, at(3)},
+                             {"kočka", Direction::Zpet, Grade::Again, at(3)}}));
+        QCOMPARE(answersOf("slovnik.dct").size(), size_t(3));
+        QCOMPARE(cardOf(h, "pes", Direction::Tam)->state.reps, 2);
+    }
+
+    // A file of no bytes (as a process killed while creating it leaves
+    // one) is an empty history, made one at the first answer.
+    void emptyFileBecomesHistory()
+    {
+        QVERIFY(writeFile("slovnik.pokrok", QByteArray()));
+        History h;
+        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
+        QVERIFY(h.Cards().empty());
+        QCOMPARE(QFileInfo("slovnik.pokrok").size(), 0);
+        QVERIFY2(h.Record("pes", Direction::Tam, Grade::Good, at(0)), qPrintable(h.message()));
+        QCOMPARE(answersOf("slovnik.dct").size(), size_t(1));
+    }
+
     // The due cards, least likely recalled first; a card not yet due is
     // not among them.
     void dueQueue()
