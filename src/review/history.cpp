@@ -692,9 +692,18 @@ void History::remember(const Card &card)
     }
 }
 
+// There is a history to read. One that had no file when it was opened looks
+// again, for another process may have made it since.
+bool History::ready()
+{
+    if (!m_db && !m_path.isEmpty() && m_status == Status::Ok)
+        openFile(false);
+    return m_db && m_fileExists;
+}
+
 bool History::refreshCards()
 {
-    if (!m_db || !m_fileExists) {
+    if (!ready()) {
         forgetCards();
         return true;
     }
@@ -747,7 +756,7 @@ int History::AnswersOn(int day)
 std::vector<DayStats> History::Days(int first, int last)
 {
     std::vector<DayStats> out;
-    if (!m_db || !m_fileExists)
+    if (!ready())
         return out;
     Statement &s = m_sql->days;
     Use use(s);
@@ -764,7 +773,7 @@ std::vector<DayStats> History::Days(int first, int last)
 
 void History::ForEachCard(const std::function<void(const Card &)> &visit)
 {
-    if (!m_db || !m_fileExists)
+    if (!ready())
         return;
     Statement &s = m_sql->cardsInOrder;
     Use use(s);
@@ -777,7 +786,7 @@ void History::ForEachCard(const std::function<void(const Card &)> &visit)
 
 void History::ForEachAnswer(const std::function<void(const LoggedAnswer &)> &visit)
 {
-    if (!m_db || !m_fileExists)
+    if (!ready())
         return;
     Statement &s = m_sql->answersInOrder;
     Use use(s);
@@ -806,7 +815,7 @@ std::vector<LoggedAnswer> History::Answers()
 
 bool History::hasCards()
 {
-    if (!m_db || !m_fileExists)
+    if (!ready())
         return false;
     Statement &s = m_sql->anyCard;
     Use use(s);
@@ -887,7 +896,7 @@ bool History::RenameHeadword(const QString &from, const QString &to)
         return true;
     if (!recording())
         return false;
-    if (!m_db || !m_fileExists)
+    if (!ready())
         return true;
     Statements &sql = *m_sql;
     auto exists = [&sql](const QString &headword, Direction direction, bool *found) {

@@ -197,6 +197,7 @@ private:
     int recordOne(const NewAnswer &answer, Card *card);
     int replay(const QString &headword, Direction direction);
     qint64 dataVersion();
+    bool ready();
     bool refreshCards();
     void remember(const Card &card);
     void forgetCards();

@@ -416,17 +416,24 @@ private slots:
         History first;
         History second;
         first.Open("slovnik.dct");
-        QVERIFY(first.Record("pes", Direction::Tam, Grade::Good, at(0)));
         second.Open("slovnik.dct");
+        QVERIFY(first.Cards().empty());
+        // The file that the other made is found.
+        QVERIFY(second.Record("pes", Direction::Tam, Grade::Good, at(0)));
         QCOMPARE(first.Cards().size(), size_t(1));
-        QCOMPARE(second.Record("pes", Direction::Tam, Grade::Good, at(3))->reps, 2);
+        QCOMPARE(first.AnswersOn(kDay0), 1);
+        QVERIFY(first.Record("pes", Direction::Tam, Grade::Good, at(0)));
+        QCOMPARE(second.Cards().size(), size_t(1));
+        QCOMPARE(second.Record("pes", Direction::Tam, Grade::Good, at(3))->reps, 3);
         QVERIFY(second.Record("kocka", Direction::Tam, Grade::Good, at(3)));
         // first has never seen the second answer, yet builds on it.
-        const std::optional<CardState> third = first.Record("pes", Direction::Tam, Grade::Good, at(17));
-        QCOMPARE(third->reps, 3);
-        QCOMPARE(third->dueDay - kDay0, 17 + 57);
+        const std::optional<CardState> fourth = first.Record("pes", Direction::Tam, Grade::Good, at(17));
+        std::optional<CardState> expected;
+        for (const int day : {0, 0, 3, 17})
+            expected = Answer(expected, Grade::Good, kDay0 + day);
+        QCOMPARE(*fourth, *expected);
         QCOMPARE(first.Cards().size(), size_t(2));
-        QCOMPARE(cardOf(second, "pes", Direction::Tam)->state.reps, 3);
+        QCOMPARE(cardOf(second, "pes", Direction::Tam)->state.reps, 4);
     }
 
     // A rename carries both directions and the answers along; into a
