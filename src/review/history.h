@@ -135,8 +135,9 @@ public:
     // The history file; empty for an untitled dictionary.
     QString path() const { return m_path; }
 
-    // Records one answer given at `time` and returns the card's new state;
-    // nothing when the history does not record (see status()).
+    // Records one answer given at `time` (its learning day is that of the
+    // local time) and returns the card's new state; nothing when the
+    // history does not record (see status()).
     std::optional<CardState> Record(const QString &headword, Direction direction, Grade grade, const QDateTime &time);
     // Records answers in their order in one transaction: all or none.
     bool RecordAll(const std::vector<NewAnswer> &answers);
