@@ -6,10 +6,12 @@ set -euo pipefail
 # librsvg2-bin renders the icon; the desktop tools check an install; Qt's own
 # texts come in Czech from its translations.
 # libxkbcommon-dev is what Qt's own CMake files look for (quietly, once it is
-# there); clang-format keeps the layout that make test checks.
+# there); clang-format keeps the layout that make test checks; SQLite keeps
+# the review history.
 packages=(cmake ninja-build make g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev fonts-liberation fonts-dejavu-core
           adwaita-icon-theme libc-bin librsvg2-bin desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
-          appstream man-db qt6-translations-l10n libx11-dev clang-format)
+          appstream man-db qt6-translations-l10n libx11-dev clang-format
+          libsqlite3-dev sqlite3)
 # The whole-program tests: a private X desktop, keys, the accessibility bus
 # and screenshots.
 packages+=(xvfb xdotool openbox x11-utils x11-xkb-utils dbus-daemon at-spi2-core python3 python3-gi python3-pyatspi

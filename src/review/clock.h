@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+
+// Where the review code reads the time, so that tests can set it.
+namespace review {
+
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime Now() const = 0;
+    // The system's clock (in UTC).
+    static const Clock &System();
+};
+
+// A clock that shows what it was set to, and moves only when told.
+class TestClock : public Clock
+{
+public:
+    explicit TestClock(const QDateTime &now = QDateTime::fromSecsSinceEpoch(0, Qt::UTC))
+        : m_now(now)
+    {}
+    QDateTime Now() const override { return m_now; }
+    void Set(const QDateTime &now) { m_now = now; }
+    void AdvanceSecs(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    void AdvanceDays(int days) { m_now = m_now.addDays(days); }
+
+private:
+    QDateTime m_now;
+};
+
+}  // namespace review

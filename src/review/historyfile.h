@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// Where a dictionary's review history lives, what is found there before any
+// database code touches it, and the Czech words for what is wrong with it.
+namespace review {
+
+// The history file of a dictionary: the same folder and base name, with
+// ".pokrok" instead of ".dct" (appended to a name without ".dct").
+QString HistoryPathFor(const QString &dictionaryPath);
+
+// What is at a history's path, judged from the file system and the SQLite
+// header alone, so that a file that is not ours is never opened by SQLite
+// (which could write to it).
+struct HistoryFileCheck
+{
+    enum Kind {
+        Missing,     // nothing there yet
+        Empty,       // a file of no bytes, as SQLite leaves one it just created
+        Database,    // an SQLite database this program may read
+        Damaged,     // not an SQLite database, or one cut short
+        Newer,       // a newer schema than this program knows
+        Unreadable,  // see error
+    };
+    Kind kind = Missing;
+    int error = 0;        // the cause for Unreadable, in fileerror's terms
+    int userVersion = 0;  // the schema version in the header
+};
+HistoryFileCheck InspectHistoryFile(const QString &path, int knownVersion);
+
+namespace historytext {
+
+QString Damaged();      // "soubor je poškozený"
+QString NotAHistory();  // "soubor není historie odpovědí"
+QString Newer();        // "uložila ji novější verze programu"
+
+// "Historii odpovědí „path“ nelze číst: cause. Odpovědi se neukládají." and
+// the same for writing, creating and copying to a file.
+QString CannotRead(const QString &path, const QString &cause);
+QString CannotWrite(const QString &path, const QString &cause);
+QString CannotCreate(const QString &path, const QString &cause);
+QString CannotCopy(const QString &path, const QString &cause);
+
+}  // namespace historytext
+}  // namespace review

@@ -1,0 +1,44 @@
+#include "learningday.h"
+
+namespace review {
+namespace {
+
+// 1970-01-01; a constant, so that other files' static objects may use it.
+constexpr qint64 kEpochJulianDay = 2440588;
+
+int dayOfWallClock(const QDateTime &wallClock)
+{
+    QDate date = wallClock.date();
+    if (wallClock.time() < QTime(kDayStartHour, 0))
+        date = date.addDays(-1);
+    return int(date.toJulianDay() - kEpochJulianDay);
+}
+
+}  // namespace
+
+int LearningDay(const QDateTime &time)
+{
+    return dayOfWallClock(time.toLocalTime());
+}
+
+int LearningDay(const QDateTime &time, const QTimeZone &zone)
+{
+    return dayOfWallClock(time.toTimeZone(zone));
+}
+
+QDate DateOfLearningDay(int day)
+{
+    return QDate::fromJulianDay(kEpochJulianDay + day);
+}
+
+QDateTime StartOfLearningDay(int day)
+{
+    return QDateTime(DateOfLearningDay(day), QTime(kDayStartHour, 0), Qt::LocalTime);
+}
+
+QDateTime StartOfLearningDay(int day, const QTimeZone &zone)
+{
+    return QDateTime(DateOfLearningDay(day), QTime(kDayStartHour, 0), zone);
+}
+
+}  // namespace review
