@@ -73,6 +73,20 @@ bool isBusy(int rc)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// Some steps (reading the header while another process turns the file into a
+// history, switching the journal to WAL) report a busy file at once instead
+// of waiting for it: they are tried again for as long as the busy timeout.
+template<typename Step>
+int untilNotBusy(Step step)
+{
+    int rc = step();
+    for (int waited = 0; isBusy(rc) && waited < kBusyTimeoutMs; waited += 10) {
+        QThread::msleep(10);
+        rc = step();
+    }
+    return rc;
+}
+
 // The errno of the last failed call on the log or else the database file.
 // sqlite3_system_errno() has often lost it by the time an error comes back.
 int fileErrno(sqlite3 *db)
@@ -476,7 +490,7 @@ bool History::openFile(bool create)
         configure();
     int version = 0;
     if (rc == SQLITE_OK)
-        rc = readVersion(m_db, &version);
+        rc = untilNotBusy([this, &version] { return readVersion(m_db, &version); });
     if (rc != SQLITE_OK && !create && !isDamage(rc)) {
         // No room for the shared memory of the log, say: read it as it is.
         return openReadOnly(causeOf(m_db, rc));
@@ -502,7 +516,7 @@ bool History::openFile(bool create)
         close();
         return true;
     }
-    if ((rc = exec(m_db, "PRAGMA journal_mode = WAL")) != SQLITE_OK
+    if ((rc = untilNotBusy([this] { return exec(m_db, "PRAGMA journal_mode = WAL"); })) != SQLITE_OK
         || (rc = exec(m_db, "PRAGMA synchronous = FULL")) != SQLITE_OK)
         return failWith(rc, action);
     if (version == 0) {
