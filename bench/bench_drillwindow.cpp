@@ -1,8 +1,8 @@
 // A test over every headword of a 100,000-entry dictionary: from OK in the
 // set-up to the run dialog shown with its first word, in random order, as a
 // ratio against loading that dictionary, both measured in this run.
-#include "dictionary/dictdocument.h"
 #include "dictionary/dictionaryfile.h"
+#include "document/dictdocument.h"
 #include "generate.h"
 #include "platform/platform.h"
 #include "view/drilllauncher.h"

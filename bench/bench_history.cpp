@@ -4,11 +4,11 @@
 // The queries the windows and the tool make are timed over the same
 // history. It is made here, in a folder beside the current one, because a
 // temporary folder may live in memory where a sync costs nothing.
-#include "dictionary/codepage.h"
 #include "dictionary/dictionaryfile.h"
 #include "generate.h"
 #include "review/history.h"
 #include "review/learningday.h"
+#include "text/codepage.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,12 +11,12 @@
 //     the peak memory, with each start's ratio to the empty one.
 #include "app/mainframe.h"
 #include "app/vokarelapp.h"
-#include "dictionary/dictdocument.h"
 #include "dictionary/dictionaryfile.h"
+#include "document/dictdocument.h"
 #include "generate.h"
-#include "platform/sortedlistbox.h"
 #include "platform/unixsignals.h"
 #include "view/dictview.h"
+#include "widgets/sortedlistbox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +51,7 @@ protected:
 int run(int argc, char *argv[])
 {
     InstallTerminationHandlers();
-    StartLoad load(QString::fromLatin1(DictDocument::kIniFile));
+    StartLoad load(QString::fromLatin1(kIniFile));
     // As main() does for a command line without options.
     load.Begin(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     CVokarelApp app(argc, argv);

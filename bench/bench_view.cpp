@@ -8,8 +8,8 @@
 #include "dictionary/dictionaryfile.h"
 #include "generate.h"
 #include "platform/platform.h"
-#include "platform/sortedlistbox.h"
 #include "view/dictview.h"
+#include "widgets/sortedlistbox.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Texts of arbitrary bytes, any of the 256: the input split at its first
 // '|' into two, and the two joined both ways. Their quick keys must order
 // them as the Czech collator does, and so must the sort of all four.
-#include "dictionary/codepage.h"
-#include "dictionary/collation.h"
+#include "text/codepage.h"
+#include "text/collation.h"
 
 #include <cstdlib>
 #include <cstring>

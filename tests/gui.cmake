@@ -1,6 +1,6 @@
 # Window tests: headless, every answer scripted through the platform seam.
 vokarel_test(tst_dictview SOURCES view/tst_dictview.cpp LIBS vokarel_gui)
-vokarel_test(tst_sortedlist SOURCES view/tst_sortedlist.cpp LIBS vokarel_gui)
+vokarel_test(tst_sortedlist SOURCES widgets/tst_sortedlist.cpp LIBS vokarel_gui)
 target_compile_definitions(tst_sortedlist PRIVATE
   FREEDICT_INDEX="/usr/share/dictd/freedict-eng-ces.index"
   FREEDICT_SCRIPT="${CMAKE_SOURCE_DIR}/bench/freedict-vocabulary.sh")
@@ -12,7 +12,7 @@ target_compile_definitions(tst_program PRIVATE VOKAREL_EXE="$<TARGET_FILE:vokare
 add_dependencies(tst_program vokarel sample)
 vokarel_test(tst_topicsdlg SOURCES view/tst_topicsdlg.cpp LIBS vokarel_gui)
 vokarel_test(tst_app SOURCES app/tst_app.cpp LIBS vokarel_gui)
-vokarel_test(tst_drilldialogs SOURCES view/tst_drilldialogs.cpp LIBS vokarel_gui)
+vokarel_test(tst_drilldialogs SOURCES view/drill/tst_drilldialogs.cpp LIBS vokarel_gui)
 
 # Pictures of the windows for people to look at: "make screenshots".
 add_executable(screenshots app/screenshots.cpp)

@@ -4,9 +4,9 @@
 // of its own (the program addresses its files by bare names), with every
 // answer, file choice and dialog scripted.
 
-#include "dictionary/codepage.h"
 #include "dictionary/dictionaryfile.h"
 #include "platform/platform.h"
+#include "text/codepage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "aboutdlg.h"
 
-#include "appicon.h"
+#include "app/appicon.h"
 #include "platform/dialogunits.h"
 #include "version.h"
 

@@ -1,6 +1,6 @@
 #include "findcombo.h"
 
-#include "dictionary/collation.h"
+#include "text/collation.h"
 
 #include <QLineEdit>
 

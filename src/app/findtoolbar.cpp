@@ -1,7 +1,7 @@
 #include "findtoolbar.h"
 
-#include "dictionary/codepage.h"
-#include "findcombo.h"
+#include "app/findcombo.h"
+#include "text/codepage.h"
 
 CFindToolBar::CFindToolBar(QWidget *parent)
     : QToolBar(parent)

@@ -1,6 +1,6 @@
-#include "dictionary/dictdocument.h"
+#include "app/vokarelapp.h"
+#include "document/dictdocument.h"
 #include "platform/unixsignals.h"
-#include "vokarelapp.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
     // The thread that reads the dictionary starts first, so that it runs by
     // the time the file is known: a thread started later may wait a few
     // milliseconds for its processor to wake.
-    StartLoad load(QString::fromLatin1(DictDocument::kIniFile));
+    StartLoad load(QString::fromLatin1(kIniFile));
     // Qt takes its own options out of the arguments only once the
     // application exists, which takes milliseconds. A command line without
     // options is the file alone, and the reading need not wait for that.

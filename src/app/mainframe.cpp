@@ -1,12 +1,12 @@
 #include "mainframe.h"
 
-#include "aboutdlg.h"
-#include "appicon.h"
-#include "dictionary/codepage.h"
-#include "findcombo.h"
-#include "findtoolbar.h"
+#include "app/aboutdlg.h"
+#include "app/appicon.h"
+#include "app/findcombo.h"
+#include "app/findtoolbar.h"
 #include "platform/lockkeys.h"
 #include "platform/platform.h"
+#include "text/codepage.h"
 #include "version.h"
 #include "view/dictview.h"
 

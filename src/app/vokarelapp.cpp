@@ -1,7 +1,7 @@
 #include "vokarelapp.h"
 
-#include "dictionary/dictdocument.h"
-#include "mainframe.h"
+#include "app/mainframe.h"
+#include "document/dictdocument.h"
 #include "platform/platform.h"
 #include "platform/unixsignals.h"
 #include "version.h"
@@ -30,7 +30,7 @@ CVokarelApp::~CVokarelApp() = default;
 bool CVokarelApp::InitInstance(const QString &file)
 {
     try {
-        StartLoad load(QString::fromLatin1(DictDocument::kIniFile));
+        StartLoad load(QString::fromLatin1(kIniFile));
         return InitInstance(load, file);
     } catch (const std::bad_alloc &) {
         platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));

@@ -1,8 +1,8 @@
 #include "dictionaryfile.h"
 
-#include "codepage.h"
 #include "fileio/fileerror.h"
 #include "fileio/safefile.h"
+#include "text/codepage.h"
 
 #include <QFileInfo>
 #include <QIODevice>

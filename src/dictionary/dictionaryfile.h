@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wordmap.h"
+#include "dictionary/wordmap.h"
 
 #include <QString>
 #include <functional>

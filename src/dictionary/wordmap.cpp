@@ -1,6 +1,6 @@
 #include "wordmap.h"
 
-#include "pages.h"
+#include "dictionary/pages.h"
 
 #include <QHashFunctions>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worddata.h"
+#include "dictionary/worddata.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drillsetup.h"
-#include "drilltimer.h"
-#include "runlists.h"
+#include "drill/drillsetup.h"
+#include "drill/drilltimer.h"
+#include "drill/runlists.h"
 
 namespace drill {
 

@@ -1,6 +1,6 @@
 #include "drillsetup.h"
 
-#include "dictionary/collation.h"
+#include "text/collation.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "buttonstate.h"
-#include "drillrun.h"
+#include "drill/buttonstate.h"
+#include "drill/drillrun.h"
 
 namespace drill {
 

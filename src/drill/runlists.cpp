@@ -18,10 +18,10 @@ RunLists::RunLists(DrillList words, bool random, const DrillClock &clock)
 void RunLists::IndexHeadwords()
 {
     // Indices into m_words, which changes only with Restart, and this with it.
-    size_t slots = 16;
-    while (slots < 2 * m_words.size())
-        slots *= 2;
-    m_firstWithHeadword.assign(slots, -1);
+    size_t slotCount = 16;
+    while (slotCount < 2 * m_words.size())
+        slotCount *= 2;
+    m_firstWithHeadword.assign(slotCount, -1);
     for (size_t i = 0; i < m_words.size(); ++i) {
         int &slot = m_firstWithHeadword[SlotFor(m_words[i].GetHeadword())];
         if (slot < 0)

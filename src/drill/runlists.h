@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drillclock.h"
-#include "drilllist.h"
-#include "runlistener.h"
+#include "drill/drillclock.h"
+#include "drill/drilllist.h"
+#include "drill/runlistener.h"
 
 #include <deque>
 #include <string>

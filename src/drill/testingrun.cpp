@@ -1,7 +1,7 @@
 #include "testingrun.h"
 
-#include "answermatch.h"
-#include "dictionary/codepage.h"
+#include "drill/answermatch.h"
+#include "text/codepage.h"
 
 namespace drill {
 

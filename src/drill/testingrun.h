@@ -1,8 +1,8 @@
 #pragma once
 
-#include "buttonstate.h"
-#include "drillrun.h"
-#include "explain.h"
+#include "drill/buttonstate.h"
+#include "drill/drillrun.h"
+#include "drill/explain.h"
 
 #include <QString>
 

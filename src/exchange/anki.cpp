@@ -1,7 +1,7 @@
 #include "anki.h"
 
-#include "delimited.h"
-#include "sourcetext.h"
+#include "exchange/delimited.h"
+#include "exchange/sourcetext.h"
 
 #include <algorithm>
 #include <cctype>

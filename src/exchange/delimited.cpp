@@ -1,6 +1,6 @@
 #include "delimited.h"
 
-#include "sourcetext.h"
+#include "exchange/sourcetext.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "exporter.h"
 
-#include "dictionary/codepage.h"
-#include "dictionary/collation.h"
+#include "text/codepage.h"
+#include "text/collation.h"
 
 #include <array>
 #include <exception>

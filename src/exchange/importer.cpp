@@ -1,11 +1,11 @@
 #include "importer.h"
 
-#include "anki.h"
-#include "delimited.h"
+#include "exchange/anki.h"
+#include "exchange/delimited.h"
+#include "exchange/kvtml.h"
+#include "exchange/sourcetext.h"
 #include "fileio/fileerror.h"
 #include "fileio/safefile.h"
-#include "kvtml.h"
-#include "sourcetext.h"
 #include "topics/topicfile.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "sourcetext.h"
 
-#include "dictionary/codepage.h"
+#include "text/codepage.h"
 
 #include <algorithm>
 #include <cstdint>

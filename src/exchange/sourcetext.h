@@ -1,6 +1,6 @@
 #pragma once
 
-#include "problem.h"
+#include "exchange/problem.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 #include "safefile.h"
 
-#include "fileerror.h"
+#include "fileio/fileerror.h"
 
 #include <QFile>
 #include <QRandomGenerator>

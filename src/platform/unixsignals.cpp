@@ -1,7 +1,7 @@
 #include "unixsignals.h"
 
 #include "fileio/safefile.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

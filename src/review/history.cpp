@@ -1,8 +1,8 @@
 #include "history.h"
 
 #include "fileio/fileerror.h"
-#include "learningday.h"
-#include "statement.h"
+#include "review/learningday.h"
+#include "review/statement.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsrs.h"
-#include "historyfile.h"
+#include "review/fsrs.h"
+#include "review/historyfile.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "exchange/importer.h"
 #include "fileio/fileerror.h"
 #include "fileio/safefile.h"
-#include "standardio.h"
+#include "tool/standardio.h"
 #include "topics/topicfile.h"
 #include "version.h"
 

@@ -1,8 +1,8 @@
 #include "topicfile.h"
 
-#include "dictionary/codepage.h"
 #include "fileio/fileerror.h"
 #include "fileio/safefile.h"
+#include "text/codepage.h"
 
 #include <algorithm>
 #include <cerrno>

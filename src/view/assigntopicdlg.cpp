@@ -1,9 +1,9 @@
 #include "assigntopicdlg.h"
 
-#include "dictionary/codepage.h"
-#include "dictionary/collation.h"
 #include "platform/dialogunits.h"
 #include "platform/platform.h"
+#include "text/codepage.h"
+#include "text/collation.h"
 #include "topics/topicfile.h"
 
 #include <QComboBox>

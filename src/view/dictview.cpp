@@ -1,14 +1,14 @@
 #include "dictview.h"
 
-#include "assigntopicdlg.h"
-#include "dictionary/codepage.h"
-#include "drilllauncher.h"
-#include "finddlg.h"
-#include "meaningpane.h"
 #include "platform/platform.h"
-#include "platform/sortedlistbox.h"
-#include "topicsdlg.h"
-#include "worddlg.h"
+#include "text/codepage.h"
+#include "view/assigntopicdlg.h"
+#include "view/drilllauncher.h"
+#include "view/finddlg.h"
+#include "view/meaningpane.h"
+#include "view/topicsdlg.h"
+#include "view/worddlg.h"
+#include "widgets/sortedlistbox.h"
 
 #include <QFileInfo>
 #include <QResizeEvent>
@@ -53,7 +53,7 @@ CDictView::~CDictView()
 
 void CDictView::OnCreate(const QString &file)
 {
-    StartLoad load(file, QString::fromLatin1(DictDocument::kIniFile), false);
+    StartLoad load(file, QString::fromLatin1(kIniFile), false);
     OnCreate(load);
 }
 
@@ -282,7 +282,7 @@ void CDictView::Open(const QString &path)
     if (!ReportFileResult(m_document.Open(path))) {
         platform::MessageBox(QStringLiteral("Chyba pri nacitani dat"));
         // A file that cannot be opened is not offered again.
-        m_document.ForgetRecentFile(DictDocument::NameForPath(path));
+        m_document.ForgetRecentFile(NameForPath(path));
     }
 }
 
@@ -345,8 +345,8 @@ bool CDictView::OnSaveDictionaryAs()
     if (!path)
         return false;
     if (QFileInfo(*path).isFile()) {
-        const QString question = QStringLiteral("Soubor ") + DictDocument::NameForPath(*path)
-                                 + QStringLiteral(" uz existuje. Chcete ho nahradit?");
+        const QString question =
+            QStringLiteral("Soubor ") + NameForPath(*path) + QStringLiteral(" uz existuje. Chcete ho nahradit?");
         if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
             return false;
     }

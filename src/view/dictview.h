@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictionary/dictdocument.h"
+#include "document/dictdocument.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 #include "drilllauncher.h"
 
-#include "dictionary/dictdocument.h"
-#include "drill/drilllauncher.h"
-#include "drillsetupdlg.h"
-#include "learndlg.h"
+#include "document/dictdocument.h"
+#include "drill/drilllist.h"
 #include "platform/platform.h"
-#include "questiondlg.h"
-#include "testdlg.h"
-#include "worddlg.h"
+#include "view/drill/drillsetupdlg.h"
+#include "view/drill/learndlg.h"
+#include "view/drill/questiondlg.h"
+#include "view/drill/testdlg.h"
+#include "view/worddlg.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "meaningpane.h"
 
-#include "dictionary/codepage.h"
+#include "text/codepage.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

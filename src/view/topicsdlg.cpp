@@ -1,9 +1,9 @@
 #include "topicsdlg.h"
 
-#include "dictionary/codepage.h"
-#include "dictionary/collation.h"
 #include "platform/dialogunits.h"
 #include "platform/platform.h"
+#include "text/codepage.h"
+#include "text/collation.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "worddlg.h"
 
-#include "dictionary/codepage.h"
-#include "dictionary/text.h"
 #include "platform/dialogunits.h"
 #include "platform/platform.h"
+#include "text/characters.h"
+#include "text/codepage.h"
 
 #include <QLabel>
 #include <QLineEdit>

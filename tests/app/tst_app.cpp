@@ -4,8 +4,8 @@
 #include "app/mainframe.h"
 #include "app/vokarelapp.h"
 #include "guitestutil.h"
-#include "platform/sortedlistbox.h"
 #include "view/dictview.h"
+#include "widgets/sortedlistbox.h"
 
 #include <QDialogButtonBox>
 #include <QMenu>

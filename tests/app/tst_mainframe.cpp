@@ -5,10 +5,10 @@
 #include "app/mainframe.h"
 #include "guitestutil.h"
 #include "platform/lockkeys.h"
-#include "platform/sortedlistbox.h"
 #include "version.h"
 #include "view/dictview.h"
 #include "view/meaningpane.h"
+#include "widgets/sortedlistbox.h"
 
 #include <QAction>
 #include <QApplication>

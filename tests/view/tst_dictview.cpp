@@ -1,10 +1,10 @@
 // The dictionary view and its headword commands, headless, with every answer
 // and dialog scripted.
-#include "dictionary/text.h"
 #include "guitestutil.h"
-#include "platform/sortedlistbox.h"
+#include "text/characters.h"
 #include "view/dictview.h"
 #include "view/meaningpane.h"
+#include "widgets/sortedlistbox.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,9 +2,9 @@
 // dialogs, the messages and the caption. What the document does with the
 // files is tested without a window in tst_dictdocument.
 #include "guitestutil.h"
-#include "platform/sortedlistbox.h"
 #include "view/dictview.h"
 #include "view/meaningpane.h"
+#include "widgets/sortedlistbox.h"
 
 using namespace testutil;
 using platform::Script;

@@ -1,8 +1,8 @@
 // The topics editor and the filing of a headword under a topic, headless.
-#include "platform/sortedlistbox.h"
 #include "testutil.h"
 #include "view/dictview.h"
 #include "view/topicsdlg.h"
+#include "widgets/sortedlistbox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "drill/learningrun.h"
+
+#include "view/drill/rundlg.h"
+
+#include <memory>
+
+class QPushButton;
+
+// "Učení": the drill list's headwords one after another with their
+// meanings, stepped by the timer once "Spustit" is pressed.
+class CLearnDlg : public CRunDlg
+{
+    Q_OBJECT
+
+public:
+    // With no timer given the dialog uses a window timer of its own.
+    CLearnDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer = nullptr,
+              const drill::DrillClock &clock = drill::DrillClock::System(), QWidget *parent = nullptr);
+    ~CLearnDlg() override;
+
+    const drill::LearningRun &Run() const { return *m_run; }
+
+    void OnStart();
+    void OnTimer() override;
+    void OnPause();
+    void OnNext();
+    void OnRestore();
+    // Space: starts a ready run, pauses a running one, continues a paused one.
+    void OnSpace();
+
+private:
+    void ShowControls() override;
+
+    std::unique_ptr<drill::LearningRun> m_run;
+    QPushButton *m_btnStart;
+    QPushButton *m_btnPause;
+    QPushButton *m_btnNext;
+    QPushButton *m_btnRestore;
+};

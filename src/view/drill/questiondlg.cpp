@@ -1,0 +1,45 @@
+#include "questiondlg.h"
+
+#include "drill/drilllist.h"
+#include "platform/dialogunits.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+CQuestionDlg::CQuestionDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Otázka"));
+    setFixedSize(platform::DialogRect(this, 0, 0, 245, 38).size());
+    m_wndText = platform::AddLabel(this, QString(), 13, 6, 204, 8);
+    m_wndText->setObjectName(QStringLiteral("questionText"));
+    // A word from the topic file is text, never markup.
+    m_wndText->setTextFormat(Qt::PlainText);
+
+    struct Choice
+    {
+        const char *text;
+        const char *name;
+        int x;
+        int result;
+    };
+    const Choice choices[] = {{"Ano", "yesButton", 7, IDYES},
+                              {"Ne", "noButton", 64, IDNO},
+                              {"Ano všem", "yesToAllButton", 119, IDYESTOALL},
+                              {"Ne všem", "noToAllButton", 177, IDNOTOALL}};
+    for (const Choice &c : choices) {
+        QPushButton *b =
+            platform::AddButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
+        connect(b, &QPushButton::clicked, this, [this, result = c.result] { done(result); });
+    }
+}
+
+void CQuestionDlg::showEvent(QShowEvent *event)
+{
+    m_wndText->setText(drill::QuestionText(m_strWord));
+    // The text is read whole, however long the word.
+    m_wndText->adjustSize();
+    if (m_wndText->geometry().right() >= width())
+        setFixedWidth(m_wndText->geometry().right() + m_wndText->x());
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,133 @@
+#include "runlistsview.h"
+
+#include "drill/buttonstate.h"
+#include "drill/runlists.h"
+#include "text/codepage.h"
+#include "widgets/widelistbox.h"
+
+#include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+
+QString WithMnemonic(const QString &text, QChar letter)
+{
+    QString out = text;
+    const qsizetype at = out.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        out.insert(at, QLatin1Char('&'));
+    return out;
+}
+
+void ShowButton(QPushButton *button, const drill::ButtonState &state, QChar letter)
+{
+    button->setText(WithMnemonic(state.text, letter));
+    button->setAccessibleName(state.text);
+    button->setEnabled(state.enabled);
+}
+
+void ShowLine(QLabel *label, const QString &text)
+{
+    label->setTextFormat(Qt::PlainText);  // a meaning may hold "<"
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setAccessibleName(text);
+    label->setToolTip(shown == text ? QString() : text);
+    label->setVisible(!text.isEmpty());
+}
+
+RunWordModel::RunWordModel(const drill::RunLists &lists, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_lists(lists)
+{}
+
+int RunWordModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_lists.LineCount();
+}
+
+QVariant RunWordModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lists.LineCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return codepage::toUnicode(m_lists.LineText(index.row()));
+    return {};
+}
+
+CRunListsView::CRunListsView(const drill::RunLists &lists, QListView *words, CWideListBox *meanings,
+                             std::function<void()> onControls, QObject *parent)
+    : QObject(parent)
+    , m_lists(lists)
+    , m_model(lists)
+    , m_words(words)
+    , m_meanings(meanings)
+    , m_onControls(std::move(onControls))
+{
+    m_words->setModel(&m_model);
+    m_words->setUniformItemSizes(true);
+    m_words->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_words->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_words->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_bProgrammatic || !m_onUserSelection)
+            return;
+        const QModelIndexList rows = m_words->selectionModel()->selectedRows();
+        m_onUserSelection(rows.isEmpty() ? -1 : rows.constFirst().row());
+    });
+    SelectionChanged();
+    MeaningsChanged();
+}
+
+void CRunListsView::LinesAboutToReset()
+{
+    m_bProgrammatic = true;
+    m_model.AboutToReset();
+}
+
+void CRunListsView::LinesReset()
+{
+    m_model.Reset();
+    m_bProgrammatic = false;
+}
+
+void CRunListsView::LineAboutToBeRemoved(int line)
+{
+    m_bProgrammatic = true;
+    m_model.AboutToRemove(line);
+}
+
+void CRunListsView::LineRemoved(int)
+{
+    m_model.Removed();
+    m_bProgrammatic = false;
+}
+
+void CRunListsView::SelectionChanged()
+{
+    // A selection made by the run is no user's choice.
+    m_bProgrammatic = true;
+    const int line = m_lists.Selection();
+    QItemSelectionModel *selection = m_words->selectionModel();
+    if (line < 0) {
+        selection->clear();
+    } else {
+        const QModelIndex index = m_model.index(line);
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        m_words->scrollTo(index);
+    }
+    m_bProgrammatic = false;
+}
+
+void CRunListsView::MeaningsChanged()
+{
+    m_meanings->ResetContent();
+    for (const std::string &m : m_lists.Meanings())
+        m_meanings->AddString(codepage::toUnicode(m));
+}
+
+void CRunListsView::ControlsChanged()
+{
+    if (m_onControls)
+        m_onControls();
+}

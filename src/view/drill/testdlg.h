@@ -1,0 +1,53 @@
+#pragma once
+
+#include "drill/testingrun.h"
+
+#include "view/drill/rundlg.h"
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Zkoušení": each headword is asked; the user knows it, does not, or types
+// an answer that is tried against its meanings, and the score is counted.
+class CTestDlg : public CRunDlg
+{
+    Q_OBJECT
+
+public:
+    // With no timer given the dialog uses a window timer of its own.
+    CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer = nullptr,
+             const drill::DrillClock &clock = drill::DrillClock::System(), QWidget *parent = nullptr);
+    ~CTestDlg() override;
+
+    const drill::TestingRun &Run() const { return *m_run; }
+
+    void OnKnow();
+    void OnDontKnow();
+    void OnShow();
+    void OnTry();
+    void OnRetry();
+    void OnTimer() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ShowControls() override;
+    // After an answer the box keeps its text, all of it selected, so the
+    // next answer is simply typed over it.
+    void ReadyForAnswer();
+
+    std::unique_ptr<drill::TestingRun> m_run;
+    QLineEdit *m_wndAnswer;
+    QPushButton *m_btnKnow;
+    QPushButton *m_btnDontKnow;
+    QPushButton *m_btnShow;
+    QPushButton *m_btnTry;
+    QPushButton *m_btnRetry;
+    QLabel *m_wndScore;
+    QLabel *m_wndExplanation;
+    QLabel *m_wndMissed;
+};
