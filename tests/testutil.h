@@ -5,6 +5,8 @@
 // answer, file choice and dialog scripted.
 
 #include "dictionary/dictionaryfile.h"
+#include "document/lastfile.h"
+#include "document/startload.h"
 #include "platform/platform.h"
 #include "text/codepage.h"
 
@@ -28,6 +30,16 @@
 #endif
 
 namespace testutil {
+
+// What a start does, on this thread: the dictionary `file` names, else the
+// one "LastFile" names, read and handed to `target` (a document, view, frame
+// or the application) through its start function.
+template<typename Start>
+auto startWith(Start start, const QString &file = QString())
+{
+    StartLoad load(file, QString::fromLatin1(kIniFile), false);
+    return start(load);
+}
 
 inline std::string cp(const QString &text)
 {

@@ -103,11 +103,6 @@ CMainFrame::CMainFrame()
     connect(m_wndView, &CDictView::findHistoryChanged, this, &CMainFrame::OnFindHistoryChanged);
 }
 
-void CMainFrame::OnCreate(const QString &file)
-{
-    m_wndView->OnCreate(file);
-}
-
 void CMainFrame::OnCreate(StartLoad &load)
 {
     m_wndView->OnCreate(load);

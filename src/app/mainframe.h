@@ -18,9 +18,7 @@ class CMainFrame : public QMainWindow
 public:
     CMainFrame();
 
-    // Creates the view's state: opens `file`, or else reads the ini file and
-    // loads the last dictionary.
-    void OnCreate(const QString &file = QString());
+    // Creates the view's state from what the load reads.
     void OnCreate(StartLoad &load);
     CDictView *view() const { return m_wndView; }
     CFindToolBar *toolBar() const { return m_wndToolBar; }

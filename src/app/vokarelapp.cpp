@@ -27,17 +27,6 @@ CVokarelApp::CVokarelApp(int &argc, char **argv)
 
 CVokarelApp::~CVokarelApp() = default;
 
-bool CVokarelApp::InitInstance(const QString &file)
-{
-    try {
-        StartLoad load(QString::fromLatin1(kIniFile));
-        return InitInstance(load, file);
-    } catch (const std::bad_alloc &) {
-        platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
-    }
-    return true;
-}
-
 bool CVokarelApp::InitInstance(StartLoad &load, const QString &file)
 {
     try {

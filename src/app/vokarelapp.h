@@ -17,10 +17,10 @@ public:
     CVokarelApp(int &argc, char **argv);
     ~CVokarelApp() override;
 
-    // Opens the main window with `file`, or else with the last dictionary.
-    bool InitInstance(const QString &file = QString());
-    // The same with the reading thread started already (see StartLoad).
-    bool InitInstance(StartLoad &load, const QString &file);
+    // The one way the program starts: restores the settings, opens `file`
+    // (or else the last dictionary) as the load reads it, and shows the
+    // main window. The load may have begun already (see StartLoad).
+    bool InitInstance(StartLoad &load, const QString &file = QString());
     CMainFrame *mainFrame() const { return m_frame.get(); }
 
     bool notify(QObject *receiver, QEvent *event) override;

@@ -189,18 +189,17 @@ private:
 // How far the reader gets between two releases of a mapped file's pages.
 constexpr size_t kReleaseStep = 4 * 1024 * 1024;
 
-// Parses the bytes of a file; `mapped`, when given, is the file they lie in.
-Result parse(const char *data, size_t size, const QString &name, WordMap &words, const EntrySink &sink,
-             safefile::MappedFile *mapped = nullptr)
+// The marker and the entry count. An empty map's table is sized for the
+// count, within what the rest of the file can hold. Nothing when they are
+// sound, else why not.
+std::optional<Result> readHeader(Reader &reader, const QString &name, WordMap &words, int32_t &count)
 {
-    Reader reader(data, size);
     std::string scratch;
     std::string_view text;
     if (!reader.readString(text, scratch))
         return failure(Result::Failed, damagedText(name, -1));
     if (text != kMarker)
         return failure(Result::NotDictionary, {});
-    int32_t count = 0;
     if (!reader.readInt(count))
         return failure(Result::Failed, damagedText(name, -1));
     if (count < 0) {
@@ -216,6 +215,15 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
         // The meanings stored take no more bytes than the file gives them.
         words.ReserveStore(sizing, reader.remaining());
     }
+    return std::nullopt;
+}
+
+// The records, each stored as it comes: where a load spends its time.
+// `mapped`, when given, is the file the bytes lie in.
+Result readRecords(Reader &reader, int32_t count, const char *data, const QString &name, WordMap &words,
+                   const EntrySink &sink, safefile::MappedFile *mapped)
+{
+    std::string scratch;
     Pending pending;
     auto insertOldest = [&]() {
         Pending::Record &p = pending.front();
@@ -290,6 +298,17 @@ Result parse(const char *data, size_t size, const QString &name, WordMap &words,
             insertOldest();
     }
     return finish({});
+}
+
+// Parses the bytes of a file; `mapped`, when given, is the file they lie in.
+Result parse(const char *data, size_t size, const QString &name, WordMap &words, const EntrySink &sink,
+             safefile::MappedFile *mapped = nullptr)
+{
+    Reader reader(data, size);
+    int32_t count = 0;
+    if (std::optional<Result> refused = readHeader(reader, name, words, count))
+        return *refused;
+    return readRecords(reader, count, data, name, words, sink, mapped);
 }
 
 EntrySink headwordsOnly(const HeadwordSink &sink)

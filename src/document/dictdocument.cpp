@@ -129,17 +129,6 @@ dictfile::Result DictDocument::OpenAtStart(StartLoad &load, const QString &iniFi
     return Opened(load.Name(), load.Result());
 }
 
-dictfile::Result DictDocument::OpenAtStart(const QString &file, const QString &iniFile)
-{
-    StartLoad load(file, iniFile, false);
-    return OpenAtStart(load, iniFile);
-}
-
-dictfile::Result DictDocument::OpenLastFile(const QString &iniFile)
-{
-    return OpenAtStart(QString(), iniFile);
-}
-
 bool DictDocument::WriteLastFile(const QString &iniFile) const
 {
     bool ok = true;

@@ -66,12 +66,9 @@ public:
     // The entry stored under exactly this headword, or null.
     const CWordData *Find(std::string_view headword) const { return m_words.Find(headword); }
 
-    // Start-up: reopens the dictionary that "LastFile" names, if any, or
-    // the file given instead. A failure leaves it untitled (see Open). The
-    // recently used files are read too.
-    dictfile::Result OpenLastFile(const QString &iniFile = QString::fromLatin1(kIniFile));
-    dictfile::Result OpenAtStart(const QString &file, const QString &iniFile = QString::fromLatin1(kIniFile));
-    // The same with the reading begun already; waits for it to finish.
+    // Start-up: takes over what the load read (the file given, else the
+    // one "LastFile" names), waiting for it to finish. A failure leaves it
+    // untitled (see Open). The recently used files are read too.
     dictfile::Result OpenAtStart(StartLoad &load, const QString &iniFile = QString::fromLatin1(kIniFile));
     // Remembers a named dictionary and the recently used ones for the next
     // start. True when there was nothing to write or it was written.

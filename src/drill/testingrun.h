@@ -27,7 +27,6 @@ public:
                const DrillClock &clock = DrillClock::System());
 
     int Right() const { return m_nRight; }
-    int Wrong() const { return m_nWrong; }
     QString ScoreText() const;
     bool MeaningsVisible() const { return m_bMeaningsVisible; }
     bool IsShowingAnswer() const { return m_bShowingAnswer; }

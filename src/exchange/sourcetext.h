@@ -30,8 +30,6 @@ public:
     std::optional<Problem> Decode(QByteArrayView data);
 
     QByteArrayView Bytes() const { return m_bytes; }
-    bool IsUtf8() const { return m_utf8; }
-
     // Appends the Windows-1250 bytes of `raw`, text in this encoding; when it
     // cannot, `out` stays as it was and the reason comes back.
     std::optional<QString> AppendCodePage(std::string_view raw, std::string &out) const;

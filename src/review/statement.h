@@ -32,8 +32,6 @@ public:
         const QByteArray utf8 = text.toUtf8();
         sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
-    void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
-
     // SQLITE_ROW, SQLITE_DONE or an error.
     int step() { return sqlite3_step(m_stmt); }
     // Ready for the next use, and no longer holding a read transaction open.

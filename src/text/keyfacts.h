@@ -16,7 +16,6 @@ class KeyFacts
 public:
     KeyFacts();
 
-    bool allKeyed() const { return m_allKeyed; }
     bool keyed(std::string_view text) const
     {
         if (m_allKeyed)

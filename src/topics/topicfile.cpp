@@ -234,14 +234,6 @@ void TopicList::Clear()
     m_aTopicWords.clear();
 }
 
-std::vector<std::string> SplitLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    for (const Line &line : linesOf(text))
-        lines.emplace_back(line.content);
-    return lines;
-}
-
 bool IsHeader(std::string_view line)
 {
     return !line.empty() && line.front() == '[';

@@ -178,8 +178,7 @@ std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view na
 std::string InsertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted = nullptr);
 std::string AppendTopicsTo(std::string_view text, const TopicList &added);
 
-// The lines of a topic file's text, as its readers take them.
-std::vector<std::string> SplitLines(std::string_view text);
+// What a line of a topic file is, as its readers take it.
 bool IsHeader(std::string_view line);
 std::string HeaderName(std::string_view line);
 

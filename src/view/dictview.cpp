@@ -51,12 +51,6 @@ CDictView::~CDictView()
     m_document.SetListener(nullptr);
 }
 
-void CDictView::OnCreate(const QString &file)
-{
-    StartLoad load(file, QString::fromLatin1(kIniFile), false);
-    OnCreate(load);
-}
-
 void CDictView::OnCreate(StartLoad &load)
 {
     ReportFileResult(m_document.OpenAtStart(load));

@@ -20,10 +20,8 @@ public:
     explicit CDictView(QWidget *parent = nullptr);
     ~CDictView() override;
 
-    // Start-up: opens `file`, or else reopens the dictionary named by
-    // "LastFile" in "./vokarel.ini".
-    void OnCreate(const QString &file = QString());
-    // The same with the reading begun already (see StartLoad).
+    // Start-up: takes over the dictionary the load reads (the file given,
+    // or else the one "LastFile" names in "./vokarel.ini").
     void OnCreate(StartLoad &load);
 
     DictDocument &document() { return m_document; }

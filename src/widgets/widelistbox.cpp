@@ -50,15 +50,6 @@ int CWideListBox::AddString(const QString &text)
     return count() - 1;
 }
 
-int CWideListBox::InsertString(int index, const QString &text)
-{
-    if (index < 0 || index > count())
-        index = count();
-    insertItem(index, text);
-    UpdateExtent(text);
-    return index;
-}
-
 int CWideListBox::DeleteString(int index)
 {
     if (index < 0 || index >= count())

@@ -13,7 +13,6 @@ public:
     explicit CWideListBox(QWidget *parent = nullptr);
 
     int AddString(const QString &text);
-    int InsertString(int index, const QString &text);
     int DeleteString(int index);
     void ResetContent();
     int GetCount() const { return count(); }

@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
     bool ok = true;
     {
         CMainFrame frame;
-        frame.OnCreate();
+        startWith([&](StartLoad &load) { frame.OnCreate(load); });
         frame.view()->FindHeadword(cp("slovo"));
         ok &= save(frame, folder, "mainwindow.png");
     }

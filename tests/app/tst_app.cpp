@@ -88,7 +88,7 @@ private slots:
 
     void startsTheMainWindow()
     {
-        QVERIFY(app()->InitInstance());
+        QVERIFY(startWith([&](StartLoad &load) { return app()->InitInstance(load); }));
         QVERIFY(app()->mainFrame()->isVisible());
         QCOMPARE(app()->mainFrame()->windowTitle(), QStringLiteral("Vokarel - Bezjmena"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Vokarel"));
@@ -114,7 +114,7 @@ private slots:
         QFETCH(int, answer);
         writeDictionary("a.dct", {{"pes", "dog"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=a.dct\r\n");
-        QVERIFY(app()->InitInstance());
+        QVERIFY(startWith([&](StartLoad &load) { return app()->InitInstance(load); }));
         CMainFrame *frame = app()->mainFrame();
         CDictView *view = frame->view();
         if (modified) {

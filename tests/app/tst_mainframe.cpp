@@ -36,7 +36,7 @@ class TestMainFrame : public QObject
         writeDictionary("zvirata.dct", {{"pes", "dog"}, {"Kočka", "cat"}, {"kůň", "horse"}, {"koza", "goat"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=zvirata.dct\r\n");
         m_frame = std::make_unique<CMainFrame>();
-        m_frame->OnCreate();
+        startWith([&](StartLoad &load) { m_frame->OnCreate(load); });
         m_frame->show();
         (void)QTest::qWaitForWindowExposed(m_frame.get());
         return *m_frame;

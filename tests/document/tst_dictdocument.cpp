@@ -410,7 +410,7 @@ private slots:
 
         // The next start reads them; a shorter list empties the places left.
         DictDocument &next = doc();
-        QVERIFY(next.OpenLastFile().ok());
+        QVERIFY(startWith([&](StartLoad &load) { return next.OpenAtStart(load); }).ok());
         QCOMPARE(next.RecentFiles(), (std::deque<QString>{"d.dct", "e.dct", "a.dct", "c.dct"}));
         next.ForgetRecentFile("e.dct");
         next.ForgetRecentFile("a.dct");
@@ -427,7 +427,7 @@ private slots:
         const QString path = other.filePath("jinde.dct");
         writeDictionary(path, kMore);
         DictDocument &d = doc();
-        QVERIFY(d.OpenAtStart(path).ok());
+        QVERIFY(startWith([&](StartLoad &load) { return d.OpenAtStart(load); }, path).ok());
         checkState(d, path, true, false);
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "třešeň"}));
         QVERIFY(d.WriteLastFile());

@@ -94,7 +94,7 @@ class TestDictView : public QObject
         }
         m_view = std::make_unique<CDictView>();
         m_view->resize(550, 300);
-        m_view->OnCreate();
+        startWith([&](StartLoad &load) { m_view->OnCreate(load); });
         m_view->show();
         (void)QTest::qWaitForWindowExposed(m_view.get());
         m_view->wordList()->doItemsLayout();

@@ -37,7 +37,7 @@ class TestFileCommands : public QObject
             writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ovoce.dct\r\n");
         m_view = std::make_unique<CDictView>();
         m_view->resize(550, 300);
-        m_view->OnCreate();
+        startWith([&](StartLoad &load) { m_view->OnCreate(load); });
         return *m_view;
     }
 

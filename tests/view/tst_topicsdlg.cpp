@@ -639,7 +639,7 @@ private slots:
         writeDictionary("barvy.dct", {{"modrá", "blue"}, {"pes", "dog"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=barvy.dct\r\n");
         CDictView view;
-        view.OnCreate();
+        startWith([&](StartLoad &load) { view.OnCreate(load); });
         view.OnAssignTopic();  // no headword selected: nothing opens
         QCOMPARE(Script::dialogsRun(), 0);
 
@@ -688,7 +688,7 @@ private slots:
         writeDictionary("d.dct", {{headword, "meaning"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=d.dct\r\n");
         CDictView view;
-        view.OnCreate();
+        startWith([&](StartLoad &load) { view.OnCreate(load); });
         view.wordList()->SetCurSel(0);
         Script::queueDialog([&](QDialog &d) {
             d.findChild<QComboBox *>("topicCombo")->setCurrentIndex(0);

@@ -2,7 +2,7 @@
 
 #include "drill/drillrun.h"
 #include "platform/dialogunits.h"
-#include "platform/windowtimer.h"
+#include "platform/eventlooptimer.h"
 #include "view/drill/runlistsview.h"
 #include "widgets/widelistbox.h"
 
@@ -17,7 +17,7 @@ CRunDlg::CRunDlg(const QString &title, int height, int meaningsHeight, drill::Dr
     setWindowTitle(title);
     setFixedSize(DialogRect(this, 0, 0, 229, height).size());
     if (!m_timer) {
-        m_ownTimer = std::make_unique<WindowTimer>([this] { OnTimer(); });
+        m_ownTimer = std::make_unique<EventLoopTimer>([this] { OnTimer(); });
         m_timer = m_ownTimer.get();
     }
     m_wndWordList = new QListView(this);

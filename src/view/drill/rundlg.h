@@ -8,7 +8,7 @@
 class CRunListsView;
 class CWideListBox;
 class QListView;
-class WindowTimer;
+class EventLoopTimer;
 
 namespace drill {
 class DrillRun;
@@ -45,6 +45,6 @@ protected:
     CRunListsView *m_lists = nullptr;
 
 private:
-    std::unique_ptr<WindowTimer> m_ownTimer;
+    std::unique_ptr<EventLoopTimer> m_ownTimer;
     drill::DrillTimer *m_timer;
 };

@@ -157,7 +157,7 @@ class TestDrillDialogs : public QObject
         if (!topics.isEmpty())
             writeFile("temata.txt", QByteArray::fromStdString(cp(QString::fromUtf8(topics))));
         m_view = std::make_unique<CDictView>();
-        m_view->OnCreate();
+        startWith([&](StartLoad &load) { m_view->OnCreate(load); });
         return *m_view;
     }
 
