@@ -192,21 +192,11 @@ public:
         return true;
     }
 
-    // After the last byte: too short to be a database, or written in the
-    // WAL mode that a read-only open cannot take. Our copy has no WAL file,
-    // so it is a plain database: say so in its header.
+    // After the last byte: too short to be a database?
     bool finish()
     {
         if (m_written < qint64(sizeof m_head) || std::memcmp(m_head, kSqliteMagic, sizeof m_head) != 0)
             return fail(Error::NotSqlite, {});
-        unsigned char versions[2];
-        if (m_written >= 100 && ::pread(m_fd, versions, 2, 18) == 2 && (versions[0] == 2 || versions[1] == 2)) {
-            const unsigned char legacy[2] = {1, 1};
-            if (::pwrite(m_fd, legacy, 2, 18) != 2) {
-                m_failure = {Error::TempFile, {}, errno};
-                return false;
-            }
-        }
         return true;
     }
 

@@ -198,15 +198,27 @@ QByteArray oldCollection(const QString &path, int version = 11)
     return db.bytes();
 }
 
+enum class Variant {
+    Plain,
+    Wal,              // left in WAL mode, as a live collection is
+    DecksKeyedByName  // a table that cannot even be scanned without Anki's collation
+};
+
 // Schema 18: note types, fields and decks in tables, deck names with 0x1f
 // between their levels, and the JSON columns of `col` left empty.
-QByteArray newCollection(const QString &path, bool wal = false)
+QByteArray newCollection(const QString &path, Variant variant = Variant::Plain)
 {
     Database db(path);
-    if (wal)
+    if (variant == Variant::Wal)
         db.exec("PRAGMA journal_mode = WAL");
     db.exec(kOldTables);
     db.exec(kNewTables);
+    if (variant == Variant::DecksKeyedByName) {
+        db.exec("DROP TABLE decks");
+        db.exec("CREATE TABLE decks (id integer NOT NULL, name text NOT NULL COLLATE unicase, mtime_secs integer "
+                "NOT NULL, usn integer NOT NULL, common blob NOT NULL, kind blob NOT NULL, PRIMARY KEY (name)) "
+                "WITHOUT ROWID");
+    }
     db.run("INSERT INTO col VALUES (1, 0, 0, 0, 18, 0, 0, 0, '', '', '', '', '')", {});
     db.run("INSERT INTO notetypes VALUES (?, 'Základní (a obrácená karta)', 0, 0, x'')", {Fixture::kType});
     db.run("INSERT INTO notetypes VALUES (?, 'Jiný', 0, 0, x'')", {Fixture::kOtherType});
@@ -314,11 +326,18 @@ zip_int64_t zerosCallback(void *state, void *data, zip_uint64_t length, zip_sour
     }
 }
 
+QString g_scratch;  // where fixtures are built, also while _data functions run
+
+QString scratch(const char *name)
+{
+    return QDir(g_scratch).filePath(QString::fromLatin1(name));
+}
+
 // Members named "!zeros:N:name" hold the start of an SQLite file and zeros,
 // N bytes, deflated.
 QByteArray zipped(const Members &members)
 {
-    const QString path = QDir::current().filePath(QStringLiteral("build.zip"));
+    const QString path = scratch("build.zip");
     QFile::remove(path);
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &error);
@@ -349,11 +368,6 @@ QByteArray zipped(const Members &members)
     file.close();
     QFile::remove(path);
     return bytes;
-}
-
-QString scratch(const char *name)
-{
-    return QDir::current().filePath(QString::fromLatin1(name));
 }
 
 const Members kMedia = {{"media", R"({"0": "pes.jpg", "1": "pes.mp3"})"}, {"0", "JPEG"}, {"1", "MP3"}};
@@ -389,6 +403,7 @@ private slots:
     void refusesWhatIsNoFile();
 
 private:
+    QTemporaryDir m_scratch;
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_oldTmp;
     QString m_tmp;  // where the reader unpacks: must be empty again after every read
@@ -401,6 +416,8 @@ void TestAnkiPackage::initTestCase()
     const rlimit limit{kFileSizeLimit, kFileSizeLimit};
     QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
     m_oldTmp = qgetenv("TMPDIR");
+    QVERIFY(m_scratch.isValid());
+    g_scratch = m_scratch.path();
 }
 
 void TestAnkiPackage::init()
@@ -459,8 +476,12 @@ void TestAnkiPackage::readsEveryLayout_data()
                                          + kMedia)
                                      << "collection.anki21b" << 18 << 2;
     QTest::newRow("colpkg, anki21 in WAL mode")
-        << "sbirka.colpkg" << Members{{"collection.anki21", newCollection(scratch("wal.db"), true)}}
+        << "sbirka.colpkg" << Members{{"collection.anki21", newCollection(scratch("wal.db"), Variant::Wal)}}
         << "collection.anki21" << 18 << 0;
+    QTest::newRow("anki21b keyed by Anki's collation")
+        << "slovicka.apkg"
+        << Members{{"collection.anki21b", zstd(newCollection(scratch("keyed.db"), Variant::DecksKeyedByName))}}
+        << "collection.anki21b" << 18 << 0;
 }
 
 void TestAnkiPackage::readsEveryLayout()
@@ -621,6 +642,9 @@ void TestAnkiPackage::refusesDamagedPackages_data()
     const int threeGiB = 3 * 8 * 1024;  // blocks of 128 KiB
     QTest::newRow("zstd bomb, size not declared")
         << zipped({{"collection.anki21b", zstdBomb(threeGiB, false)}}) << limits << E::TooLarge << "násobek";
+    QTest::newRow("zstd bomb that is no SQLite")
+        << zipped({{"collection.anki21b", zstdBomb(threeGiB, false).remove(6, 3 + 16)}}) << limits << E::NotSqlite
+        << "není databáze SQLite";
     QTest::newRow("zstd bomb, size declared")
         << zipped({{"collection.anki21b", zstdBomb(threeGiB, true)}}) << limits << E::TooLarge << "2048 MiB";
     AnkiPackage::Limits small;
