@@ -343,7 +343,7 @@ bool Reader::typesFromTables()
 
 bool Reader::notes()
 {
-    return each("SELECT id, mid, tags, flds FROM notes ORDER BY id", [&](sqlite3_stmt *stmt) {
+    return each("SELECT id, mid, tags, flds FROM notes", [&](sqlite3_stmt *stmt) {
         const QByteArrayView tags = bytesOf(stmt, 2);
         const QByteArrayView fields = bytesOf(stmt, 3);
         // Each piece of a split list costs a string of its own: count them
@@ -374,7 +374,7 @@ bool Reader::notes()
 
 bool Reader::cards()
 {
-    return each("SELECT id, nid, ord, did, odid FROM cards ORDER BY id", [&](sqlite3_stmt *stmt) {
+    return each("SELECT id, nid, ord, did, odid FROM cards", [&](sqlite3_stmt *stmt) {
         if (!spend(96))
             return false;
         AnkiPackage::Card card;
@@ -397,25 +397,35 @@ bool Reader::reviews()
     QSet<qint64> cardIds;
     for (const AnkiPackage::Card &card : std::as_const(m_out.cards))
         cardIds.insert(card.id);
-    return each("SELECT id, cid, ease, type FROM revlog ORDER BY id", [&](sqlite3_stmt *stmt) {
-        if (!spend(48))
-            return false;
-        const qint64 ease = sqlite3_column_int64(stmt, 2);
-        const qint64 type = sqlite3_column_int64(stmt, 3);
-        AnkiPackage::Review review;
-        review.timeMs = sqlite3_column_int64(stmt, 0);
-        review.cardId = sqlite3_column_int64(stmt, 1);
-        if (!cardIds.contains(review.cardId) || ease < 0 || ease > 4 || type < 0 || type > INT_MAX)
+    if (!each("SELECT id, cid, ease, type FROM revlog", [&](sqlite3_stmt *stmt) {
+            if (!spend(48))
+                return false;
+            const qint64 ease = sqlite3_column_int64(stmt, 2);
+            const qint64 type = sqlite3_column_int64(stmt, 3);
+            AnkiPackage::Review review;
+            review.timeMs = sqlite3_column_int64(stmt, 0);
+            review.cardId = sqlite3_column_int64(stmt, 1);
+            if (!cardIds.contains(review.cardId) || ease < 0 || ease > 4 || type < 0 || type > INT_MAX)
+                return true;
+            review.ease = int(ease);
+            review.type = int(type);
+            m_out.reviews.append(review);
             return true;
-        review.ease = int(ease);
-        review.type = int(type);
-        m_out.reviews.append(review);
-        return true;
+        }))
+        return false;
+    // The table's key orders a real collection already; a crafted one may
+    // hold its rows in any order, or texts where numbers belong.
+    std::stable_sort(m_out.reviews.begin(), m_out.reviews.end(), [](const auto &a, const auto &b) {
+        return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.cardId < b.cardId;
     });
+    return true;
 }
 
 void Reader::noteDecks()
 {
+    const auto byId = [](const auto &a, const auto &b) { return a.id < b.id; };
+    std::stable_sort(m_out.notes.begin(), m_out.notes.end(), byId);
+    std::stable_sort(m_out.cards.begin(), m_out.cards.end(), byId);
     // A note's deck is that of its first card.
     QHash<qint64, std::pair<int, QString>> first;
     for (const AnkiPackage::Card &card : std::as_const(m_out.cards)) {

@@ -155,18 +155,20 @@ struct Deck
 };
 const QList<Deck> kDecks = {{1, {"Default"}}, {2000, {"Čeština"}}, {2001, {"Čeština", "Slovesa"}}, {3000, {"Filtr"}}};
 
+// Rows go in out of their ids' order, as a collection whose tables have no
+// key would give them back.
 void addContent(Database &db)
 {
-    db.run("INSERT INTO notes VALUES (?, 'g1', ?, 0, -1, ?, ?, 'pes', 0, 0, '')",
-           {Fixture::kNote1, Fixture::kType, QString(" zvířata domácí "), QString("pes") + kFieldSeparator + "dog"});
     db.run("INSERT INTO notes VALUES (?, 'g2', ?, 0, -1, '', ?, 'běžet', 0, 0, '')",
            {Fixture::kNote2, Fixture::kType, QString("běžet") + kFieldSeparator});
+    db.run("INSERT INTO notes VALUES (?, 'g1', ?, 0, -1, ?, ?, 'pes', 0, 0, '')",
+           {Fixture::kNote1, Fixture::kType, QString(" zvířata domácí "), QString("pes") + kFieldSeparator + "dog"});
     const char card[] = "INSERT INTO cards VALUES (?, ?, ?, ?, 0, -1, 2, 2, 0, 1, 2500, 1, 0, 0, 0, ?, 0, '')";
-    db.run(card, {Fixture::kCard1, Fixture::kNote1, 2000, 0, 0});
-    db.run(card, {Fixture::kCard2, Fixture::kNote1, 3000, 1, 2001});
-    db.run(card, {Fixture::kCard3, Fixture::kNote2, 2000, 1, 0});
     db.run(card, {Fixture::kCard4, Fixture::kNote2, 2001, 0, 0});
+    db.run(card, {Fixture::kCard2, Fixture::kNote1, 3000, 1, 2001});
     db.run(card, {Fixture::kOrphan, 999, 2000, 0, 0});
+    db.run(card, {Fixture::kCard1, Fixture::kNote1, 2000, 0, 0});
+    db.run(card, {Fixture::kCard3, Fixture::kNote2, 2000, 1, 0});
     const char review[] = "INSERT INTO revlog VALUES (?, ?, -1, ?, 1, 0, 2500, 5000, ?)";
     db.run(review, {qint64(1700000000300), Fixture::kCard1, 3, 0});
     db.run(review, {qint64(1700000000100), Fixture::kCard2, 1, 1});
@@ -180,11 +182,12 @@ QString json(const QByteArray &text)
     return QString::fromUtf8(text);
 }
 
-// Schema 11: note types and decks as JSON in `col`.
-QByteArray oldCollection(const QString &path, int version = 11)
+// Schema 11: note types and decks as JSON in `col`. With `keyless` its
+// tables have no primary keys, so rows come back in the order written.
+QByteArray oldCollection(const QString &path, int version = 11, bool keyless = false)
 {
     Database db(path);
-    db.exec(kOldTables);
+    db.exec(keyless ? QByteArray(kOldTables).replace("id integer PRIMARY KEY", "id integer").constData() : kOldTables);
     const QString models = json(R"json({
         "1342697561419": {"id": 1342697561419, "name": "Základní (a obrácená karta)",
             "flds": [{"name": "Zadní", "ord": 1}, {"name": "Přední", "ord": 0}], "tmpls": []},
@@ -478,6 +481,9 @@ void TestAnkiPackage::readsEveryLayout_data()
     QTest::newRow("colpkg, anki21 in WAL mode")
         << "sbirka.colpkg" << Members{{"collection.anki21", newCollection(scratch("wal.db"), Variant::Wal)}}
         << "collection.anki21" << 18 << 0;
+    QTest::newRow("anki2 with tables without keys")
+        << "slovicka.apkg" << Members{{"collection.anki2", oldCollection(scratch("keyless.db"), 11, true)}}
+        << "collection.anki2" << 11 << 0;
     QTest::newRow("anki21b keyed by Anki's collation")
         << "slovicka.apkg"
         << Members{{"collection.anki21b", zstd(newCollection(scratch("keyed.db"), Variant::DecksKeyedByName))}}
