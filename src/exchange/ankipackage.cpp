@@ -80,7 +80,7 @@ QString messageFor(const Failure &failure, const QString &file)
     case Error::CannotOpen:
         return QStringLiteral("Soubor %1 nelze otevřít: %2.")
             .arg(name, failure.detail.isEmpty() ? causeText(failure.cause) : failure.detail);
-    case Error::Empty: return QStringLiteral("Soubor %1 je prázdný, balíček Anki to není.").arg(name);
+    case Error::Empty: return QStringLiteral("Soubor %1 je prázdný, není to balíček Anki.").arg(name);
     case Error::NotZip:
         return QStringLiteral("Soubor %1 není balíček Anki: není to archiv ZIP, nebo je poškozený či neúplný.")
             .arg(name);
