@@ -7,11 +7,11 @@ set -euo pipefail
 # texts come in Czech from its translations.
 # libxkbcommon-dev is what Qt's own CMake files look for (quietly, once it is
 # there); clang-format keeps the layout that make test checks; SQLite keeps
-# the review history.
+# the review history; libzip and zstd open Anki's deck packages.
 packages=(cmake ninja-build make g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev fonts-liberation fonts-dejavu-core
           adwaita-icon-theme libc-bin librsvg2-bin desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
           appstream man-db qt6-translations-l10n libx11-dev clang-format
-          libsqlite3-dev sqlite3)
+          libsqlite3-dev sqlite3 libzip-dev libzstd-dev)
 # The whole-program tests: a private X desktop, keys, the accessibility bus
 # and screenshots.
 packages+=(xvfb xdotool openbox x11-utils x11-xkb-utils dbus-daemon at-spi2-core python3 python3-gi python3-pyatspi
