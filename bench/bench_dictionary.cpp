@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
             encodeMs = bench::bestOf(3, [&] {
                 QBuffer memory;
                 memory.open(QIODevice::WriteOnly);
-                dictfile::WriteDictionary(memory, words);
+                dictfile::writeDictionary(memory, words);
             });
         }
         g_checksum = 0;

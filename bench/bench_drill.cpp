@@ -14,8 +14,8 @@ namespace {
 class NoTimer : public drill::DrillTimer
 {
 public:
-    void Start(int) override {}
-    void Stop() override {}
+    void start(int) override {}
+    void stop() override {}
 };
 
 // What a list view reads after each change: the lines on screen.
@@ -24,10 +24,10 @@ class Screen : public drill::RunListener
 public:
     const drill::RunLists *lists = nullptr;
     size_t bytesRead = 0;
-    void LineRemoved(int) override
+    void lineRemoved(int) override
     {
-        for (int i = 0; i < 20 && i < lists->LineCount(); ++i)
-            bytesRead += lists->LineText(i).size();
+        for (int i = 0; i < 20 && i < lists->lineCount(); ++i)
+            bytesRead += lists->lineText(i).size();
     }
 };
 
@@ -40,7 +40,7 @@ int main()
     bench::generate(words, n);
     drill::DrillList list;
     list.reserve(n);
-    words.ForEach([&list](const CWordData &e) { list.push_back(e); });
+    words.forEach([&list](const CWordData &e) { list.push_back(e); });
 
     size_t sink = 0;
     const double copyMs = bench::bestOf(5, [&] {
@@ -58,13 +58,13 @@ int main()
                                   list, drill::DrillSettings{drill::kDefaultInterval, true}, timer);
                           }));
         Screen screen;
-        screen.lists = &run->Lists();
-        run->SetListener(&screen);
+        screen.lists = &run->lists();
+        run->setListener(&screen);
         runMs = std::min(runMs, bench::bestOf(1, [&] {
-                             while (run->Lists().LineCount() > 0)
+                             while (run->lists().lineCount() > 0)
                                  run->OnKnow();
                          }));
-        sink += screen.bytesRead + size_t(run->Right());
+        sink += screen.bytesRead + size_t(run->right());
     }
 
     std::printf("testing run of %d headwords (checksum %zu):\n", n, sink);

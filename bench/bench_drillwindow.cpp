@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
         bench::generate(words, n);
         dictfile::SaveDictionary("bench.dct", words);
         QByteArray topics = "[Vse]\r\n";
-        words.ForEach([&topics](const CWordData &e) { topics += QByteArray::fromStdString(e.GetHeadword()) + "\r\n"; });
+        words.forEach([&topics](const CWordData &e) { topics += QByteArray::fromStdString(e.GetHeadword()) + "\r\n"; });
         QFile f("temata.txt");
         if (!f.open(QIODevice::WriteOnly) || f.write(topics) != topics.size())
             return 1;
@@ -41,11 +41,11 @@ int main(int argc, char *argv[])
 
     const double loadMs = bench::bestOf(5, [] {
         DictDocument doc;
-        doc.Open("bench.dct");
+        doc.open("bench.dct");
     });
 
     DictDocument doc;
-    doc.Open("bench.dct");
+    doc.open("bench.dct");
     double drillMs = 1e99;
     int firstLines = 0;
     for (int run = 0; run < 5; ++run) {
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
             firstLines = d.findChild<QListView *>("wordList")->model()->rowCount();
             d.reject();
         });
-        RunDrill(doc, drill::DrillKind::Testing);
+        runDrill(doc, drill::DrillKind::Testing);
     }
     std::printf("%d headwords in one topic, random order:\n", n);
     std::printf("  load of the dictionary        %.1f ms (baseline)\n", loadMs);

@@ -38,7 +38,7 @@ std::string ordinary(int n, std::mt19937 &rng)
 template<typename Key>
 void build(WordMap &words, Key &&key)
 {
-    words.InitHashTable(WordMap::BucketCountFor(kEntries));
+    words.InitHashTable(WordMap::bucketCountFor(kEntries));
     for (int n = 0; n < kEntries; ++n) {
         const std::string head = key(n);
         words.SetAt(head, CWordData(head, {"v" + std::to_string(n % 1000000)}, 1));
@@ -66,7 +66,7 @@ Times measure(const QString &path, const std::vector<std::string> &keys)
 
         timer.restart();
         for (const std::string &k : keys)
-            t.kept += words.Find(k) ? 1 : 0;
+            t.kept += words.find(k) ? 1 : 0;
         t.lookup = std::min(t.lookup, timer.nsecsElapsed() / 1e6);
 
         timer.restart();
@@ -97,7 +97,7 @@ int main()
         dictfile::SaveDictionary(floodPath, flood);
         dictfile::SaveDictionary(plainPath, plain);
         std::printf("%d entries, all in one bucket (longest chain %d) against one spread out (longest %d)\n", kEntries,
-                    flood.LongestChain(), plain.LongestChain());
+                    flood.longestChain(), plain.longestChain());
     }
     std::printf("file sizes: %lld and %lld bytes\n", static_cast<long long>(QFile(floodPath).size()),
                 static_cast<long long>(QFile(plainPath).size()));

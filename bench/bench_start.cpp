@@ -50,10 +50,10 @@ protected:
 
 int run(int argc, char *argv[])
 {
-    InstallTerminationHandlers();
+    installTerminationHandlers();
     StartLoad load(QString::fromLatin1(kIniFile));
     // As main() does for a command line without options.
-    load.Begin(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    load.begin(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     CVokarelApp app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString file = args.size() > 2 ? args[2] : QString();

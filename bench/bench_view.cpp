@@ -36,9 +36,9 @@ int peakOfList(const char *path)
     const long before = bench::readStatusKb("VmRSS:");
     CDictView view;
     view.resize(550, 350);
-    view.document().Open(QString::fromLocal8Bit(path));
+    view.document().open(QString::fromLocal8Bit(path));
     showAndPaint(view);
-    bench::printPeak(before, bench::textBytes(view.document().Words()));
+    bench::printPeak(before, bench::textBytes(view.document().words()));
     return view.wordList()->GetCount() > 0 ? 0 : 1;
 }
 
@@ -49,7 +49,7 @@ std::vector<std::string> prefixes(const SortedListBox &list)
     std::vector<std::string> out{"qqq", "zz", "ch", "c", "\xe1", "Ch", "\x9a\x9a", "~"};
     const int n = list.GetCount();
     for (int k = 1; k < 16 && n > 0; ++k) {
-        const std::string line = list.GetText(int(int64_t(n) * k / 16));
+        const std::string line = list.getText(int(int64_t(n) * k / 16));
         for (size_t len : {size_t(1), size_t(2), size_t(4)}) {
             std::string p = line.substr(0, len);
             if (k % 2)
@@ -78,7 +78,7 @@ void measure(const char *self, const QString &path, const QString &name)
         }
         CDictView view;
         view.resize(550, 350);
-        filledMs = std::min(filledMs, bench::bestOf(1, [&] { view.document().Open(path); }));
+        filledMs = std::min(filledMs, bench::bestOf(1, [&] { view.document().open(path); }));
         paintMs = std::min(paintMs, bench::bestOf(1, [&] { showAndPaint(view); }));
         SortedListBox &list = *view.wordList();
         n = list.GetCount();
@@ -87,12 +87,12 @@ void measure(const char *self, const QString &path, const QString &name)
         const std::vector<std::string> texts = prefixes(list);
         finds = texts.size();
         for (const std::string &text : texts)
-            findMs = std::max(findMs, bench::bestOf(1, [&] { g_kept = g_kept + size_t(list.SelectString(text) + 1); }));
+            findMs = std::max(findMs, bench::bestOf(1, [&] { g_kept = g_kept + size_t(list.selectString(text) + 1); }));
         // The baseline: the same lines, compared byte for byte.
         std::vector<std::string> lines;
         lines.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
-            lines.push_back(list.GetText(i));
+            lines.push_back(list.getText(i));
         scanMs = std::min(scanMs, bench::bestOf(3, [&] {
                               size_t found = 0;
                               for (const std::string &line : lines)

@@ -35,7 +35,7 @@ inline void generate(WordMap &words, int n)
 {
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> meaningCount(1, 3);
-    words.InitHashTable(WordMap::BucketCountFor(n));
+    words.InitHashTable(WordMap::bucketCountFor(n));
     while (words.GetCount() < n) {
         std::string head = randomWord(rng, 4, 12) + std::to_string(words.GetCount());
         CWordData::StringArray meanings;
@@ -81,9 +81,9 @@ inline long readStatusKb(const char *field)
 inline long long textBytes(const WordMap &words)
 {
     long long bytes = 0;
-    words.ForEach([&bytes](const CWordData &e) {
+    words.forEach([&bytes](const CWordData &e) {
         bytes += static_cast<long long>(e.GetHeadword().size());
-        e.ForEachMeaning([&bytes](std::string_view m) { bytes += static_cast<long long>(m.size()); });
+        e.forEachMeaning([&bytes](std::string_view m) { bytes += static_cast<long long>(m.size()); });
     });
     return bytes;
 }

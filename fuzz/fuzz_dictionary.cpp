@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    if (!dictfile::WriteDictionary(out, words))
+    if (!dictfile::writeDictionary(out, words))
         std::abort();
     WordMap back;
     int again = 0;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     for (WordMap::Position pos = words.GetStartPosition(); pos;) {
         const CWordData &e = words.GetNextAssoc(pos);
-        const CWordData *b = back.Find(e.GetHeadword());
+        const CWordData *b = back.find(e.GetHeadword());
         if (!b || !(*b == e))
             std::abort();
     }
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     full.SetAt("pes", CWordData("pes", {"dog"}, 1));
     int merged = 0;
     load(bytes, full, &merged);
-    if (full.GetHashTableSize() != WordMap::kDictionaryBuckets)
+    if (full.getHashTableSize() != WordMap::kDictionaryBuckets)
         std::abort();
     return 0;
 }

@@ -18,19 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string_view value(bytes + 1, length);
     const std::string_view text(bytes + 1 + length, size - 1 - length);
 
-    const std::optional<std::string> other = ValueIn(text, "Vokarel", "Jine");
-    const std::optional<std::string> elsewhere = ValueIn(text, "Jine", "LastFile");
-    const std::optional<std::string> written = WithValue(text, "Vokarel", "LastFile", value);
+    const std::optional<std::string> other = valueIn(text, "Vokarel", "Jine");
+    const std::optional<std::string> elsewhere = valueIn(text, "Jine", "LastFile");
+    const std::optional<std::string> written = withValue(text, "Vokarel", "LastFile", value);
     if (value.find_first_of("\r\n") != std::string_view::npos) {
         if (written)
             std::abort();
         return 0;
     }
-    if (!written || ValueIn(*written, "Vokarel", "LastFile") != std::string(value))
+    if (!written || valueIn(*written, "Vokarel", "LastFile") != std::string(value))
         std::abort();
-    if (ValueIn(*written, "Vokarel", "Jine") != other || ValueIn(*written, "Jine", "LastFile") != elsewhere)
+    if (valueIn(*written, "Vokarel", "Jine") != other || valueIn(*written, "Jine", "LastFile") != elsewhere)
         std::abort();
-    if (WithValue(*written, "Vokarel", "LastFile", value) != written)
+    if (withValue(*written, "Vokarel", "LastFile", value) != written)
         std::abort();
     return 0;
 }

@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     exchange::ImportOptions options;
     options.from = exchange::Format::Tsv;
-    fuzzcheck::ImportAndRoundTrip(data, size, options);
+    fuzzcheck::importAndRoundTrip(data, size, options);
     return 0;
 }

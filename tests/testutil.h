@@ -80,7 +80,7 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 inline bool writeDictionary(const QString &path, const QList<QStringList> &rows)
 {
     WordMap words;
-    words.InitHashTable(WordMap::BucketCountFor(int(rows.size())));
+    words.InitHashTable(WordMap::bucketCountFor(int(rows.size())));
     for (const QStringList &row : rows) {
         CWordData::StringArray meanings;
         for (qsizetype i = 1; i < row.size(); ++i)
@@ -94,8 +94,8 @@ inline bool writeDictionary(const QString &path, const QList<QStringList> &rows)
 inline QStringList meaningsOf(const WordMap &words, const QString &headword)
 {
     QStringList out;
-    if (const CWordData *e = words.Find(cp(headword))) {
-        e->ForEachMeaning(
+    if (const CWordData *e = words.find(cp(headword))) {
+        e->forEachMeaning(
             [&out](std::string_view m) { out.push_back(codepage::toUnicode(m.data(), qsizetype(m.size()))); });
     }
     return out;

@@ -43,7 +43,7 @@ Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink
 // for every headword that was new to the map (a headword the file repeats,
 // or that the map held before, is heard of once or not at all).
 template<typename F>
-EntrySink NewEntriesOnly(const WordMap &words, F sink)
+EntrySink newEntriesOnly(const WordMap &words, F sink)
 {
     return [&words, known = words.GetCount(), sink = std::move(sink)](const CWordData &entry) mutable {
         if (words.GetCount() > known) {
@@ -61,10 +61,10 @@ Result SaveDictionary(const QString &path, const WordMap &words);
 // Takes the bytes of the file in order, chunk by chunk; false stops the writing.
 using ByteSink = std::function<bool(std::string_view)>;
 // Writes the records to a sink or an open device; false on a write error.
-bool WriteDictionary(const ByteSink &sink, const WordMap &words);
-bool WriteDictionary(QIODevice &device, const WordMap &words);
+bool writeDictionary(const ByteSink &sink, const WordMap &words);
+bool writeDictionary(QIODevice &device, const WordMap &words);
 
 // One string in the file's encoding, length prefix included.
-void AppendString(std::string &out, std::string_view text);
+void appendString(std::string &out, std::string_view text);
 
 }  // namespace dictfile

@@ -6,7 +6,7 @@
 
 namespace pages {
 
-void *Map(size_t bytes)
+void *map(size_t bytes)
 {
     void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
@@ -16,7 +16,7 @@ void *Map(size_t bytes)
     return memory;
 }
 
-void Unmap(void *memory, size_t bytes)
+void unmap(void *memory, size_t bytes)
 {
     ::munmap(memory, bytes);
 }

@@ -11,7 +11,7 @@ namespace pages {
 inline constexpr size_t kHuge = 2 * 1024 * 1024;
 
 // `bytes` of zeroed memory; throws std::bad_alloc.
-void *Map(size_t bytes);
-void Unmap(void *memory, size_t bytes);
+void *map(size_t bytes);
+void unmap(void *memory, size_t bytes);
 
 }  // namespace pages

@@ -14,12 +14,12 @@ namespace drill {
 std::string StripParentheses(std::string_view text);
 
 // The text without blanks (space, tab, line ends) at either end.
-std::string_view TrimBlanks(std::string_view text);
+std::string_view trimBlanks(std::string_view text);
 
 // Gives `take` each form of the meaning an answer may have: the whole
 // meaning, then each comma part, all without notes and outer blanks, until
 // `take` returns true. True when it did.
-bool AnyAnswerForm(std::string_view meaning, const std::function<bool(std::string_view form)> &take);
+bool anyAnswerForm(std::string_view meaning, const std::function<bool(std::string_view form)> &take);
 
 // True when the answer is the whole meaning or one of its comma parts, once
 // parenthesised notes are gone. Blanks around the answer and around each part

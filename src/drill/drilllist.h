@@ -19,12 +19,12 @@ using DrillList = std::vector<CWordData>;
 // word by word until "Ano všem" or "Ne všem" answers for all the rest). An
 // entry made under a headword the dictionary has replaces it only after the
 // replace question; "Ne" leaves the dictionary and the drill without it.
-DrillList BuildDrillList(const std::vector<std::string> &words, DrillHost &host);
+DrillList buildDrillList(const std::vector<std::string> &words, DrillHost &host);
 
 // The question dialog's text for a missing word.
-QString QuestionText(const std::string &word);
+QString questionText(const std::string &word);
 
 // Reported when an entry cannot be appended to the drill list.
-QString AppendOutOfMemoryText();
+QString appendOutOfMemoryText();
 
 }  // namespace drill

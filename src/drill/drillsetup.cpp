@@ -6,13 +6,13 @@
 
 namespace drill {
 
-QString SetupTitle(DrillKind kind)
+QString setupTitle(DrillKind kind)
 {
     return kind == DrillKind::Learning ? QStringLiteral("Vyberte temata pro uceni.")
                                        : QStringLiteral("Vyberte temata pro Zkouseni.");
 }
 
-std::vector<std::string> SortedTopicNames(const QString &path)
+std::vector<std::string> sortedTopicNames(const QString &path)
 {
     std::vector<std::string> names = topics::ReadTopicNames(path);
     const std::vector<std::string_view> texts(names.begin(), names.end());
@@ -23,13 +23,13 @@ std::vector<std::string> SortedTopicNames(const QString &path)
     return sorted;
 }
 
-CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames, const QString &path)
+CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames, const QString &path)
 {
-    return CollectTopicWords(tickedTopicNames,
+    return collectTopicWords(tickedTopicNames,
                              [&path](std::string_view name) { return topics::ReadTopicWords(name, path); });
 }
 
-CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read)
+CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read)
 {
     CollectedWords out;
     for (const std::string &name : tickedTopicNames) {
@@ -48,7 +48,7 @@ CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicName
     return out;
 }
 
-QString CollectOutOfMemoryText()
+QString collectOutOfMemoryText()
 {
     return QStringLiteral("Nedostatek Pameti");
 }

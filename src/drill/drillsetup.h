@@ -21,18 +21,18 @@ constexpr int kDefaultInterval = 2000;
 
 struct DrillSettings
 {
-    int nInterval = kDefaultInterval;
-    bool bRandom = false;  // "Nahodně"
+    int interval = kDefaultInterval;
+    bool random = false;  // "Nahodně"
 };
 
 enum class DrillKind { Learning, Testing };
 
 // The set-up dialog's caption for each drill.
-QString SetupTitle(DrillKind kind);
+QString setupTitle(DrillKind kind);
 
 // The topic names for the check list, in Czech alphabetical order, each
 // once, however often its header repeats in the file.
-std::vector<std::string> SortedTopicNames(const QString &path = topics::TopicFileName());
+std::vector<std::string> sortedTopicNames(const QString &path = topics::topicFileName());
 
 struct CollectedWords
 {
@@ -41,7 +41,7 @@ struct CollectedWords
     // before, and the set-up keeps the speed it was opened with.
     bool complete = true;
     // Memory ran out while a topic's words were taken: that topic is missing.
-    // The set-up shows CollectOutOfMemoryText() and the program quits with 666.
+    // The set-up shows collectOutOfMemoryText() and the program quits with 666.
     bool outOfMemory = false;
 };
 
@@ -52,10 +52,10 @@ using TopicReader = std::function<std::optional<std::vector<std::string>>(std::s
 // topic's words in file order: blank lines are words, and a header that
 // occurs twice gives both its sections, each word once. A word under two
 // ticked topics comes twice.
-CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames,
-                                 const QString &path = topics::TopicFileName());
-CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read);
+CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames,
+                                 const QString &path = topics::topicFileName());
+CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read);
 
-QString CollectOutOfMemoryText();
+QString collectOutOfMemoryText();
 
 }  // namespace drill

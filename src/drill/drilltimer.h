@@ -9,8 +9,8 @@ public:
     virtual ~DrillTimer() = default;
     // Expires every `ms` milliseconds until stopped; starting a running timer
     // starts its interval anew.
-    virtual void Start(int ms) = 0;
-    virtual void Stop() = 0;
+    virtual void start(int ms) = 0;
+    virtual void stop() = 0;
 };
 
 }  // namespace drill

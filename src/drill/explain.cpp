@@ -44,12 +44,12 @@ bool equalFolded(std::string_view a, std::string_view b, Fold fold)
 
 unsigned char foldBoth(unsigned char byte)
 {
-    return codepage::foldCase(BaseLetter(byte));
+    return codepage::foldCase(baseLetter(byte));
 }
 
 }  // namespace
 
-unsigned char BaseLetter(unsigned char byte)
+unsigned char baseLetter(unsigned char byte)
 {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
@@ -62,7 +62,7 @@ unsigned char BaseLetter(unsigned char byte)
     return table[byte];
 }
 
-int EditDistance(std::string_view a, std::string_view b, int limit)
+int editDistance(std::string_view a, std::string_view b, int limit)
 {
     limit = std::max(limit, 0);
     const int far = limit + 1;
@@ -106,9 +106,9 @@ int EditDistance(std::string_view a, std::string_view b, int limit)
     return previous[size_t(m)];
 }
 
-MissExplanation ExplainMiss(const std::vector<std::string> &meanings, std::string_view answer)
+MissExplanation explainMiss(const std::vector<std::string> &meanings, std::string_view answer)
 {
-    answer = TrimBlanks(answer);
+    answer = trimBlanks(answer);
     MissExplanation best;
     int bestDistance = kFar + 1;
     bool found = false;
@@ -123,12 +123,12 @@ MissExplanation ExplainMiss(const std::vector<std::string> &meanings, std::strin
                 return true;
         } else if (form != answer && equalFolded(form, answer, codepage::foldCase)) {
             slip = Slip::Case;
-        } else if (form != answer && equalFolded(form, answer, BaseLetter)) {
+        } else if (form != answer && equalFolded(form, answer, baseLetter)) {
             slip = Slip::Accents;
         } else if (form != answer && equalFolded(form, answer, foldBoth)) {
             slip = Slip::CaseAndAccents;
         } else {
-            distance = EditDistance(answer, form, kFar);
+            distance = editDistance(answer, form, kFar);
             if (distance > 0 && distance <= 2 && 3 * distance <= int(form.size()))
                 slip = Slip::Typo;
         }
@@ -141,13 +141,13 @@ MissExplanation ExplainMiss(const std::vector<std::string> &meanings, std::strin
         return false;
     };
     for (const std::string &meaning : meanings) {
-        if (AnyAnswerForm(meaning, consider))
+        if (anyAnswerForm(meaning, consider))
             break;
     }
     return best;
 }
 
-QString MissExplanation::Line() const
+QString MissExplanation::line() const
 {
     const QString word = QStringLiteral("„%1“").arg(codepage::toUnicode(closest));
     switch (slip) {

@@ -27,22 +27,22 @@ struct MissExplanation
     std::string closest;
 
     // The line shown under the answer box, in Czech.
-    QString Line() const;
+    QString line() const;
     bool operator==(const MissExplanation &) const = default;
 };
 
 // The base letter of a Windows-1250 byte (ě→e, ů→u, Č→C, ł→l); every other
 // byte as it is. Case is kept.
-unsigned char BaseLetter(unsigned char byte);
+unsigned char baseLetter(unsigned char byte);
 
 // Candidates are every meaning whole and each of its comma parts, once notes
 // and blanks are gone. The most telling slip wins (case before accents before
 // a typo), then the fewest edits, then the earlier candidate. A blank answer
 // gets the first candidate as the closest.
-MissExplanation ExplainMiss(const std::vector<std::string> &meanings, std::string_view answer);
+MissExplanation explainMiss(const std::vector<std::string> &meanings, std::string_view answer);
 
 // Edits (insertion, deletion, substitution, swap of neighbours) from a to b;
 // past `limit` the count stops at limit + 1, so long texts cost little.
-int EditDistance(std::string_view a, std::string_view b, int limit);
+int editDistance(std::string_view a, std::string_view b, int limit);
 
 }  // namespace drill

@@ -72,18 +72,18 @@ struct Line
 
 Line lineAt(QByteArrayView text, qsizetype offset)
 {
-    const LineEnd end = EndOfLine(text, offset);
+    const LineEnd end = endOfLine(text, offset);
     return Line{std::string_view(text.data() + offset, size_t(end.end - offset)), end.next};
 }
 
 }  // namespace
 
-bool StartsWithHeader(QByteArrayView text)
+bool startsWithHeader(QByteArrayView text)
 {
     return headerLine(lineAt(text, 0).text).has_value();
 }
 
-std::optional<Problem> ReadHeader(QByteArrayView text, Header &out)
+std::optional<Problem> readHeader(QByteArrayView text, Header &out)
 {
     out = Header{};
     qsizetype offset = 0;
@@ -166,19 +166,19 @@ std::optional<char32_t> entity(std::string_view name)
 class Piece
 {
 public:
-    void Blank(char c)
+    void blank(char c)
     {
         if (m_begin != std::string::npos)
             m_text += c;
     }
-    void Text(std::string_view s)
+    void text(std::string_view s)
     {
         if (m_begin == std::string::npos)
             m_begin = m_text.size();
         m_text += s;
         m_end = m_text.size();
     }
-    void Finish(std::vector<std::string> &pieces)
+    void finish(std::vector<std::string> &pieces)
     {
         if (m_begin != std::string::npos)
             pieces.push_back(m_text.substr(m_begin, m_end - m_begin));
@@ -195,7 +195,7 @@ private:
 
 }  // namespace
 
-std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string> &pieces)
+std::optional<QString> htmlToText(std::string_view html, std::vector<std::string> &pieces)
 {
     Piece piece;
     // Once no ">" follows, none follows any later "<": not looked for again,
@@ -209,7 +209,7 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
             closes = close != std::string_view::npos;
             if (closes) {
                 if (separatesPieces(tagName(html.substr(i, close - i))))
-                    piece.Finish(pieces);
+                    piece.finish(pieces);
                 i = close + 1;
                 continue;
             }
@@ -220,14 +220,14 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
             if (semi != std::string_view::npos) {
                 if (const std::optional<char32_t> ch = entity(html.substr(i + 1, semi - 1))) {
                     if (*ch == 0xA0) {
-                        piece.Blank(' ');  // a space typed in Anki's editor
+                        piece.blank(' ');  // a space typed in Anki's editor
                     } else if (*ch == '\n' || *ch == '\r') {
-                        piece.Finish(pieces);  // a line break, as <br> is
+                        piece.finish(pieces);  // a line break, as <br> is
                     } else {
                         std::string byte;
-                        if (const std::optional<QString> why = CodePageOf(QString::fromUcs4(&*ch, 1), byte))
+                        if (const std::optional<QString> why = codePageOf(QString::fromUcs4(&*ch, 1), byte))
                             return why;
-                        piece.Text(byte);
+                        piece.text(byte);
                     }
                     i += semi + 1;
                     continue;
@@ -237,12 +237,12 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
         if (c == '\r' && i + 1 < html.size() && html[i + 1] == '\n')
             ++i;  // CR LF: one blank
         else if (blank(c))
-            piece.Blank(c == '\r' || c == '\n' ? ' ' : c);
+            piece.blank(c == '\r' || c == '\n' ? ' ' : c);
         else
-            piece.Text(html.substr(i, 1));
+            piece.text(html.substr(i, 1));
         ++i;
     }
-    piece.Finish(pieces);
+    piece.finish(pieces);
     return std::nullopt;
 }
 

@@ -23,15 +23,15 @@ struct Header
 };
 
 // Whether the text starts with a header line of Anki's.
-bool StartsWithHeader(QByteArrayView text);
+bool startsWithHeader(QByteArrayView text);
 
 // Reads the header lines at the start of the text.
-std::optional<Problem> ReadHeader(QByteArrayView text, Header &out);
+std::optional<Problem> readHeader(QByteArrayView text, Header &out);
 
 // The pieces of an HTML field (Windows-1250 bytes) as text: line breaks
 // (<br>, &#10;, &#13;) and block tags separate pieces, other tags go, entities are decoded, blanks at
 // either end of a piece go and empty pieces are dropped. The reason when an
 // entity names a character that Windows-1250 cannot store.
-std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string> &pieces);
+std::optional<QString> htmlToText(std::string_view html, std::vector<std::string> &pieces);
 
 }  // namespace exchange::anki

@@ -101,7 +101,7 @@ void appendHtml(std::string_view text, bool first, std::string &out)
 void appendTsv(const CWordData &entry, std::string &out)
 {
     appendReplaced(entry.GetHeadword(), kTsv, out);
-    entry.ForEachMeaning([&out](std::string_view m) {
+    entry.forEachMeaning([&out](std::string_view m) {
         out += '\t';
         appendReplaced(m, kTsv, out);
     });
@@ -111,7 +111,7 @@ void appendTsv(const CWordData &entry, std::string &out)
 void appendCsv(const CWordData &entry, std::string &out)
 {
     appendQuotable(entry.GetHeadword(), true, kCsvSpecials, out);
-    entry.ForEachMeaning([&out](std::string_view m) {
+    entry.forEachMeaning([&out](std::string_view m) {
         out += ',';
         appendQuotable(m, false, kCsvSpecials, out);
     });
@@ -124,7 +124,7 @@ void appendAnki(const CWordData &entry, bool html, std::string &out)
         appendHtml(entry.GetHeadword(), true, out);
         out += '\t';
         bool next = false;
-        entry.ForEachMeaning([&](std::string_view m) {
+        entry.forEachMeaning([&](std::string_view m) {
             out += next ? "<br>" : "";
             next = true;
             appendHtml(m, false, out);
@@ -133,7 +133,7 @@ void appendAnki(const CWordData &entry, bool html, std::string &out)
         appendQuotable(entry.GetHeadword(), true, kAnkiSpecials, out);
         out += '\t';
         std::string joined;
-        entry.ForEachMeaning([&joined](std::string_view m) {
+        entry.forEachMeaning([&joined](std::string_view m) {
             joined += joined.empty() ? "" : "; ";
             joined += m;
         });
@@ -144,7 +144,7 @@ void appendAnki(const CWordData &entry, bool html, std::string &out)
 
 }  // namespace
 
-std::optional<ExportFormat> ExportFormatNamed(QStringView name)
+std::optional<ExportFormat> exportFormatNamed(QStringView name)
 {
     if (name == QLatin1String("tsv"))
         return ExportFormat::Tsv;
@@ -155,7 +155,7 @@ std::optional<ExportFormat> ExportFormatNamed(QStringView name)
     return std::nullopt;
 }
 
-std::string Preamble(const ExportOptions &options)
+std::string preamble(const ExportOptions &options)
 {
     std::string out = options.bom ? "\xEF\xBB\xBF" : "";
     if (options.to == ExportFormat::Anki) {
@@ -166,7 +166,7 @@ std::string Preamble(const ExportOptions &options)
     return out;
 }
 
-void AppendEntry(const CWordData &entry, const ExportOptions &options, std::string &out)
+void appendEntry(const CWordData &entry, const ExportOptions &options, std::string &out)
 {
     switch (options.to) {
     case ExportFormat::Tsv: appendTsv(entry, out); break;
@@ -175,7 +175,7 @@ void AppendEntry(const CWordData &entry, const ExportOptions &options, std::stri
     }
 }
 
-bool Export(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink)
+bool exportWords(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink)
 {
     // Entries lie scattered in memory, and in Czech order they would be
     // visited at random. So the map is walked once in its own order, where
@@ -188,7 +188,7 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
     std::string heads;
     entries.reserve(n);
     headStart.reserve(n + 1);
-    words.ForEach([&](const CWordData &e) {
+    words.forEach([&](const CWordData &e) {
         entries.push_back(&e);
         headStart.push_back(heads.size());
         heads += e.GetHeadword();
@@ -230,9 +230,9 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            entries[i + kAhead]->PrefetchMeanings();
+            entries[i + kAhead]->prefetchMeanings();
         lineStart.push_back(lines.size());
-        AppendEntry(*entries[i], options, lines);
+        appendEntry(*entries[i], options, lines);
     }
     lineStart.push_back(lines.size());
     if (sorter.joinable())
@@ -241,7 +241,7 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
         std::rethrow_exception(failed);
 
     constexpr size_t kChunk = 1 << 16;
-    std::string chunk = Preamble(options);
+    std::string chunk = preamble(options);
     chunk.reserve(2 * kChunk);
     for (size_t k = 0; k < n; ++k) {
         if (k + kAhead < n)

@@ -20,7 +20,7 @@ enum class ExportFormat {
 };
 
 // "tsv", "csv" or "anki"; nothing for any other name.
-std::optional<ExportFormat> ExportFormatNamed(QStringView name);
+std::optional<ExportFormat> exportFormatNamed(QStringView name);
 
 struct ExportOptions
 {
@@ -30,12 +30,12 @@ struct ExportOptions
 };
 
 // What comes before the first entry: the byte order mark, Anki's header lines.
-std::string Preamble(const ExportOptions &options);
+std::string preamble(const ExportOptions &options);
 // One entry's line, line end included, appended to `out`.
-void AppendEntry(const CWordData &entry, const ExportOptions &options, std::string &out);
+void appendEntry(const CWordData &entry, const ExportOptions &options, std::string &out);
 
 // The whole dictionary in pieces to `sink`; false as soon as the sink
 // refuses one.
-bool Export(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink);
+bool exportWords(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink);
 
 }  // namespace exchange

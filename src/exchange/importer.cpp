@@ -36,23 +36,23 @@ public:
         : m_words(words)
     {}
 
-    void Add(CWordData &&entry)
+    void add(CWordData &&entry)
     {
         if (m_waiting == kAhead)
-            InsertOldest();
+            insertOldest();
         Pending &slot = m_pending[(m_first + m_waiting) % kAhead];
         slot.entry = std::move(entry);
         slot.hash = WordMap::HashKey(slot.entry.GetHeadword());
-        m_words.PrefetchBucket(slot.hash);
+        m_words.prefetchBucket(slot.hash);
         ++m_waiting;
         if (m_waiting > kAhead / 2)
-            m_words.PrefetchChain(m_pending[(m_first + m_waiting - kAhead / 2) % kAhead].hash);
+            m_words.prefetchChain(m_pending[(m_first + m_waiting - kAhead / 2) % kAhead].hash);
     }
 
-    void Flush()
+    void flush()
     {
         while (m_waiting)
-            InsertOldest();
+            insertOldest();
     }
 
 private:
@@ -63,7 +63,7 @@ private:
         uint32_t hash = 0;
     };
 
-    void InsertOldest()
+    void insertOldest()
     {
         Pending &p = m_pending[m_first];
         m_words.SetAt(p.entry.GetHeadword(), p.hash, std::move(p.entry));
@@ -136,36 +136,36 @@ public:
     {}
 
     // The entries still waiting go into the map.
-    void Finish() { m_inserter.Flush(); }
+    void finish() { m_inserter.flush(); }
 
     // Takes the cells (which it may change); the reason when they cannot be
     // an entry. Rows without any text are passed over.
-    std::optional<QString> Add(std::vector<std::string> &cells, size_t count)
+    std::optional<QString> add(std::vector<std::string> &cells, size_t count)
     {
         if (count == 0)
             return std::nullopt;
         if (m_html) {
-            if (const std::optional<QString> why = FromHtml(cells, count))
+            if (const std::optional<QString> why = fromHtml(cells, count))
                 return why;
         }
         m_parts.clear();
         size_t bytes = 0;
         for (size_t i = 1; i < count; ++i)
-            AppendMeanings(cells[i], bytes);
-        const std::string_view headword = Headword(cells[0]);
+            appendMeanings(cells[i], bytes);
+        const std::string_view headword = headwordOf(cells[0]);
         if (headword.empty())
             return m_parts.empty() ? std::nullopt : std::optional<QString>(missingHeadword());
         CWordData entry;
-        entry.SetHeadword(std::string(headword));
-        entry.ReserveMeaningBytes(bytes);
+        entry.setHeadword(std::string(headword));
+        entry.reserveMeaningBytes(bytes);
         for (std::string_view m : m_parts)
-            entry.AppendMeaning(m);
-        m_inserter.Add(std::move(entry));
+            entry.appendMeaning(m);
+        m_inserter.add(std::move(entry));
         return std::nullopt;
     }
 
 private:
-    std::string_view Headword(std::string &cell)
+    std::string_view headwordOf(std::string &cell)
     {
         if (!m_lineBreaks || cell.empty() || !holdsLineEnd(cell))
             return trimmed(cell);
@@ -181,13 +181,13 @@ private:
 
     // The meanings of one cell, as views into it, onto m_parts; `bytes`
     // grows by what they take in an entry.
-    void AppendMeanings(std::string_view cell, size_t &bytes)
+    void appendMeanings(std::string_view cell, size_t &bytes)
     {
         auto take = [&](std::string_view part) {
             part = trimmed(part);
             if (!part.empty()) {
                 m_parts.push_back(part);
-                bytes += CWordData::PackedSize(part.size());
+                bytes += CWordData::packedSize(part.size());
             }
         };
         auto split = [&](std::string_view line) {
@@ -212,18 +212,18 @@ private:
 
     // HTML cells to text: the headword's pieces joined by a blank, each
     // meaning cell's pieces meanings of their own.
-    std::optional<QString> FromHtml(std::vector<std::string> &cells, size_t &count)
+    std::optional<QString> fromHtml(std::vector<std::string> &cells, size_t &count)
     {
         m_meanings.clear();
         std::vector<std::string> pieces;
-        if (const std::optional<QString> why = anki::HtmlToText(cells[0], pieces))
+        if (const std::optional<QString> why = anki::htmlToText(cells[0], pieces))
             return why;
         std::string headword;
         for (const std::string &p : pieces)
             headword += (headword.empty() ? "" : " ") + p;
         for (size_t i = 1; i < count; ++i) {
             pieces.clear();
-            if (const std::optional<QString> why = anki::HtmlToText(cells[i], pieces))
+            if (const std::optional<QString> why = anki::htmlToText(cells[i], pieces))
                 return why;
             for (std::string &p : pieces)
                 m_meanings.push_back(std::move(p));
@@ -263,15 +263,15 @@ struct Table
 
 char csvSeparator(QByteArrayView text, qsizetype offset)
 {
-    const char sep = DetectSeparator(text, offset);
+    const char sep = detectSeparator(text, offset);
     return sep ? sep : ',';
 }
 
 std::optional<Problem> describeTable(QByteArrayView text, Format format, Table &table)
 {
-    if (format == Format::Anki || (format == Format::Auto && anki::StartsWithHeader(text))) {
+    if (format == Format::Anki || (format == Format::Auto && anki::startsWithHeader(text))) {
         anki::Header header;
-        if (std::optional<Problem> problem = anki::ReadHeader(text, header))
+        if (std::optional<Problem> problem = anki::readHeader(text, header))
             return problem;
         table.offset = header.end;
         table.line = header.lines + 1;
@@ -282,10 +282,10 @@ std::optional<Problem> describeTable(QByteArrayView text, Format format, Table &
     }
     if (format != Format::Tsv && startsAsTrainerExport(text)) {
         const char named = text.size() > 6 ? text[6] : '\0';
-        table.offset = EndOfLine(text, 0).next;
+        table.offset = endOfLine(text, 0).next;
         table.line = 2;
         if (text.sliced(table.offset).startsWith("Author:")) {
-            table.offset = EndOfLine(text, table.offset).next;
+            table.offset = endOfLine(text, table.offset).next;
             table.line = 3;
         }
         const bool known = named == '\t' || named == ';' || named == ',';
@@ -296,8 +296,8 @@ std::optional<Problem> describeTable(QByteArrayView text, Format format, Table &
         table.dialect = {'\t', Quoting::Backslash};
         return std::nullopt;
     }
-    const char sep = DetectSeparator(text);
-    if (format == Format::Auto && (sep == '\t' || sep == '\0') && IsOwnTsv(text))
+    const char sep = detectSeparator(text);
+    if (format == Format::Auto && (sep == '\t' || sep == '\0') && isOwnTsv(text))
         table.dialect = {'\t', Quoting::Backslash};
     else
         table.dialect = {sep ? sep : format == Format::Csv ? ',' : '\t', Quoting::Rfc4180};
@@ -322,13 +322,13 @@ std::optional<Problem> readTable(const SourceText &text, const Table &table, con
                                  const std::string &split, WordMap &words)
 {
     words.InitHashTable(
-        WordMap::BucketCountFor(int(std::min<qsizetype>(CountLines(text.Bytes(), table.offset), INT_MAX / 2))));
+        WordMap::bucketCountFor(int(std::min<qsizetype>(countLines(text.bytes(), table.offset), INT_MAX / 2))));
     RowReader reader(text, table.dialect, table.offset, table.line);
     // Only quotes put a line break into a cell; our TSV's \n is a meaning's own.
     Collector collector(words, split, table.html, table.dialect.quoting == Quoting::Rfc4180);
     Row row;
     bool header = options.skipHeader;
-    while (reader.Next(row, !header)) {
+    while (reader.next(row, !header)) {
         if (!table.dropped.empty())
             dropColumns(row, table.dropped);
         if (header) {
@@ -337,37 +337,37 @@ std::optional<Problem> readTable(const SourceText &text, const Table &table, con
                                  [](const std::string &c) { return c.empty(); });
             continue;
         }
-        if (const std::optional<QString> why = collector.Add(row.cells, row.count))
+        if (const std::optional<QString> why = collector.add(row.cells, row.count))
             return Problem{row.line, *why};
     }
-    collector.Finish();
-    return reader.Error();
+    collector.finish();
+    return reader.error();
 }
 
 std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words,
                                  topics::TopicList *lessons)
 {
     kvtml::Document doc;
-    if (std::optional<Problem> problem = kvtml::Read(data, doc))
+    if (std::optional<Problem> problem = kvtml::read(data, doc))
         return problem;
-    words.InitHashTable(WordMap::BucketCountFor(int(std::min<size_t>(doc.entries.size(), INT_MAX / 2))));
+    words.InitHashTable(WordMap::bucketCountFor(int(std::min<size_t>(doc.entries.size(), INT_MAX / 2))));
     Collector collector(words, split, false, true);
     QHash<QString, std::string> headwords;  // by entry id
     std::vector<std::string> cells(2);
     for (const kvtml::Entry &e : doc.entries) {
         cells[0].clear();
         cells[1].clear();
-        std::optional<QString> why = CodePageOf(e.headword, cells[0]);
+        std::optional<QString> why = codePageOf(e.headword, cells[0]);
         if (!why)
-            why = CodePageOf(e.meaning, cells[1]);
+            why = codePageOf(e.meaning, cells[1]);
         if (!why)
             headwords.insert(e.id, cells[0]);
         if (!why)
-            why = collector.Add(cells, 2);
+            why = collector.add(cells, 2);
         if (why)
             return Problem{e.line, *why};
     }
-    collector.Finish();
+    collector.finish();
     if (!lessons)
         return std::nullopt;
     for (const kvtml::Lesson &lesson : doc.lessons) {
@@ -376,26 +376,26 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, 
             const auto found = headwords.constFind(id);
             if (found == headwords.constEnd() || found->empty())
                 continue;
-            if (const std::optional<QString> why = topics::UnfitForTopicFile(*found, true))
+            if (const std::optional<QString> why = topics::unfitForTopicFile(*found, true))
                 return Problem{line, *why};
             filed.push_back(*found);
         }
         if (filed.empty())
             continue;
         std::string name;
-        std::optional<QString> why = CodePageOf(lesson.name, name);
+        std::optional<QString> why = codePageOf(lesson.name, name);
         if (!why)
-            why = topics::UnfitForTopicFile(name, false);
+            why = topics::unfitForTopicFile(name, false);
         if (why)
             return Problem{lesson.entries.front().second, QStringLiteral("název lekce: ") + *why};
-        lessons->SetWords(lessons->AddTopic(std::move(name)), std::move(filed));
+        lessons->setWords(lessons->addTopic(std::move(name)), std::move(filed));
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<Format> FormatNamed(QStringView name)
+std::optional<Format> formatNamed(QStringView name)
 {
     static const std::pair<const char *, Format> names[] = {
         {"tsv", Format::Tsv},
@@ -410,49 +410,49 @@ std::optional<Format> FormatNamed(QStringView name)
     return std::nullopt;
 }
 
-QString ImportError::Message() const
+QString ImportError::message() const
 {
     if (line == 0)
         return what;
-    return fileerror::Quoted(file) + QStringLiteral(", řádek ") + QString::number(line) + QStringLiteral(": ") + what
+    return fileerror::quoted(file) + QStringLiteral(", řádek ") + QString::number(line) + QStringLiteral(": ") + what
            + QLatin1Char('.');
 }
 
-std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topics::TopicList *lessons,
+std::optional<ImportError> importFile(const QString &path, WordMap &words, topics::TopicList *lessons,
                                       const ImportOptions &options)
 {
     QByteArray data;
-    if (const int cause = safefile::ReadWhole(path, data)) {
+    if (const int cause = safefile::readWhole(path, data)) {
         words.RemoveAll();
         if (lessons)
-            lessons->Clear();
-        return ImportError{path, 0, fileerror::ReadFailed(path, cause)};
+            lessons->clear();
+        return ImportError{path, 0, fileerror::readFailed(path, cause)};
     }
-    return ImportText(data, path, words, lessons, options);
+    return importText(data, path, words, lessons, options);
 }
 
-std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, WordMap &words,
+std::optional<ImportError> importText(QByteArrayView data, const QString &name, WordMap &words,
                                       topics::TopicList *lessons, const ImportOptions &options)
 {
     words.RemoveAll();
     if (lessons)
-        lessons->Clear();
+        lessons->clear();
     std::string split;
-    if (const std::optional<QString> why = CodePageOf(options.split, split))
+    if (const std::optional<QString> why = codePageOf(options.split, split))
         return ImportError{name, 0, QStringLiteral("Oddělovač významů: ") + *why + QLatin1Char('.')};
 
     std::optional<Problem> problem;
     SourceText text;
-    problem = text.Decode(data);
+    problem = text.decode(data);
     if (!problem) {
         const Format format =
-            options.from == Format::Auto && kvtml::StartsAsXml(text.Bytes()) ? Format::Kvtml : options.from;
+            options.from == Format::Auto && kvtml::startsAsXml(text.bytes()) ? Format::Kvtml : options.from;
         if (format == Format::Kvtml) {
             // The XML names its own encoding.
             problem = readKvtml(data, split, words, lessons);
         } else {
             Table table;
-            problem = describeTable(text.Bytes(), format, table);
+            problem = describeTable(text.bytes(), format, table);
             if (!problem)
                 problem = readTable(text, table, options, split, words);
         }
@@ -461,21 +461,21 @@ std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, 
         return std::nullopt;
     words.RemoveAll();
     if (lessons)
-        lessons->Clear();
+        lessons->clear();
     return ImportError{name, problem->line, problem->what};
 }
 
-Added AddImported(WordMap &words, const WordMap &imported)
+Added addImported(WordMap &words, const WordMap &imported)
 {
     // Sized for the whole, as a reopened file would be, so chains stay short.
     const unsigned buckets =
-        WordMap::BucketCountFor(int(std::min<qint64>(qint64(words.GetCount()) + imported.GetCount(), INT_MAX / 2)));
-    if (buckets > words.GetHashTableSize())
+        WordMap::bucketCountFor(int(std::min<qint64>(qint64(words.GetCount()) + imported.GetCount(), INT_MAX / 2)));
+    if (buckets > words.getHashTableSize())
         words.InitHashTable(buckets);
     Added result;
     std::unordered_set<std::string_view> present;
-    imported.ForEach([&](const CWordData &entry) {
-        const CWordData *old = words.Find(entry.GetHeadword());
+    imported.forEach([&](const CWordData &entry) {
+        const CWordData *old = words.find(entry.GetHeadword());
         if (!old) {
             words.SetAt(entry.GetHeadword(), entry);
             ++result.added;
@@ -486,24 +486,24 @@ Added AddImported(WordMap &words, const WordMap &imported)
         size_t bytes = 0;
         auto keep = [&](std::string_view m) {
             meanings.push_back(m);
-            bytes += CWordData::PackedSize(m.size());
+            bytes += CWordData::packedSize(m.size());
         };
-        old->ForEachMeaning([&](std::string_view m) {
+        old->forEachMeaning([&](std::string_view m) {
             present.insert(m);
             keep(m);
         });
         const size_t own = meanings.size();
-        entry.ForEachMeaning([&](std::string_view m) {
+        entry.forEachMeaning([&](std::string_view m) {
             if (present.insert(m).second)
                 keep(m);
         });
         if (meanings.size() == own)
             return;
         CWordData extended;
-        extended.SetHeadword(entry.GetHeadword());
-        extended.ReserveMeaningBytes(bytes);
+        extended.setHeadword(entry.GetHeadword());
+        extended.reserveMeaningBytes(bytes);
         for (std::string_view m : meanings)
-            extended.AppendMeaning(m);
+            extended.appendMeaning(m);
         words.SetAt(entry.GetHeadword(), std::move(extended));
         ++result.extended;
     });

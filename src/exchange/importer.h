@@ -20,7 +20,7 @@ namespace exchange {
 enum class Format { Auto, Tsv, Csv, Anki, Kvtml };
 
 // "tsv", "csv", "anki" or "kvtml"; nothing for any other name.
-std::optional<Format> FormatNamed(QStringView name);
+std::optional<Format> formatNamed(QStringView name);
 
 struct ImportOptions
 {
@@ -36,7 +36,7 @@ struct ImportError
     QString what;
 
     // "„slova.csv“, řádek 3: chybí heslo."; without a line, `what` alone.
-    QString Message() const;
+    QString message() const;
 };
 
 // Reads the file (a regular file, see safefile) into `words`, emptied first.
@@ -48,14 +48,14 @@ struct ImportError
 // as topics, each with the headwords of its entries (empty for other
 // formats). On failure both are left empty and the error names the file,
 // the line and what is wrong. Throws std::bad_alloc when the memory runs out.
-std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topics::TopicList *lessons = nullptr,
+std::optional<ImportError> importFile(const QString &path, WordMap &words, topics::TopicList *lessons = nullptr,
                                       const ImportOptions &options = {});
 
 // The same for text already read; `name` is the file named in errors.
-std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, WordMap &words,
+std::optional<ImportError> importText(QByteArrayView data, const QString &name, WordMap &words,
                                       topics::TopicList *lessons = nullptr, const ImportOptions &options = {});
 
-// What AddImported did: headwords new to the dictionary, and headwords it
+// What addImported did: headwords new to the dictionary, and headwords it
 // held that got meanings.
 struct Added
 {
@@ -66,6 +66,6 @@ struct Added
 // Puts imported entries into a dictionary without losing any of its words:
 // a new headword is added; one already there keeps its meanings and gets
 // those of the imported entry that it lacks after them, each once.
-Added AddImported(WordMap &words, const WordMap &imported);
+Added addImported(WordMap &words, const WordMap &imported);
 
 }  // namespace exchange

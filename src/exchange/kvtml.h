@@ -34,9 +34,9 @@ struct Document
 };
 
 // Whether the text (after blanks) opens as XML.
-bool StartsAsXml(QByteArrayView text);
+bool startsAsXml(QByteArrayView text);
 
 // Reads a whole KVTML file; its encoding is the XML's own.
-std::optional<Problem> Read(QByteArrayView data, Document &out);
+std::optional<Problem> read(QByteArrayView data, Document &out);
 
 }  // namespace exchange::kvtml

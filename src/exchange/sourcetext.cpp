@@ -78,12 +78,12 @@ std::optional<Problem> utf16ToUtf8(QByteArrayView data, bool bigEndian, QByteArr
             c = QChar::surrogateToUcs4(char16_t(c), unit(2 * u + 2));
             ++u;
         } else if (QChar::isSurrogate(c)) {
-            return Problem{LineAt(out, out.size()), QStringLiteral("text v kódování UTF-16 obsahuje neplatný znak")};
+            return Problem{lineAt(out, out.size()), QStringLiteral("text v kódování UTF-16 obsahuje neplatný znak")};
         }
         appendUtf8(c, out);
     }
     if (data.size() % 2)
-        return Problem{LineAt(out, out.size()), QStringLiteral("text v kódování UTF-16 končí půlkou znaku")};
+        return Problem{lineAt(out, out.size()), QStringLiteral("text v kódování UTF-16 končí půlkou znaku")};
     return std::nullopt;
 }
 
@@ -109,7 +109,7 @@ qsizetype firstInvalidUtf8(QByteArrayView s)
 
 }  // namespace
 
-qsizetype LineAt(QByteArrayView text, qsizetype offset)
+qsizetype lineAt(QByteArrayView text, qsizetype offset)
 {
     qsizetype line = 1;
     const char *p = text.data();
@@ -120,7 +120,7 @@ qsizetype LineAt(QByteArrayView text, qsizetype offset)
     return line;
 }
 
-std::optional<Problem> SourceText::Decode(QByteArrayView data)
+std::optional<Problem> SourceText::decode(QByteArrayView data)
 {
     m_converted.clear();
     m_utf8 = true;
@@ -128,7 +128,7 @@ std::optional<Problem> SourceText::Decode(QByteArrayView data)
         m_bytes = data.sliced(3);
         if (!m_bytes.isValidUtf8()) {
             // Marked as UTF-8 but not: say where, rather than guess.
-            return Problem{LineAt(m_bytes, firstInvalidUtf8(m_bytes)),
+            return Problem{lineAt(m_bytes, firstInvalidUtf8(m_bytes)),
                            QStringLiteral("text není v kódování UTF-8, jak soubor uvádí")};
         }
         return std::nullopt;
@@ -144,7 +144,7 @@ std::optional<Problem> SourceText::Decode(QByteArrayView data)
     return std::nullopt;
 }
 
-std::optional<std::pair<size_t, QString>> SourceText::FindControl(std::string_view raw) const
+std::optional<std::pair<size_t, QString>> SourceText::findControl(std::string_view raw) const
 {
     // Every cell's text passes here: eight bytes at a time are passed over
     // while none of them is below 0x20, 0x7F or (in UTF-8) 0xC2, the lead
@@ -178,7 +178,7 @@ std::optional<std::pair<size_t, QString>> SourceText::FindControl(std::string_vi
     return std::nullopt;
 }
 
-std::optional<QString> SourceText::AppendCodePage(std::string_view raw, std::string &out) const
+std::optional<QString> SourceText::appendCodePage(std::string_view raw, std::string &out) const
 {
     if (!raw.empty() && std::memchr(raw.data(), 0, raw.size()))
         return nul();
@@ -197,7 +197,7 @@ std::optional<QString> SourceText::AppendCodePage(std::string_view raw, std::str
     return std::nullopt;
 }
 
-std::optional<QString> CodePageOf(const QString &text, std::string &out)
+std::optional<QString> codePageOf(const QString &text, std::string &out)
 {
     for (QChar c : text) {
         if (refusedControl(c.unicode()))

@@ -15,13 +15,13 @@ enum : int {
 
 // The cause alone, e.g. "nedostatek místa na disku". An errno without a
 // Czech wording of its own gets a general one with the system's text after it.
-QString Cause(int code);
+QString cause(int code);
 
 // The file's name in Czech quotation marks.
-QString Quoted(const QString &name);
+QString quoted(const QString &name);
 
 // "Soubor „name“ nelze otevřít: cause." and "Soubor „name“ nelze uložit: cause."
-QString ReadFailed(const QString &name, int code);
-QString WriteFailed(const QString &name, int code);
+QString readFailed(const QString &name, int code);
+QString writeFailed(const QString &name, int code);
 
 }  // namespace fileerror

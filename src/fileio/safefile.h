@@ -15,12 +15,12 @@ namespace safefile {
 // regular file, and read up to the size it had when opened, so that a link
 // to an endless device or a file that grows meanwhile cannot eat the memory.
 // Throws std::bad_alloc when the file is larger than the memory at hand.
-int ReadWhole(const QString &path, QByteArray &out);
+int readWhole(const QString &path, QByteArray &out);
 
 // A regular file mapped into memory instead of copied, opened and checked as
-// ReadWhole opens and checks it, at the size it had when opened. A file that
+// readWhole opens and checks it, at the size it had when opened. A file that
 // shrinks while mapped would end the program with SIGBUS at the first page
-// it lost; here the bytes it lost read as zeros instead, and Shrank() tells.
+// it lost; here the bytes it lost read as zeros instead, and shrank() tells.
 // Read it on the thread that opened it: that thread's faults are the ones
 // looked after.
 class MappedFile
@@ -32,16 +32,16 @@ public:
     MappedFile &operator=(const MappedFile &) = delete;
 
     // 0, or the cause why the file cannot be read.
-    int Open(const QString &path);
-    const char *Data() const { return m_data; }
-    size_t Size() const { return m_size; }
+    int open(const QString &path);
+    const char *data() const { return m_data; }
+    size_t size() const { return m_size; }
     // The bytes before `upTo` are done with: they may leave the memory.
-    void Release(const char *upTo);
+    void release(const char *upTo);
     // A page was found missing: what was read since may be zeros. Cheap.
-    bool Faulted() const { return m_faulted; }
+    bool faulted() const { return m_faulted; }
     // The file is shorter than when it was opened (asks the system).
-    bool Shrank() const;
-    static size_t PageSize();
+    bool shrank() const;
+    static size_t pageSize();
 
 private:
     friend struct MappedFileGuard;
@@ -74,15 +74,15 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    bool Open();
-    bool Write(std::string_view bytes);
-    bool Commit();
+    bool open();
+    bool write(std::string_view bytes);
+    bool commit();
     // The cause of the first failure, 0 while there was none.
-    int Error() const { return m_error; }
+    int error() const { return m_error; }
 
 private:
-    bool Fail(int error);
-    void Discard();
+    bool fail(int error);
+    void discard();
 
     QString m_path;
     QByteArray m_target;
@@ -109,7 +109,7 @@ void removeTemporaries();
 void removeTemporariesOnSignals();
 
 // The whole contents at once through a Writer; 0 or the cause.
-int WriteWhole(const QString &path, std::string_view bytes);
+int writeWhole(const QString &path, std::string_view bytes);
 
 // The exclusive lock of an existing file, held for a read-modify-write that
 // no other process doing the same may interleave with. It is taken on the
@@ -125,9 +125,9 @@ public:
     Lock &operator=(const Lock &) = delete;
 
     // 0 when the lock is held, else why not (ENOENT: no such file).
-    int Error() const { return m_error; }
-    // The locked file whole, as ReadWhole reads it.
-    int Read(QByteArray &out) const;
+    int error() const { return m_error; }
+    // The locked file whole, as readWhole reads it.
+    int read(QByteArray &out) const;
 
 private:
     int m_fd = -1;

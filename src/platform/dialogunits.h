@@ -11,10 +11,10 @@ namespace platform {
 // Dialog templates are laid out in dialog units: a horizontal unit is a
 // quarter of the dialog font's average character width, a vertical one an
 // eighth of its height, so a layout grows with the font it is shown in.
-QRect DialogRect(const QWidget *dialog, int x, int y, int w, int h);
+QRect dialogRect(const QWidget *dialog, int x, int y, int w, int h);
 // A static text at a template position, widened where the font needs more room.
-QLabel *AddLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h);
+QLabel *addLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h);
 // A push button at a template position; the default one answers Enter.
-QPushButton *AddButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w, int h,
+QPushButton *addButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w, int h,
                        bool isDefault = false);
 }  // namespace platform

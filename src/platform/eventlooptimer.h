@@ -15,8 +15,8 @@ class EventLoopTimer : public QObject, public drill::DrillTimer
 public:
     explicit EventLoopTimer(std::function<void()> onExpiry, QObject *parent = nullptr);
 
-    void Start(int ms) override;
-    void Stop() override;
+    void start(int ms) override;
+    void stop() override;
 
 private:
     QTimer m_timer;

@@ -116,7 +116,7 @@ QString questionCaption()
     return QStringLiteral("Potvrzeni");
 }
 
-int MessageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon, int defaultAnswer)
+int messageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon, int defaultAnswer)
 {
     if (modals().terminating)
         return cancelAnswer(buttons);
@@ -169,10 +169,10 @@ int MessageBox(const QString &text, const QString &caption, Buttons buttons, Ico
 
 int AfxMessageBox(const QString &text)
 {
-    return MessageBox(text, QString(), Buttons::Ok, Icon::Exclamation);
+    return messageBox(text, QString(), Buttons::Ok, Icon::Exclamation);
 }
 
-std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
+std::optional<QString> getDictionaryFileName(FileDialogKind kind)
 {
     if (modals().terminating)
         return std::nullopt;
@@ -215,7 +215,7 @@ std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
     return withDefaultExtension(dialog.selectedFiles().constFirst(), kind);
 }
 
-int RunModal(QDialog &dialog)
+int runModal(QDialog &dialog)
 {
     if (modals().terminating)
         return QDialog::Rejected;
@@ -253,12 +253,12 @@ void PostQuitMessage(int code)
             qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
-bool QuitRequested()
+bool quitRequested()
 {
     return modals().quitCode.has_value();
 }
 
-void RequestTermination(std::function<void()> then)
+void requestTermination(std::function<void()> then)
 {
     ModalState &m = modals();
     m.terminating = true;
@@ -271,7 +271,7 @@ void RequestTermination(std::function<void()> then)
     runAfterTermination();
 }
 
-void ReportOutOfMemory(const QString &text)
+void reportOutOfMemory(const QString &text)
 {
     AfxMessageBox(text);
     PostQuitMessage(666);

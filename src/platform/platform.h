@@ -23,7 +23,7 @@ QString questionCaption();   // "Potvrzeni"
 // Shows a message box and returns the button chosen (Esc and the close box
 // give IDCANCEL where there is a Cancel button, else IDNO or IDOK). Enter
 // presses the button of `defaultAnswer`; 0 means the first one.
-int MessageBox(const QString &text, const QString &caption = QString(), Buttons buttons = Buttons::Ok,
+int messageBox(const QString &text, const QString &caption = QString(), Buttons buttons = Buttons::Ok,
                Icon icon = Icon::None, int defaultAnswer = 0);
 // An OK box with the exclamation icon and the application title.
 int AfxMessageBox(const QString &text);
@@ -33,25 +33,25 @@ enum class FileDialogKind { Open, Save, Import };
 // The dictionary file dialog: "*.dct" files first, then all files. Returns the
 // chosen path, or nothing when the dialog was cancelled. ".dct" is added to
 // an opened name without extension and to a saved name not ending in it.
-std::optional<QString> GetDictionaryFileName(FileDialogKind kind);
+std::optional<QString> getDictionaryFileName(FileDialogKind kind);
 
 // Runs a dialog modally and returns what it ended with (QDialog::Accepted = 1
 // for OK, 0 for Cancel).
-int RunModal(QDialog &dialog);
+int runModal(QDialog &dialog);
 
 // Ends the event loop at its next turn with `code` (0 after a normal close,
 // 666 after memory ran out). The caller's handler still runs to its end.
 void PostQuitMessage(int code);
 
 // Memory ran out: says so with `text` and asks the program to end with 666.
-void ReportOutOfMemory(const QString &text);
+void reportOutOfMemory(const QString &text);
 // True once the program was asked to end with PostQuitMessage.
-bool QuitRequested();
+bool quitRequested();
 
 // The session is ending: every question and dialog under way returns as
 // cancelled, any asked for meanwhile too, and once the commands that ran
 // them have ended, `then` runs (the guarded close, with its save prompt).
-void RequestTermination(std::function<void()> then);
+void requestTermination(std::function<void()> then);
 
 // The scripting side, for tests. While enabled, nothing is shown: message
 // boxes and file dialogs take the next queued answer, modal dialogs run the

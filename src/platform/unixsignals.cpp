@@ -31,7 +31,7 @@ void onSignal(int sig)
 
 }  // namespace
 
-void InstallTerminationHandlers()
+void installTerminationHandlers()
 {
     if (g_pipe[0] >= 0)
         return;
@@ -49,9 +49,9 @@ void InstallTerminationHandlers()
         sigaction(sig, &action, nullptr);
 }
 
-void CloseOnTerminationSignals(QWidget *window)
+void closeOnTerminationSignals(QWidget *window)
 {
-    InstallTerminationHandlers();
+    installTerminationHandlers();
     if (g_pipe[0] < 0)
         return;
     auto *notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, window);
@@ -61,8 +61,8 @@ void CloseOnTerminationSignals(QWidget *window)
         [[maybe_unused]] const ssize_t n = ::read(g_pipe[1], &byte, 1);
         // Open dialogs end as cancelled first; then the window closes the
         // way its close box does, unless the program is quitting anyway.
-        platform::RequestTermination([target] {
-            if (target && !platform::QuitRequested())
+        platform::requestTermination([target] {
+            if (target && !platform::quitRequested())
                 target->close();
         });
     });

@@ -6,12 +6,12 @@ namespace {
 class SystemClock : public Clock
 {
 public:
-    QDateTime Now() const override { return QDateTime::currentDateTimeUtc(); }
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
 };
 
 }  // namespace
 
-const Clock &Clock::System()
+const Clock &Clock::system()
 {
     static const SystemClock clock;
     return clock;

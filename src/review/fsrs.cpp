@@ -74,7 +74,7 @@ double nextStability(double d, double s, double r, int g)
 
 }  // namespace
 
-CardState Answer(const std::optional<CardState> &before, Grade grade, int day)
+CardState answer(const std::optional<CardState> &before, Grade grade, int day)
 {
     const int g = int(grade);
     std::array<double, 4> stability{};
@@ -115,7 +115,7 @@ CardState Answer(const std::optional<CardState> &before, Grade grade, int day)
     return after;
 }
 
-double Retrievability(const CardState &state, int day)
+double retrievability(const CardState &state, int day)
 {
     return forgettingCurve(std::max(0, day - state.lastDay), state.stability);
 }

@@ -35,9 +35,9 @@ inline constexpr int kMaximumInterval = 36500;
 // The state after answering `grade` on `day`; `before` is empty for a card
 // never answered. A day before the last answer (a clock set back, another
 // process ahead of us) counts as the same day as the last answer.
-CardState Answer(const std::optional<CardState> &before, Grade grade, int day);
+CardState answer(const std::optional<CardState> &before, Grade grade, int day);
 
 // The probability of recall on `day` (1 on the day of the last answer).
-double Retrievability(const CardState &state, int day);
+double retrievability(const CardState &state, int day);
 
 }  // namespace review

@@ -186,17 +186,17 @@ QString displayName(const QString &path)
 
 }  // namespace
 
-QString DirectionName(Direction direction)
+QString directionName(Direction direction)
 {
     return direction == Direction::Tam ? QStringLiteral("tam") : QStringLiteral("zpět");
 }
 
-std::vector<DueCard> BuildDueQueue(const std::vector<Card> &cards, int day)
+std::vector<DueCard> buildDueQueue(const std::vector<Card> &cards, int day)
 {
     std::vector<DueCard> queue;
     for (const Card &c : cards) {
         if (c.state.dueDay <= day)
-            queue.push_back({c.headword, c.direction, Retrievability(c.state, day), c.state.dueDay});
+            queue.push_back({c.headword, c.direction, retrievability(c.state, day), c.state.dueDay});
     }
     std::sort(queue.begin(), queue.end(), [](const DueCard &a, const DueCard &b) {
         if (a.retrievability != b.retrievability)
@@ -312,7 +312,7 @@ int countAnswer(Statement &countDay, int day, Grade grade, std::optional<int> du
 
 History::History()
 {
-    Open(QString());
+    open(QString());
 }
 
 History::~History()
@@ -353,22 +353,22 @@ bool History::fail(Status status, const QString &message)
 bool History::failWith(int rc, Doing action, int error)
 {
     if (isDamage(rc))
-        return fail(Status::Damaged, historytext::CannotRead(displayName(m_path), historytext::Damaged()));
-    const QString cause = fileerror::Cause(error ? error : causeOf(m_db, rc));
+        return fail(Status::Damaged, historytext::cannotRead(displayName(m_path), historytext::damaged()));
+    const QString cause = fileerror::cause(error ? error : causeOf(m_db, rc));
     if (action == Doing::Reading)
-        return fail(Status::Unreadable, historytext::CannotRead(displayName(m_path), cause));
+        return fail(Status::Unreadable, historytext::cannotRead(displayName(m_path), cause));
     if (action == Doing::Creating)
-        return fail(Status::WriteFailed, historytext::CannotCreate(displayName(m_path), cause));
-    return fail(Status::WriteFailed, historytext::CannotWrite(displayName(m_path), cause));
+        return fail(Status::WriteFailed, historytext::cannotCreate(displayName(m_path), cause));
+    return fail(Status::WriteFailed, historytext::cannotWrite(displayName(m_path), cause));
 }
 
-History::Status History::Open(const QString &dictionaryPath)
+History::Status History::open(const QString &dictionaryPath)
 {
     close();
     m_status = Status::Ok;
     m_message.clear();
     if (!dictionaryPath.isEmpty()) {
-        m_path = HistoryPathFor(dictionaryPath);
+        m_path = historyPathFor(dictionaryPath);
         openFile(false);
         return m_status;
     }
@@ -401,10 +401,10 @@ bool History::checkSchema(int *version)
     if (rc != SQLITE_OK)
         return failWith(rc, Doing::Reading);
     if (*version > kSchemaVersion)
-        return fail(Status::Newer, historytext::CannotRead(m_path, historytext::Newer()));
+        return fail(Status::Newer, historytext::cannotRead(m_path, historytext::newer()));
     if (*version < 0 || (*version == kSchemaVersion && !prepare())) {
         m_sql.reset();
-        return fail(Status::Damaged, historytext::CannotRead(m_path, historytext::NotAHistory()));
+        return fail(Status::Damaged, historytext::cannotRead(m_path, historytext::notAHistory()));
     }
     return true;
 }
@@ -450,7 +450,7 @@ bool History::openReadOnly(int cause)
         return false;
     }
     m_fileExists = version == kSchemaVersion;
-    return fail(Status::ReadOnly, historytext::CannotWrite(m_path, fileerror::Cause(cause)));
+    return fail(Status::ReadOnly, historytext::cannotWrite(m_path, fileerror::cause(cause)));
 }
 
 // Opens the file at m_path, which must be a history of ours or nothing at
@@ -458,7 +458,7 @@ bool History::openReadOnly(int cause)
 // for writing.
 bool History::openFile(bool create)
 {
-    const HistoryFileCheck check = InspectHistoryFile(m_path, kSchemaVersion);
+    const HistoryFileCheck check = inspectHistoryFile(m_path, kSchemaVersion);
     switch (check.kind) {
     case HistoryFileCheck::Missing:
     case HistoryFileCheck::Empty:
@@ -467,10 +467,10 @@ bool History::openFile(bool create)
         break;
     case HistoryFileCheck::Database: break;
     case HistoryFileCheck::Damaged:
-        return fail(Status::Damaged, historytext::CannotRead(m_path, historytext::Damaged()));
-    case HistoryFileCheck::Newer: return fail(Status::Newer, historytext::CannotRead(m_path, historytext::Newer()));
+        return fail(Status::Damaged, historytext::cannotRead(m_path, historytext::damaged()));
+    case HistoryFileCheck::Newer: return fail(Status::Newer, historytext::cannotRead(m_path, historytext::newer()));
     case HistoryFileCheck::Unreadable:
-        return fail(Status::Unreadable, historytext::CannotRead(m_path, fileerror::Cause(check.error)));
+        return fail(Status::Unreadable, historytext::cannotRead(m_path, fileerror::cause(check.error)));
     }
 
     const Doing action = create ? Doing::Creating : Doing::Reading;
@@ -508,7 +508,7 @@ bool History::openFile(bool create)
         return false;
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         m_fileExists = version == kSchemaVersion;
-        return fail(Status::ReadOnly, historytext::CannotWrite(m_path, fileerror::Cause(EACCES)));
+        return fail(Status::ReadOnly, historytext::cannotWrite(m_path, fileerror::cause(EACCES)));
     }
     if (version == 0 && !create) {
         // An empty database: as good as no file. It becomes a history at
@@ -572,22 +572,22 @@ bool History::write(const std::function<int()> &body, Doing action)
     return failWith(rc, action, cause);
 }
 
-std::optional<CardState> History::Record(const QString &headword, Direction direction, Grade grade,
+std::optional<CardState> History::record(const QString &headword, Direction direction, Grade grade,
                                          const QDateTime &time)
 {
     Card last;
-    if (!recordAll({NewAnswer{headword, direction, grade, time}}, &last))
+    if (!recordAllInto({NewAnswer{headword, direction, grade, time}}, &last))
         return std::nullopt;
     return last.state;
 }
 
-bool History::RecordAll(const std::vector<NewAnswer> &answers)
+bool History::recordAll(const std::vector<NewAnswer> &answers)
 {
     Card last;
-    return recordAll(answers, &last);
+    return recordAllInto(answers, &last);
 }
 
-bool History::recordAll(const std::vector<NewAnswer> &answers, Card *last)
+bool History::recordAllInto(const std::vector<NewAnswer> &answers, Card *last)
 {
     if (!recording())
         return false;
@@ -626,7 +626,7 @@ bool History::recordAll(const std::vector<NewAnswer> &answers, Card *last)
 int History::recordOne(const NewAnswer &answer, Card *card)
 {
     Statements &sql = *m_sql;
-    const int day = LearningDay(answer.time);
+    const int day = learningDay(answer.time);
     std::optional<CardState> before;
     card->headword = answer.headword;
     card->direction = answer.direction;
@@ -644,7 +644,7 @@ int History::recordOne(const NewAnswer &answer, Card *card)
             return rc;
         }
     }
-    card->state = Answer(before, answer.grade, day);
+    card->state = review::answer(before, answer.grade, day);
     card->lastTimeMs = answer.time.toMSecsSinceEpoch();
     {
         Use use(sql.insertAnswer);
@@ -739,35 +739,35 @@ bool History::refreshCards()
     return true;
 }
 
-const std::vector<Card> &History::Cards()
+const std::vector<Card> &History::cards()
 {
     refreshCards();
     return m_cards;
 }
 
-DirectionCounts History::CountDue(int day)
+DirectionCounts History::countDue(int day)
 {
     DirectionCounts counts;
-    for (const Card &c : Cards()) {
+    for (const Card &c : cards()) {
         if (c.state.dueDay <= day)
             ++(c.direction == Direction::Tam ? counts.tam : counts.zpet);
     }
     return counts;
 }
 
-int History::NewCardsOn(int day)
+int History::newCardsOn(int day)
 {
-    const std::vector<DayStats> stats = Days(day, day);
+    const std::vector<DayStats> stats = days(day, day);
     return stats.empty() ? 0 : stats.front().newCards;
 }
 
-int History::AnswersOn(int day)
+int History::answersOn(int day)
 {
-    const std::vector<DayStats> stats = Days(day, day);
+    const std::vector<DayStats> stats = days(day, day);
     return stats.empty() ? 0 : stats.front().right + stats.front().wrong;
 }
 
-std::vector<DayStats> History::Days(int first, int last)
+std::vector<DayStats> History::days(int first, int last)
 {
     std::vector<DayStats> out;
     if (!ready())
@@ -785,7 +785,7 @@ std::vector<DayStats> History::Days(int first, int last)
     return out;
 }
 
-void History::ForEachCard(const std::function<void(const Card &)> &visit)
+void History::forEachCard(const std::function<void(const Card &)> &visit)
 {
     if (!ready())
         return;
@@ -798,7 +798,7 @@ void History::ForEachCard(const std::function<void(const Card &)> &visit)
         failWith(rc, Doing::Reading);
 }
 
-void History::ForEachAnswer(const std::function<void(const LoggedAnswer &)> &visit)
+void History::forEachAnswer(const std::function<void(const LoggedAnswer &)> &visit)
 {
     if (!ready())
         return;
@@ -820,10 +820,10 @@ void History::ForEachAnswer(const std::function<void(const LoggedAnswer &)> &vis
         failWith(rc, Doing::Reading);
 }
 
-std::vector<LoggedAnswer> History::Answers()
+std::vector<LoggedAnswer> History::answers()
 {
     std::vector<LoggedAnswer> out;
-    ForEachAnswer([&out](const LoggedAnswer &a) { out.push_back(a); });
+    forEachAnswer([&out](const LoggedAnswer &a) { out.push_back(a); });
     return out;
 }
 
@@ -869,7 +869,7 @@ int History::replay(const QString &headword, Direction direction)
     std::optional<CardState> state;
     for (const Row &row : rows) {
         const std::optional<CardState> before = state;
-        state = Answer(before, row.grade, row.day);
+        state = answer(before, row.grade, row.day);
         // The day's counts follow the answer's new past.
         const std::optional<int> dueDayBefore = before ? std::optional<int>(before->dueDay) : std::nullopt;
         if (dueDayBefore != row.dueDayBefore) {
@@ -904,7 +904,7 @@ int History::replay(const QString &headword, Direction direction)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool History::RenameHeadword(const QString &from, const QString &to)
+bool History::renameHeadword(const QString &from, const QString &to)
 {
     if (from == to)
         return true;
@@ -957,7 +957,7 @@ bool History::RenameHeadword(const QString &from, const QString &to)
     return ok;
 }
 
-bool History::CopyTo(const QString &historyPath)
+bool History::copyTo(const QString &historyPath)
 {
     if (!hasCards())
         return true;
@@ -966,17 +966,17 @@ bool History::CopyTo(const QString &historyPath)
     // This failure is news even to a history that had one before.
     auto refuse = [this, &historyPath](const QString &cause) {
         m_status = Status::WriteFailed;
-        m_message = historytext::CannotCopy(historyPath, cause);
+        m_message = historytext::cannotCopy(historyPath, cause);
         return false;
     };
-    const HistoryFileCheck check = InspectHistoryFile(historyPath, kSchemaVersion);
+    const HistoryFileCheck check = inspectHistoryFile(historyPath, kSchemaVersion);
     switch (check.kind) {
     case HistoryFileCheck::Missing:
     case HistoryFileCheck::Empty:
     case HistoryFileCheck::Database: break;
-    case HistoryFileCheck::Damaged: return refuse(historytext::Damaged());
-    case HistoryFileCheck::Newer: return refuse(historytext::Newer());
-    case HistoryFileCheck::Unreadable: return refuse(fileerror::Cause(check.error));
+    case HistoryFileCheck::Damaged: return refuse(historytext::damaged());
+    case HistoryFileCheck::Newer: return refuse(historytext::newer());
+    case HistoryFileCheck::Unreadable: return refuse(fileerror::cause(check.error));
     }
 
     sqlite3 *target = nullptr;
@@ -993,9 +993,9 @@ bool History::CopyTo(const QString &historyPath)
     if (rc == SQLITE_OK)
         rc = readVersion(target, &version);
     if (rc == SQLITE_OK && version > kSchemaVersion)
-        cause = historytext::Newer();
+        cause = historytext::newer();
     else if (rc == SQLITE_OK && version < 0)
-        cause = historytext::NotAHistory();
+        cause = historytext::notAHistory();
     if (rc == SQLITE_OK && cause.isEmpty()) {
         if ((rc = exec(target, "PRAGMA journal_mode = WAL")) == SQLITE_OK
             && (rc = exec(target, "PRAGMA synchronous = FULL")) == SQLITE_OK) {
@@ -1018,7 +1018,7 @@ bool History::CopyTo(const QString &historyPath)
         }
     }
     if (rc != SQLITE_OK && cause.isEmpty())
-        cause = isDamage(rc) ? historytext::Damaged() : fileerror::Cause(causeOf(target, rc));
+        cause = isDamage(rc) ? historytext::damaged() : fileerror::cause(causeOf(target, rc));
     if (cause.isEmpty())
         sqlite3_db_config(target, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_close_v2(target);
@@ -1033,14 +1033,14 @@ bool History::CopyTo(const QString &historyPath)
     return true;
 }
 
-bool History::SaveAs(const QString &dictionaryPath)
+bool History::saveAs(const QString &dictionaryPath)
 {
-    const QString target = HistoryPathFor(dictionaryPath);
+    const QString target = historyPathFor(dictionaryPath);
     if (target == m_path)
         return true;
-    if (!CopyTo(target))
+    if (!copyTo(target))
         return false;
-    Open(dictionaryPath);
+    open(dictionaryPath);
     return true;
 }
 

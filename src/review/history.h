@@ -26,7 +26,7 @@ class Statement;
 // The file is the only truth: several processes may answer on the same
 // history at once, and each answer is one transaction that reads the card's
 // state from the file, so none is lost or computed from a stale state. An
-// answer is on the disk when Record returns.
+// answer is on the disk when record() returns.
 //
 // A history that cannot be read or written stops nothing: it reports one
 // Czech message, records nothing more, and the file stays exactly as it was.
@@ -40,7 +40,7 @@ namespace review {
 // "tam": the headword shown, a meaning typed; "zpět": the meanings shown,
 // the headword typed. The numbers are what the file stores.
 enum class Direction { Tam = 0, Zpet = 1 };
-QString DirectionName(Direction direction);
+QString directionName(Direction direction);
 
 struct Card
 {
@@ -102,7 +102,7 @@ struct DayStats
 
 // The due cards of `day` (due on or before it), the least likely to be
 // recalled first; equal ones by due day, then headword and direction.
-std::vector<DueCard> BuildDueQueue(const std::vector<Card> &cards, int day);
+std::vector<DueCard> buildDueQueue(const std::vector<Card> &cards, int day);
 
 class History
 {
@@ -125,7 +125,7 @@ public:
     // Opens the history of the dictionary at `dictionaryPath`, or an empty
     // one in memory for an untitled dictionary (an empty path). Never
     // creates a file; cheap, and fine on a background thread.
-    Status Open(const QString &dictionaryPath);
+    Status open(const QString &dictionaryPath);
 
     Status status() const { return m_status; }
     bool recording() const { return m_status == Status::Ok; }
@@ -138,43 +138,43 @@ public:
     // Records one answer given at `time` (its learning day is that of the
     // local time) and returns the card's new state; nothing when the
     // history does not record (see status()).
-    std::optional<CardState> Record(const QString &headword, Direction direction, Grade grade, const QDateTime &time);
+    std::optional<CardState> record(const QString &headword, Direction direction, Grade grade, const QDateTime &time);
     // Records answers in their order in one transaction: all or none.
-    bool RecordAll(const std::vector<NewAnswer> &answers);
+    bool recordAll(const std::vector<NewAnswer> &answers);
 
     // The history of `from` (both directions, the answers too) becomes that
     // of `to`. Where `to` has a history of its own, the two are merged: the
     // answers of both, in time order, make the state.
-    bool RenameHeadword(const QString &from, const QString &to);
+    bool renameHeadword(const QString &from, const QString &to);
 
     // A consistent copy at `historyPath` through SQLite's backup, also while
     // another process writes. A history file already there is replaced; a
     // file there that is not one is left alone and the copy fails. Nothing
     // is created while there is nothing to copy.
-    bool CopyTo(const QString &historyPath);
+    bool copyTo(const QString &historyPath);
     // The dictionary was saved as `dictionaryPath`: its history is copied
     // beside it and recorded there from now on; the old file stays. When the
     // copy fails, this history keeps what it has and records nothing more.
-    bool SaveAs(const QString &dictionaryPath);
+    bool saveAs(const QString &dictionaryPath);
 
     // Every card (no order). The reference lasts until the next call on
     // this History. Kept in memory and reread only when another process has
     // written, so the first call reads the file and the later ones are cheap.
-    const std::vector<Card> &Cards();
-    std::vector<DueCard> DueQueue(int day) { return BuildDueQueue(Cards(), day); }
+    const std::vector<Card> &cards();
+    std::vector<DueCard> dueQueue(int day) { return buildDueQueue(cards(), day); }
     // Cards due on or before `day`.
-    DirectionCounts CountDue(int day);
+    DirectionCounts countDue(int day);
     // Cards first answered on `day`.
-    int NewCardsOn(int day);
-    int AnswersOn(int day);
+    int newCardsOn(int day);
+    int answersOn(int day);
     // The days from `first` to `last` that have answers, in order.
-    std::vector<DayStats> Days(int first, int last);
+    std::vector<DayStats> days(int first, int last);
     // Cards in headword order (code points), "tam" before "zpět". The
     // visits must not call this History.
-    void ForEachCard(const std::function<void(const Card &)> &visit);
+    void forEachCard(const std::function<void(const Card &)> &visit);
     // Every answer in time order; the same holds for the visits.
-    void ForEachAnswer(const std::function<void(const LoggedAnswer &)> &visit);
-    std::vector<LoggedAnswer> Answers();
+    void forEachAnswer(const std::function<void(const LoggedAnswer &)> &visit);
+    std::vector<LoggedAnswer> answers();
 
     // The schema version this program reads and writes.
     static constexpr int kSchemaVersion = 1;
@@ -194,7 +194,7 @@ private:
     bool failWith(int rc, Doing action, int error = 0);
     int begin();
     bool write(const std::function<int()> &body, Doing action);
-    bool recordAll(const std::vector<NewAnswer> &answers, Card *last);
+    bool recordAllInto(const std::vector<NewAnswer> &answers, Card *last);
     int recordOne(const NewAnswer &answer, Card *card);
     int replay(const QString &headword, Direction direction);
     qint64 dataVersion();

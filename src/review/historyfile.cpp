@@ -25,7 +25,7 @@ QString sentence(const QString &head, const QString &cause)
 
 }  // namespace
 
-QString HistoryPathFor(const QString &dictionaryPath)
+QString historyPathFor(const QString &dictionaryPath)
 {
     const qsizetype slash = dictionaryPath.lastIndexOf(QLatin1Char('/'));
     const QString name = dictionaryPath.mid(slash + 1);
@@ -35,7 +35,7 @@ QString HistoryPathFor(const QString &dictionaryPath)
     return base + QStringLiteral(".pokrok");
 }
 
-HistoryFileCheck InspectHistoryFile(const QString &path, int knownVersion)
+HistoryFileCheck inspectHistoryFile(const QString &path, int knownVersion)
 {
     HistoryFileCheck check;
     const QByteArray name = QFile::encodeName(path);
@@ -104,42 +104,42 @@ HistoryFileCheck InspectHistoryFile(const QString &path, int knownVersion)
 
 namespace historytext {
 
-QString Damaged()
+QString damaged()
 {
     return QStringLiteral("soubor je poškozený");
 }
 
-QString NotAHistory()
+QString notAHistory()
 {
     return QStringLiteral("soubor není historie odpovědí");
 }
 
-QString Newer()
+QString newer()
 {
     return QStringLiteral("uložila ji novější verze programu");
 }
 
-QString CannotRead(const QString &path, const QString &cause)
+QString cannotRead(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí ") + fileerror::Quoted(path) + QStringLiteral(" nelze číst"),
+    return sentence(QStringLiteral("Historii odpovědí ") + fileerror::quoted(path) + QStringLiteral(" nelze číst"),
                     cause);
 }
 
-QString CannotWrite(const QString &path, const QString &cause)
+QString cannotWrite(const QString &path, const QString &cause)
 {
     return sentence(
-        QStringLiteral("Do historie odpovědí ") + fileerror::Quoted(path) + QStringLiteral(" nelze zapisovat"), cause);
+        QStringLiteral("Do historie odpovědí ") + fileerror::quoted(path) + QStringLiteral(" nelze zapisovat"), cause);
 }
 
-QString CannotCreate(const QString &path, const QString &cause)
+QString cannotCreate(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí ") + fileerror::Quoted(path) + QStringLiteral(" nelze vytvořit"),
+    return sentence(QStringLiteral("Historii odpovědí ") + fileerror::quoted(path) + QStringLiteral(" nelze vytvořit"),
                     cause);
 }
 
-QString CannotCopy(const QString &path, const QString &cause)
+QString cannotCopy(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí nelze uložit do ") + fileerror::Quoted(path), cause);
+    return sentence(QStringLiteral("Historii odpovědí nelze uložit do ") + fileerror::quoted(path), cause);
 }
 
 }  // namespace historytext

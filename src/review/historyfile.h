@@ -8,7 +8,7 @@ namespace review {
 
 // The history file of a dictionary: the same folder and base name, with
 // ".pokrok" instead of ".dct" (appended to a name without ".dct").
-QString HistoryPathFor(const QString &dictionaryPath);
+QString historyPathFor(const QString &dictionaryPath);
 
 // What is at a history's path, judged from the file system and the SQLite
 // header alone, so that a file that is not ours is never opened by SQLite
@@ -27,20 +27,20 @@ struct HistoryFileCheck
     int error = 0;        // the cause for Unreadable, in fileerror's terms
     int userVersion = 0;  // the schema version in the header
 };
-HistoryFileCheck InspectHistoryFile(const QString &path, int knownVersion);
+HistoryFileCheck inspectHistoryFile(const QString &path, int knownVersion);
 
 namespace historytext {
 
-QString Damaged();      // "soubor je poškozený"
-QString NotAHistory();  // "soubor není historie odpovědí"
-QString Newer();        // "uložila ji novější verze programu"
+QString damaged();      // "soubor je poškozený"
+QString notAHistory();  // "soubor není historie odpovědí"
+QString newer();        // "uložila ji novější verze programu"
 
 // "Historii odpovědí „path“ nelze číst: cause. Odpovědi se neukládají." and
 // the same for writing, creating and copying to a file.
-QString CannotRead(const QString &path, const QString &cause);
-QString CannotWrite(const QString &path, const QString &cause);
-QString CannotCreate(const QString &path, const QString &cause);
-QString CannotCopy(const QString &path, const QString &cause);
+QString cannotRead(const QString &path, const QString &cause);
+QString cannotWrite(const QString &path, const QString &cause);
+QString cannotCreate(const QString &path, const QString &cause);
+QString cannotCopy(const QString &path, const QString &cause);
 
 }  // namespace historytext
 }  // namespace review

@@ -16,29 +16,29 @@ int dayOfWallClock(const QDateTime &wallClock)
 
 }  // namespace
 
-int LearningDay(const QDateTime &time)
+int learningDay(const QDateTime &time)
 {
     return dayOfWallClock(time.toLocalTime());
 }
 
-int LearningDay(const QDateTime &time, const QTimeZone &zone)
+int learningDay(const QDateTime &time, const QTimeZone &zone)
 {
     return dayOfWallClock(time.toTimeZone(zone));
 }
 
-QDate DateOfLearningDay(int day)
+QDate dateOfLearningDay(int day)
 {
     return QDate::fromJulianDay(kEpochJulianDay + day);
 }
 
-QDateTime StartOfLearningDay(int day)
+QDateTime startOfLearningDay(int day)
 {
-    return QDateTime(DateOfLearningDay(day), QTime(kDayStartHour, 0), Qt::LocalTime);
+    return QDateTime(dateOfLearningDay(day), QTime(kDayStartHour, 0), Qt::LocalTime);
 }
 
-QDateTime StartOfLearningDay(int day, const QTimeZone &zone)
+QDateTime startOfLearningDay(int day, const QTimeZone &zone)
 {
-    return QDateTime(DateOfLearningDay(day), QTime(kDayStartHour, 0), zone);
+    return QDateTime(dateOfLearningDay(day), QTime(kDayStartHour, 0), zone);
 }
 
 }  // namespace review

@@ -18,14 +18,14 @@ inline constexpr int kDayStartHour = 4;
 
 // The learning day of `time` (which must be valid) in the system's local
 // time, or in `zone`.
-int LearningDay(const QDateTime &time);
-int LearningDay(const QDateTime &time, const QTimeZone &zone);
+int learningDay(const QDateTime &time);
+int learningDay(const QDateTime &time, const QTimeZone &zone);
 
 // The calendar date a learning day is named by (its start falls on it).
-QDate DateOfLearningDay(int day);
+QDate dateOfLearningDay(int day);
 
 // The instant a learning day starts: 04:00 of its date, local or in `zone`.
-QDateTime StartOfLearningDay(int day);
-QDateTime StartOfLearningDay(int day, const QTimeZone &zone);
+QDateTime startOfLearningDay(int day);
+QDateTime startOfLearningDay(int day, const QTimeZone &zone);
 
 }  // namespace review

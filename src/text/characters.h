@@ -9,21 +9,21 @@
 namespace text {
 
 // Tab and the space separators (space, no-break space and the like).
-bool IsBlank(char32_t ch);
+bool isBlank(char32_t ch);
 // Below U+0020, and U+007F to U+009F.
-bool IsControlCharacter(char32_t ch);
+bool isControlCharacter(char32_t ch);
 
 // `text` without blanks at either end.
-QStringView TrimBlanks(QStringView text);
+QStringView trimBlanks(QStringView text);
 
 // Where the first control character of `text` is, or -1 when it has none.
-qsizetype FirstControlCharacter(QStringView text);
+qsizetype firstControlCharacter(QStringView text);
 
 // A control character named for a message: "tabulátor (U+0009)", "U+001B".
-QString ControlCharacterName(char32_t ch);
+QString controlCharacterName(char32_t ch);
 
 // The refusal of text holding the control character `ch`; `subject` says
 // which text it is ("Heslo", "Význam na řádku 2").
-QString ControlCharacterMessage(const QString &subject, char32_t ch);
+QString controlCharacterMessage(const QString &subject, char32_t ch);
 
 }  // namespace text

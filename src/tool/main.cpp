@@ -107,8 +107,8 @@ int usage(const QString &what)
 // The exit code of a command whose output went to `out`.
 int finish(Output &out)
 {
-    if (const int error = out.Finish())
-        return fail(QStringLiteral("Výstup nelze zapsat: ") + fileerror::Cause(error) + QLatin1Char('.'));
+    if (const int error = out.finish())
+        return fail(QStringLiteral("Výstup nelze zapsat: ") + fileerror::cause(error) + QLatin1Char('.'));
     return 0;
 }
 
@@ -116,7 +116,7 @@ int finish(Output &out)
 int failLoad(const dictfile::Result &r, const QString &path, const QString &after = QString())
 {
     if (r.status == dictfile::Result::NotDictionary)
-        fail(QStringLiteral("Soubor ") + fileerror::Quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
+        fail(QStringLiteral("Soubor ") + fileerror::quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
     else
         fail(r.error + after);
     return r.status == dictfile::Result::OutOfMemory ? 3 : 1;
@@ -128,7 +128,7 @@ dictfile::Result load(const QString &path, WordMap &words)
     if (!isStandardStream(path))
         return dictfile::LoadDictionary(path, words);
     QByteArray data;
-    if (const std::optional<QString> error = standardio::ReadInput(data))
+    if (const std::optional<QString> error = standardio::readInput(data))
         return dictfile::Result{dictfile::Result::Failed, *error};
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -140,7 +140,7 @@ int save(const QString &path, const WordMap &words)
 {
     if (isStandardStream(path)) {
         Output out;
-        dictfile::WriteDictionary([&out](std::string_view bytes) { return out.Write(bytes); }, words);
+        dictfile::writeDictionary([&out](std::string_view bytes) { return out.write(bytes); }, words);
         return finish(out);
     }
     const dictfile::Result saved = dictfile::SaveDictionary(path, words);
@@ -171,10 +171,10 @@ int refuseSameFile(const QString &output, const QStringList &inputs)
         if (!sameFile(output, in))
             continue;
         if (output == in)
-            return fail(QStringLiteral("Soubor ") + fileerror::Quoted(output)
+            return fail(QStringLiteral("Soubor ") + fileerror::quoted(output)
                         + QStringLiteral(" nemůže být vstupem i výstupem zároveň. Nic nebylo uloženo."));
-        return fail(QStringLiteral("Výstup ") + fileerror::Quoted(output) + QStringLiteral(" je týž soubor jako vstup ")
-                    + fileerror::Quoted(in) + QStringLiteral(". Nic nebylo uloženo."));
+        return fail(QStringLiteral("Výstup ") + fileerror::quoted(output) + QStringLiteral(" je týž soubor jako vstup ")
+                    + fileerror::quoted(in) + QStringLiteral(". Nic nebylo uloženo."));
     }
     return 0;
 }
@@ -185,9 +185,9 @@ bool isDictionaryFile(const QString &path)
     static constexpr char kMagic[] = "\x0A"
                                      "Dictionary";
     safefile::MappedFile file;
-    if (file.Open(path) != 0 || file.Size() < sizeof kMagic - 1)
+    if (file.open(path) != 0 || file.size() < sizeof kMagic - 1)
         return false;
-    return std::memcmp(file.Data(), kMagic, sizeof kMagic - 1) == 0;
+    return std::memcmp(file.data(), kMagic, sizeof kMagic - 1) == 0;
 }
 
 int cmdExport(const QString &path, const exchange::ExportOptions &options, const QString &outPath)
@@ -195,26 +195,27 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
     if (const int code = refuseSameFile(outPath, {path}))
         return code;
     if (!outPath.isEmpty() && !isStandardStream(outPath) && isDictionaryFile(outPath)) {
-        return fail(QStringLiteral("Soubor ") + fileerror::Quoted(outPath)
+        return fail(QStringLiteral("Soubor ") + fileerror::quoted(outPath)
                     + QStringLiteral(" je slovník; export text do slovníku nezapisuje. Nic nebylo uloženo."));
     }
     WordMap words;
     const dictfile::Result loaded = load(path, words);
     if (loaded.status == dictfile::Result::NotDictionary || loaded.status == dictfile::Result::OutOfMemory
-        || (!loaded.ok() && words.IsEmpty()))
+        || (!loaded.ok() && words.isEmpty()))
         return failLoad(loaded, path);
     if (!outPath.isEmpty() && !isStandardStream(outPath)) {
         // A file gets all or nothing.
         if (!loaded.ok())
             return failLoad(loaded, path, QStringLiteral(" Nic nebylo uloženo."));
         safefile::Writer writer(outPath);
-        if (!writer.Open() || !exchange::Export(words, options, [&](std::string_view b) { return writer.Write(b); })
-            || !writer.Commit())
-            return fail(fileerror::WriteFailed(outPath, writer.Error()));
+        if (!writer.open()
+            || !exchange::exportWords(words, options, [&](std::string_view b) { return writer.write(b); })
+            || !writer.commit())
+            return fail(fileerror::writeFailed(outPath, writer.error()));
         return 0;
     }
     Output out;
-    exchange::Export(words, options, [&out](std::string_view bytes) { return out.Write(bytes); });
+    exchange::exportWords(words, options, [&out](std::string_view bytes) { return out.write(bytes); });
     if (const int code = finish(out))
         return code;
     // A damaged file: what was read is printed above, the cause goes last.
@@ -248,8 +249,8 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         if (const int code = refuseSameFile(topicsPath, {in}))
             return code;
         if (sameFile(topicsPath, outPath))
-            return fail(QStringLiteral("Soubor témat ") + fileerror::Quoted(topicsPath)
-                        + QStringLiteral(" je týž soubor jako výstupní slovník ") + fileerror::Quoted(outPath)
+            return fail(QStringLiteral("Soubor témat ") + fileerror::quoted(topicsPath)
+                        + QStringLiteral(" je týž soubor jako výstupní slovník ") + fileerror::quoted(outPath)
                         + QStringLiteral(". Nic nebylo uloženo."));
     }
     WordMap words;
@@ -258,17 +259,17 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
     std::optional<exchange::ImportError> error;
     if (isStandardStream(in)) {
         QByteArray data;
-        if (const std::optional<QString> unread = standardio::ReadInput(data))
+        if (const std::optional<QString> unread = standardio::readInput(data))
             return fail(*unread + QStringLiteral(" Nic nebylo uloženo."));
-        error = exchange::ImportText(data, in, words, wanted, options);
+        error = exchange::importText(data, in, words, wanted, options);
     } else {
-        error = exchange::ImportFile(in, words, wanted, options);
+        error = exchange::importFile(in, words, wanted, options);
     }
     if (error)
-        return fail(error->Message() + QStringLiteral(" Nic nebylo uloženo."));
-    if (words.IsEmpty()) {
+        return fail(error->message() + QStringLiteral(" Nic nebylo uloženo."));
+    if (words.isEmpty()) {
         return fail((isStandardStream(in) ? QStringLiteral("Na standardním vstupu")
-                                          : QStringLiteral("V souboru ") + fileerror::Quoted(in))
+                                          : QStringLiteral("V souboru ") + fileerror::quoted(in))
                     + QStringLiteral(" nejsou žádná hesla. Nic nebylo uloženo."));
     }
     // An existing dictionary is added to, never replaced.
@@ -278,8 +279,8 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         const dictfile::Result loaded = load(outPath, existing);
         if (!loaded.ok())
             return failLoad(loaded, outPath, QStringLiteral(" Nic nebylo uloženo."));
-        added = exchange::AddImported(existing, words);
-        existing.Swap(words);
+        added = exchange::addImported(existing, words);
+        existing.swap(words);
     }
     // A dictionary that gained nothing is left as it was.
     const bool unchanged = added && added->added == 0 && added->extended == 0;
@@ -290,7 +291,7 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
     }
     QString why;
-    if (lessons.GetCount() > 0 && !topics::AppendTopics(lessons, topicsPath, &why))
+    if (lessons.GetCount() > 0 && !topics::appendTopics(lessons, topicsPath, &why))
         return fail(QStringLiteral("Slovník byl uložen, témata ne: ") + why);
     return 0;
 }
@@ -321,11 +322,11 @@ int cmdStats(const QString &path)
     if (!loaded.ok())
         return failLoad(loaded, path);
     qint64 meanings = 0;
-    words.ForEach([&](const CWordData &e) { meanings += e.GetMeaningCount(); });
+    words.forEach([&](const CWordData &e) { meanings += e.GetMeaningCount(); });
     Output out;
-    out.Print(QStringLiteral("Hesla: ") + QString::number(words.GetCount()) + QStringLiteral("\nVýznamy: ")
-              + QString::number(meanings) + QStringLiteral("\nPřihrádky: ") + QString::number(words.GetHashTableSize())
-              + QStringLiteral("\nNejvíce hesel v jedné přihrádce: ") + QString::number(words.LongestChain())
+    out.print(QStringLiteral("Hesla: ") + QString::number(words.GetCount()) + QStringLiteral("\nVýznamy: ")
+              + QString::number(meanings) + QStringLiteral("\nPřihrádky: ") + QString::number(words.getHashTableSize())
+              + QStringLiteral("\nNejvíce hesel v jedné přihrádce: ") + QString::number(words.longestChain())
               + QLatin1Char('\n'));
     return finish(out);
 }
@@ -333,7 +334,7 @@ int cmdStats(const QString &path)
 int printOnly(const QString &text)
 {
     Output out;
-    out.Print(text);
+    out.print(text);
     return finish(out);
 }
 
@@ -449,7 +450,7 @@ int run(const QStringList &arguments)
     };
     if (cmd == QLatin1String("export")) {
         exchange::ExportOptions options;
-        if (!readFormat(o.to, exchange::ExportFormatNamed, "tsv, csv a anki", options.to))
+        if (!readFormat(o.to, exchange::exportFormatNamed, "tsv, csv a anki", options.to))
             return 2;
         if (parser.isSet(o.html) && options.to != exchange::ExportFormat::Anki)
             return usage(QStringLiteral("Volba --html patří jen k --to anki."));
@@ -459,7 +460,7 @@ int run(const QStringList &arguments)
     }
     if (cmd == QLatin1String("import")) {
         exchange::ImportOptions options;
-        if (!readFormat(o.from, exchange::FormatNamed, "tsv, csv, anki a kvtml", options.from))
+        if (!readFormat(o.from, exchange::formatNamed, "tsv, csv, anki a kvtml", options.from))
             return 2;
         if (parser.isSet(o.split) && parser.value(o.split).isEmpty())
             return usage(QStringLiteral("Oddělovač u volby --split nesmí být prázdný."));

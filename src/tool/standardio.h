@@ -14,17 +14,17 @@ constexpr qsizetype kInputLimit = qsizetype(256) << 20;
 
 // Reads standard input to its end; the message when it cannot, or when it
 // brings more than kInputLimit.
-std::optional<QString> ReadInput(QByteArray &out);
+std::optional<QString> readInput(QByteArray &out);
 
 // Standard output, with every write checked: a full disk or a closed
 // terminal must not pass for a complete output.
 class Output
 {
 public:
-    bool Write(std::string_view bytes);
-    bool Print(const QString &text);
+    bool write(std::string_view bytes);
+    bool print(const QString &text);
     // Flushes what is buffered; 0 or the cause of the first failure.
-    int Finish();
+    int finish();
 
 private:
     int m_error = 0;

@@ -21,7 +21,7 @@
 namespace topics {
 
 // The file name, in the current folder: "temata.txt".
-QString TopicFileName();
+QString topicFileName();
 
 // Names and words of topics in file order. As read from the file, names are
 // unique; a lookup by name finds the first.
@@ -29,17 +29,17 @@ class TopicList
 {
 public:
     int GetCount() const { return int(m_astrTopics.size()); }
-    const std::string &Name(int t) const { return m_astrTopics[size_t(t)]; }
-    const std::vector<std::string> &Words(int t) const { return m_aTopicWords[size_t(t)]; }
-    void SetName(int t, std::string name) { m_astrTopics[size_t(t)] = std::move(name); }
-    void SetWords(int t, std::vector<std::string> words) { m_aTopicWords[size_t(t)] = std::move(words); }
+    const std::string &name(int t) const { return m_astrTopics[size_t(t)]; }
+    const std::vector<std::string> &words(int t) const { return m_aTopicWords[size_t(t)]; }
+    void setName(int t, std::string name) { m_astrTopics[size_t(t)] = std::move(name); }
+    void setWords(int t, std::vector<std::string> words) { m_aTopicWords[size_t(t)] = std::move(words); }
 
     // Index of the first topic with this name, or GetCount() when there is none.
-    int Find(std::string_view name) const;
+    int find(std::string_view name) const;
     // Appends a topic without words and returns its index.
-    int AddTopic(std::string name);
+    int addTopic(std::string name);
     void RemoveTopicAt(int t);
-    void Clear();
+    void clear();
 
 private:
     std::vector<std::string> m_astrTopics;
@@ -48,7 +48,7 @@ private:
 
 // The topics editor's work: the topics as read when it opened, and what the
 // user made of them, each topic remembering which one it was at opening.
-// OK applies the difference onto the file as it is then (ApplyTopicEdits),
+// OK applies the difference onto the file as it is then (applyTopicEdits),
 // so that what others wrote meanwhile stays.
 class TopicEdits
 {
@@ -58,21 +58,21 @@ public:
 
     // The topics as the user has them now, in file order, added ones last.
     int GetCount() const { return m_current.GetCount(); }
-    const std::string &Name(int t) const { return m_current.Name(t); }
-    const std::vector<std::string> &Words(int t) const { return m_current.Words(t); }
-    int Find(std::string_view name) const { return m_current.Find(name); }
-    int AddTopic(std::string name);
-    void SetName(int t, std::string name) { m_current.SetName(t, std::move(name)); }
-    void SetWords(int t, std::vector<std::string> words) { m_current.SetWords(t, std::move(words)); }
+    const std::string &name(int t) const { return m_current.name(t); }
+    const std::vector<std::string> &words(int t) const { return m_current.words(t); }
+    int find(std::string_view name) const { return m_current.find(name); }
+    int addTopic(std::string name);
+    void setName(int t, std::string name) { m_current.setName(t, std::move(name)); }
+    void setWords(int t, std::vector<std::string> words) { m_current.setWords(t, std::move(words)); }
     void RemoveTopicAt(int t);
 
-    const TopicList &Opened() const { return m_opened; }
-    // The index in Opened() that topic t was at opening; nothing for a topic added since.
-    std::optional<int> Origin(int t) const { return m_origins[size_t(t)]; }
+    const TopicList &opened() const { return m_opened; }
+    // The index in opened() that topic t was at opening; nothing for a topic added since.
+    std::optional<int> origin(int t) const { return m_origins[size_t(t)]; }
     // Added, renamed, or its words changed.
-    bool IsTouched(int t) const;
+    bool isTouched(int t) const;
     // False when OK has nothing to write.
-    bool HasEdits() const;
+    bool hasEdits() const;
 
 private:
     TopicList m_opened;
@@ -95,7 +95,7 @@ struct EditConflict
 };
 
 // The one message that tells the user what was kept, naming the topics.
-QString ConflictMessage(const std::vector<EditConflict> &conflicts);
+QString conflictMessage(const std::vector<EditConflict> &conflicts);
 
 struct AppliedEdits
 {
@@ -106,12 +106,12 @@ struct AppliedEdits
 // The user's words for a topic at OK (`mine`) against those at opening
 // (`base`) and those in the file now (`theirs`): words filed meanwhile come
 // first, words removed meanwhile go, the user's order holds.
-std::vector<std::string> MergeWords(const std::vector<std::string> &base, const std::vector<std::string> &mine,
+std::vector<std::string> mergeWords(const std::vector<std::string> &base, const std::vector<std::string> &mine,
                                     const std::vector<std::string> &theirs);
 
 // `edits` applied onto the text of the file as it is now. Topics the user
 // did not touch keep their bytes (lines before the first header too).
-AppliedEdits ApplyEditsTo(std::string_view text, const TopicEdits &edits);
+AppliedEdits applyEditsTo(std::string_view text, const TopicEdits &edits);
 
 struct ApplyResult
 {
@@ -124,7 +124,7 @@ struct ApplyResult
 // The editor's OK: reads the file, applies the edits and replaces it, all
 // under the lock that AddWordToTopic takes. Without edits nothing is read or
 // written; a missing file is created.
-ApplyResult ApplyTopicEdits(const TopicEdits &edits, const QString &path = TopicFileName());
+ApplyResult applyTopicEdits(const TopicEdits &edits, const QString &path = topicFileName());
 
 enum class LoadOutcome {
     Loaded,
@@ -139,47 +139,47 @@ enum class LoadOutcome {
 // The whole file into `list`, one topic per name; any outcome but Loaded
 // leaves it empty. For NoFile and Unreadable, `error` (when given) receives
 // why, in Czech.
-LoadOutcome LoadTopicFile(TopicList &list, const QString &path = TopicFileName(), QString *error = nullptr);
+LoadOutcome LoadTopicFile(TopicList &list, const QString &path = topicFileName(), QString *error = nullptr);
 // Replaces the file atomically, under the lock that AddWordToTopic takes;
 // false when it cannot be written (the old file then stays as it was, and
 // `error`, when given, receives why).
-bool SaveTopicFile(const TopicList &list, const QString &path = TopicFileName(), QString *error = nullptr);
+bool SaveTopicFile(const TopicList &list, const QString &path = topicFileName(), QString *error = nullptr);
 // Adds the topics of `added` after those of the file, read and replaced under
 // the same lock, so that words filed meanwhile are kept; a missing file is
 // created. False when it cannot be read or written (the old file then stays
 // as it was, and `error`, when given, receives why).
-bool AppendTopics(const TopicList &added, const QString &path = TopicFileName(), QString *error = nullptr);
+bool appendTopics(const TopicList &added, const QString &path = topicFileName(), QString *error = nullptr);
 // Every topic's name once, in the order of first appearance; empty when the
 // file cannot be read.
-std::vector<std::string> ReadTopicNames(const QString &path = TopicFileName());
+std::vector<std::string> ReadTopicNames(const QString &path = topicFileName());
 // The words of the topic with this name (of all its sections, each once when
 // there are several), in file order; nothing when the file cannot be read.
-std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path = TopicFileName());
+std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path = topicFileName());
 // Puts `word` first under the first header of the topic `name`; sections of
 // one name are joined. The file is read and replaced under its lock, so that
 // words filed at the same time by other processes are all kept. False, with
 // `error` saying why, when the word was not filed: a word the file cannot
-// hold (see UnfitForTopicFile), a file that cannot be read or written (it
+// hold (see unfitForTopicFile), a file that cannot be read or written (it
 // then stays as it was), or no such topic.
-bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = TopicFileName(),
+bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path = topicFileName(),
                     QString *error = nullptr);
 // Why a text cannot stand in the topic file as one line: a line end would
 // split it, and a word beginning with "[" would read as a header. Nothing
 // when it can.
-std::optional<QString> UnfitForTopicFile(std::string_view text, bool isWord);
+std::optional<QString> unfitForTopicFile(std::string_view text, bool isWord);
 
 // The same on the text of a file, for callers that hold it in memory.
-LoadOutcome ParseTopics(std::string_view text, TopicList &list);
-std::string FormatTopics(const TopicList &list);
-std::vector<std::string> TopicNamesIn(std::string_view text);
-std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view name);
+LoadOutcome parseTopics(std::string_view text, TopicList &list);
+std::string formatTopics(const TopicList &list);
+std::vector<std::string> topicNamesIn(std::string_view text);
+std::vector<std::string> topicWordsIn(std::string_view text, std::string_view name);
 // `inserted`, when given, receives whether the topic was found. Every line
 // is written back with CR LF.
-std::string InsertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted = nullptr);
-std::string AppendTopicsTo(std::string_view text, const TopicList &added);
+std::string insertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted = nullptr);
+std::string appendTopicsTo(std::string_view text, const TopicList &added);
 
 // What a line of a topic file is, as its readers take it.
-bool IsHeader(std::string_view line);
-std::string HeaderName(std::string_view line);
+bool isHeader(std::string_view line);
+std::string headerName(std::string_view line);
 
 }  // namespace topics

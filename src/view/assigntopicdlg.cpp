@@ -9,34 +9,34 @@
 #include <QComboBox>
 #include <QPushButton>
 
-using platform::DialogRect;
+using platform::dialogRect;
 
 CAssignTopicDlg::CAssignTopicDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zařad heslo"));
-    setFixedSize(DialogRect(this, 0, 0, 186, 44).size());
+    setFixedSize(dialogRect(this, 0, 0, 186, 44).size());
 
-    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 129, 0, 50, 14, true);
+    auto *ok = platform::addButton(this, QStringLiteral("OK"), "okButton", 129, 0, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CAssignTopicDlg::accept);
 
-    auto *cancel = platform::AddButton(this, QStringLiteral("Cancel"), "cancelButton", 129, 18, 50, 14);
+    auto *cancel = platform::addButton(this, QStringLiteral("Cancel"), "cancelButton", 129, 18, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CAssignTopicDlg::reject);
 
     m_wndTopics = new QComboBox(this);
     m_wndTopics->setObjectName(QStringLiteral("topicCombo"));
     m_wndTopics->setAccessibleName(QStringLiteral("Téma"));
-    m_wndTopics->setGeometry(DialogRect(this, 7, 13, 105, 14));
+    m_wndTopics->setGeometry(dialogRect(this, 7, 13, 105, 14));
 
-    platform::AddLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);
+    platform::addLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);
 }
 
 void CAssignTopicDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_bInitialised)
+    if (m_initialised)
         return;
-    m_bInitialised = true;
+    m_initialised = true;
     setWindowTitle(m_strTitle);
     // Sorted as a Czech reader expects; each line keeps the exact bytes.
     const std::vector<std::string> names = topics::ReadTopicNames();
@@ -54,7 +54,7 @@ void CAssignTopicDlg::accept()
     // The dialog closes either way; a word that was not filed is said so.
     if (index >= 0
         && !topics::AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord,
-                                   topics::TopicFileName(), &error))
-        platform::MessageBox(error);
+                                   topics::topicFileName(), &error))
+        platform::messageBox(error);
     QDialog::accept();
 }

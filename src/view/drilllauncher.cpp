@@ -22,13 +22,13 @@ public:
         : m_document(document)
     {}
 
-    const CWordData *Lookup(std::string_view headword) override { return m_document.Find(headword); }
+    const CWordData *Lookup(std::string_view headword) override { return m_document.find(headword); }
 
-    drill::QuestionAnswer AskAddWord(const std::string &word) override
+    drill::QuestionAnswer askAddWord(const std::string &word) override
     {
         CQuestionDlg dlg;
         dlg.m_strWord = word;
-        switch (platform::RunModal(dlg)) {
+        switch (platform::runModal(dlg)) {
         case CQuestionDlg::IDYES: return drill::QuestionAnswer::Yes;
         case CQuestionDlg::IDYESTOALL: return drill::QuestionAnswer::YesToAll;
         case CQuestionDlg::IDNOTOALL: return drill::QuestionAnswer::NoToAll;
@@ -37,22 +37,22 @@ public:
         }
     }
 
-    std::optional<CWordData> EditNewWord(const std::string &word) override
+    std::optional<CWordData> editNewWord(const std::string &word) override
     {
         CWordDlg dlg;
         dlg.m_strEntryWord = word;
         dlg.m_astrEntryMeanings.clear();
         dlg.m_nEntryMeanings = 0;
-        if (platform::RunModal(dlg) != QDialog::Accepted)
+        if (platform::runModal(dlg) != QDialog::Accepted)
             return std::nullopt;
         return CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
     }
 
-    bool AskReplace(const std::string &headword) override { return ::AskReplace(headword); }
+    bool askReplace(const std::string &headword) override { return ::askReplace(headword); }
 
-    void StoreNewWord(const CWordData &entry) override { m_document.SetWord(entry); }
+    void storeNewWord(const CWordData &entry) override { m_document.setWord(entry); }
 
-    void ReportOutOfMemory(const QString &text) override { platform::ReportOutOfMemory(text); }
+    void reportOutOfMemory(const QString &text) override { platform::reportOutOfMemory(text); }
 
 private:
     DictDocument &m_document;
@@ -60,26 +60,26 @@ private:
 
 }  // namespace
 
-void RunDrill(DictDocument &document, drill::DrillKind kind)
+void runDrill(DictDocument &document, drill::DrillKind kind)
 {
     try {
         CDrillSetupDlg setup;
-        setup.m_strTitle = drill::SetupTitle(kind);
+        setup.m_strTitle = drill::setupTitle(kind);
         setup.m_nOrder = 0;
         setup.m_nSpeed = drill::kDefaultInterval;
-        if (platform::RunModal(setup) != QDialog::Accepted)
+        if (platform::runModal(setup) != QDialog::Accepted)
             return;
         const drill::DrillSettings settings{setup.m_nSpeed, setup.m_nOrder != 0};
         WindowDrillHost host(document);
-        drill::DrillList words = drill::BuildDrillList(setup.m_astrWords, host);
+        drill::DrillList words = drill::buildDrillList(setup.m_astrWords, host);
         if (kind == drill::DrillKind::Learning) {
             CLearnDlg dlg(std::move(words), settings);
-            platform::RunModal(dlg);
+            platform::runModal(dlg);
         } else {
             CTestDlg dlg(std::move(words), settings);
-            platform::RunModal(dlg);
+            platform::runModal(dlg);
         }
     } catch (const std::bad_alloc &) {
-        platform::ReportOutOfMemory(drill::AppendOutOfMemoryText());
+        platform::reportOutOfMemory(drill::appendOutOfMemoryText());
     }
 }

@@ -129,13 +129,13 @@ private slots:
             QTRY_VERIFY(!d.isVisible());
             cancelled = d.result() == QDialog::Rejected;
             // Whatever the command asks for now is cancelled without a word.
-            QCOMPARE(platform::MessageBox("?", QString(), platform::Buttons::YesNo), int(platform::IDNO));
+            QCOMPARE(platform::messageBox("?", QString(), platform::Buttons::YesNo), int(platform::IDNO));
         });
         if (answer)
             Script::queueAnswer(answer);
         view->OnNewWord();
         QVERIFY(cancelled);
-        QVERIFY(!view->document().Find(cp("kůň")));
+        QVERIFY(!view->document().find(cp("kůň")));
         const bool closes = answer != platform::IDCANCEL;
         if (modified)
             QTRY_COMPARE(Script::messageTexts(), QStringList{"Vokarel: a.dct byl zmenen.Chcete ho ulozit?"});
@@ -145,7 +145,7 @@ private slots:
         if (modified && closes) {
             WordMap back;
             QVERIFY(dictfile::LoadDictionary("a.dct", back).ok());
-            QVERIFY(back.Find(cp("kočka")));
+            QVERIFY(back.find(cp("kočka")));
         }
         frame->hide();
     }

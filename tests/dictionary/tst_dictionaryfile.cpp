@@ -23,7 +23,7 @@ QByteArray le32(qint32 v)
 QByteArray str(const QByteArray &text)
 {
     std::string out;
-    dictfile::AppendString(out, std::string_view(text.constData(), size_t(text.size())));
+    dictfile::appendString(out, std::string_view(text.constData(), size_t(text.size())));
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
@@ -60,7 +60,7 @@ QByteArray saveBytes(const WordMap &words)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!dictfile::WriteDictionary(buffer, words))
+    if (!dictfile::writeDictionary(buffer, words))
         return {};
     return buffer.data();
 }
@@ -69,7 +69,7 @@ std::vector<std::string> meaningsOf(const WordMap &words, const std::string &hea
 {
     std::vector<std::string> out;
     int count = 0;
-    if (const CWordData *e = words.Find(head))
+    if (const CWordData *e = words.find(head))
         e->GetMeanings(out, count);
     return out;
 }
@@ -77,7 +77,7 @@ std::vector<std::string> meaningsOf(const WordMap &words, const std::string &hea
 std::vector<std::string> walkOf(const CWordData &e)
 {
     std::vector<std::string> out;
-    e.ForEachMeaning([&out](std::string_view m) { out.emplace_back(m); });
+    e.forEachMeaning([&out](std::string_view m) { out.emplace_back(m); });
     return out;
 }
 
@@ -111,7 +111,7 @@ private slots:
         const Loaded l = loadBytes(kPes, loaded);
         QVERIFY(l.result.ok());
         QCOMPARE(loaded.GetCount(), 1);
-        QCOMPARE(loaded.GetHashTableSize(), 503u);
+        QCOMPARE(loaded.getHashTableSize(), 503u);
         QCOMPARE(meaningsOf(loaded, "pes"), (std::vector<std::string>{"dog", "hound"}));
         QCOMPARE(l.sunk, std::vector<std::string>{"pes"});
     }
@@ -125,7 +125,7 @@ private slots:
         WordMap loaded;
         QVERIFY(loadBytes(bytes, loaded).result.ok());
         QCOMPARE(loaded.GetCount(), 0);
-        QCOMPARE(loaded.GetHashTableSize(), 503u);
+        QCOMPARE(loaded.getHashTableSize(), 503u);
     }
 
     void zeroMeanings()
@@ -133,7 +133,7 @@ private slots:
         const QByteArray bytes = kHeader + le32(1) + str("nic") + le32(0);
         WordMap loaded;
         QVERIFY(loadBytes(bytes, loaded).result.ok());
-        QCOMPARE(loaded.Find("nic")->GetMeaningCount(), 0);
+        QCOMPARE(loaded.find("nic")->GetMeaningCount(), 0);
         QCOMPARE(saveBytes(loaded), bytes);
     }
 
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(loadBytes(bytes, loaded).result.ok());
         QCOMPARE(loaded.GetCount(), 1);
         const std::string key(expected.constData(), size_t(expected.size()));
-        QVERIFY(loaded.Find(key));
+        QVERIFY(loaded.find(key));
     }
 
     void notADictionary_data()
@@ -269,7 +269,7 @@ private slots:
                  qPrintable(l.result.error));
         QCOMPARE(words.GetCount(), kept);
         // A count the file cannot hold must not size the table.
-        QVERIFY(words.GetHashTableSize() < 100000);
+        QVERIFY(words.getHashTableSize() < 100000);
     }
 
     void bytesAfterTheLastRecordAreIgnored()
@@ -308,7 +308,7 @@ private slots:
         WordMap words;
         QVERIFY(loadBytes(kHeader + le32(41) + body, words).result.ok());
         QCOMPARE(words.GetCount(), 40);
-        QCOMPARE(words.LongestChain(), 40);
+        QCOMPARE(words.longestChain(), 40);
         for (int n = 0; n < 40; ++n) {
             const std::string k = key(n).toStdString();
             QCOMPARE(meaningsOf(words, k), std::vector<std::string>{n == 3 ? "again" : "m" + std::to_string(n)});
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(r.status, dictfile::Result::Failed);
         QVERIFY2(r.error.contains(path) && r.error.contains(QStringLiteral("zkrátil")), qPrintable(r.error));
         QVERIFY(words.GetCount() >= 1000 && words.GetCount() < kRecords);
-        words.ForEach([](const CWordData &e) {
+        words.forEach([](const CWordData &e) {
             const std::string &head = e.GetHeadword();
             QVERIFY2(head.size() > 1 && head[0] == 'h', head.c_str());
             QCOMPARE(walkOf(e), std::vector<std::string>{"m" + head.substr(1)});
@@ -401,7 +401,7 @@ private slots:
         const QByteArray file = kHeader + le32(2) + record("pes", {"dog"}) + record("myš", {"mouse"});
         const Loaded l = loadBytes(file, words);
         QVERIFY(l.result.ok());
-        QCOMPARE(words.GetHashTableSize(), 1701u);
+        QCOMPARE(words.getHashTableSize(), 1701u);
         QCOMPARE(words.GetCount(), 3);
         QCOMPARE(meaningsOf(words, "pes"), std::vector<std::string>{"dog"});
         QCOMPARE(meaningsOf(words, "kun"), std::vector<std::string>{"horse"});
@@ -474,7 +474,7 @@ private slots:
         QVERIFY(writeFile(path, kPes));
 
         WordMap big;
-        big.InitHashTable(WordMap::BucketCountFor(20000));
+        big.InitHashTable(WordMap::bucketCountFor(20000));
         for (int i = 0; i < 20000; ++i) {
             const std::string k = "heslo" + std::to_string(i);
             big.SetAt(k, CWordData(k, {std::string(40, 'm')}, 1));

@@ -22,13 +22,13 @@ public:
     int interval = 0;
     int elapsed = 0;
 
-    void Start(int ms) override
+    void start(int ms) override
     {
         running = true;
         interval = ms;
         elapsed = 0;
     }
-    void Stop() override { running = false; }
+    void stop() override { running = false; }
 
     void advance(int ms)
     {
@@ -46,7 +46,7 @@ class SetClock : public drill::DrillClock
 {
 public:
     std::int64_t seconds = 1700000000;
-    std::int64_t SecondsNow() const override { return seconds; }
+    std::int64_t secondsNow() const override { return seconds; }
 };
 
 // "a:a1;a2|b|c:c1": entries by "|", meanings by ";", no ":" for none.
@@ -88,18 +88,18 @@ struct DrivenRun
 inline QString describe(const drill::RunLists &lists)
 {
     QStringList lines;
-    for (int i = 0; i < lists.LineCount(); ++i)
-        lines << (i == lists.Selection() ? "*" : "") + codepage::toUnicode(lists.LineText(i));
+    for (int i = 0; i < lists.lineCount(); ++i)
+        lines << (i == lists.selection() ? "*" : "") + codepage::toUnicode(lists.lineText(i));
     return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " ["
-           + testutil::unicode(lists.Meanings()).join(';') + "]";
+           + testutil::unicode(lists.meanings()).join(';') + "]";
 }
 
 inline std::vector<std::string> lineTexts(const drill::RunLists &lists)
 {
     std::vector<std::string> out;
-    out.reserve(size_t(lists.LineCount()));
-    for (int i = 0; i < lists.LineCount(); ++i)
-        out.push_back(lists.LineText(i));
+    out.reserve(size_t(lists.lineCount()));
+    for (int i = 0; i < lists.lineCount(); ++i)
+        out.push_back(lists.lineText(i));
     return out;
 }
 

@@ -132,7 +132,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(drill::Slip, slip);
         QFETCH(QString, closest);
-        const drill::MissExplanation e = drill::ExplainMiss(cp(meanings), cp(answer));
+        const drill::MissExplanation e = drill::explainMiss(cp(meanings), cp(answer));
         QCOMPARE(e.slip, slip);
         QCOMPARE(codepage::toUnicode(e.closest), closest);
         // It only explains: none of these answers is right.
@@ -157,7 +157,7 @@ private slots:
     void explanationLine()
     {
         QFETCH(drill::Slip, slip);
-        QTEST((drill::MissExplanation{slip, cp("čaj")}.Line()), "line");
+        QTEST((drill::MissExplanation{slip, cp("čaj")}.line()), "line");
     }
 
     // Every letter of the code page with a mark folds to the letter Unicode
@@ -175,7 +175,7 @@ private slots:
                 expected = undecomposed.value(letter[0]);
             else if (letter[0].isLetter() && nfd.size() > 1 && nfd[0].unicode() < 128)
                 expected = nfd[0];
-            const char base = char(drill::BaseLetter(static_cast<unsigned char>(b)));
+            const char base = char(drill::baseLetter(static_cast<unsigned char>(b)));
             QCOMPARE(codepage::toUnicode(&base, 1), QString(expected));
             folded += expected != letter[0];
         }
@@ -206,8 +206,8 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(int, limit);
-        QTEST(drill::EditDistance(cp(a), cp(b), limit), "distance");
-        QTEST(drill::EditDistance(cp(b), cp(a), limit), "distance");
+        QTEST(drill::editDistance(cp(a), cp(b), limit), "distance");
+        QTEST(drill::editDistance(cp(b), cp(a), limit), "distance");
     }
 };
 

@@ -27,14 +27,14 @@ public:
             words.SetAt(cp(h), CWordData(cp(h), {"dict"}, 1));
     }
 
-    const CWordData *Lookup(std::string_view headword) override { return words.Find(headword); }
-    QuestionAnswer AskAddWord(const std::string &word) override
+    const CWordData *Lookup(std::string_view headword) override { return words.find(headword); }
+    QuestionAnswer askAddWord(const std::string &word) override
     {
         asked << codepage::toUnicode(word);
         overrun = overrun || answers.isEmpty();
         return answers.isEmpty() ? QuestionAnswer::Cancel : QuestionAnswer(answers.takeFirst());
     }
-    std::optional<CWordData> EditNewWord(const std::string &word) override
+    std::optional<CWordData> editNewWord(const std::string &word) override
     {
         edited << codepage::toUnicode(word);
         overrun = overrun || edits.isEmpty();
@@ -44,18 +44,18 @@ public:
         const std::string headword = edit == "=" ? word : cp(edit);
         return CWordData(headword, {"new"}, 1);
     }
-    bool AskReplace(const std::string &headword) override
+    bool askReplace(const std::string &headword) override
     {
         askedReplace << codepage::toUnicode(headword);
         overrun = overrun || replaces.isEmpty();
         return !replaces.isEmpty() && replaces.takeFirst();
     }
-    void StoreNewWord(const CWordData &entry) override
+    void storeNewWord(const CWordData &entry) override
     {
         stored << codepage::toUnicode(entry.GetHeadword());
         words.SetAt(entry.GetHeadword(), entry);
     }
-    void ReportOutOfMemory(const QString &text) override { reported << text; }
+    void reportOutOfMemory(const QString &text) override { reported << text; }
 };
 
 // "headword/first meaning" for each entry.
@@ -65,7 +65,7 @@ QStringList describe(const drill::DrillList &list)
     for (const CWordData &e : list) {
         std::string first;
         int n = 0;
-        e.ForEachMeaning([&](std::string_view m) {
+        e.forEachMeaning([&](std::string_view m) {
             if (n++ == 0)
                 first = m;
         });
@@ -153,7 +153,7 @@ private slots:
         host.answers = answers;
         host.edits = edits;
 
-        const drill::DrillList list = drill::BuildDrillList(cp(words), host);
+        const drill::DrillList list = drill::buildDrillList(cp(words), host);
 
         QTEST(describe(list), "drill");
         QTEST(host.asked, "asked");
@@ -212,7 +212,7 @@ private slots:
         host.edits = edits;
         host.replaces = replaces;
 
-        const drill::DrillList list = drill::BuildDrillList(cp(words), host);
+        const drill::DrillList list = drill::buildDrillList(cp(words), host);
 
         QTEST(describe(list), "drill");
         QTEST(host.askedReplace, "askedReplace");
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(host.answers.isEmpty() && host.edits.isEmpty() && host.replaces.isEmpty());
         // The dictionary holds what the drill list has under each headword.
         for (const CWordData &e : list) {
-            const CWordData *stored = host.words.Find(e.GetHeadword());
+            const CWordData *stored = host.words.find(e.GetHeadword());
             QVERIFY(stored);
             QCOMPARE(*stored, e);
         }
@@ -232,7 +232,7 @@ private slots:
         FakeHost host({"pes"});
         host.words.SetAt("velky", CWordData("velky", {std::string(2 << 20, 'v')}, 1));
         failingalloc::failNextAtLeast(1 << 20);
-        const drill::DrillList list = drill::BuildDrillList({"velky", "pes"}, host);
+        const drill::DrillList list = drill::buildDrillList({"velky", "pes"}, host);
         QVERIFY(!failingalloc::armed());
         QCOMPARE(host.reported, QStringList{"Nedostatek pameti."});
         QCOMPARE(describe(list), QStringList{"pes/dict"});
@@ -240,8 +240,8 @@ private slots:
 
     void questionText()
     {
-        QCOMPARE(drill::QuestionText(cp("čokl")), QStringLiteral("Heslo čokl neni ve vokarelu,chcete ho pridat ?"));
-        QCOMPARE(drill::QuestionText(""), QStringLiteral("Heslo  neni ve vokarelu,chcete ho pridat ?"));
+        QCOMPARE(drill::questionText(cp("čokl")), QStringLiteral("Heslo čokl neni ve vokarelu,chcete ho pridat ?"));
+        QCOMPARE(drill::questionText(""), QStringLiteral("Heslo  neni ve vokarelu,chcete ho pridat ?"));
     }
 };
 

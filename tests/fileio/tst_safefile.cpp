@@ -101,7 +101,7 @@ Outcome run(Op op, const QString &path)
     }
     case SaveTopics: {
         topics::TopicList list;
-        list.AddTopic("B");
+        list.addTopic("B");
         QString error;
         const bool ok = topics::SaveTopicFile(list, path, &error);
         return {ok, error};
@@ -109,8 +109,8 @@ Outcome run(Op op, const QString &path)
     case TopicNames: return {!topics::ReadTopicNames(path).empty(), {}};
     case TopicWords: return {topics::ReadTopicWords("A", path).has_value(), {}};
     case FileWord: return {topics::AddWordToTopic("A", "y", path), {}};
-    case ReadIni: return {profile::ReadString(path, "Vokarel", "LastFile", "-") != "-", {}};
-    case WriteIni: return {profile::WriteString(path, "Vokarel", "LastFile", "b.dct"), {}};
+    case ReadIni: return {profile::readString(path, "Vokarel", "LastFile", "-") != "-", {}};
+    case WriteIni: return {profile::writeString(path, "Vokarel", "LastFile", "b.dct"), {}};
     case ToolExport: return tool({"export", path});
     case ToolImportFrom: return tool({"import", path, "out.dct"});
     case ToolImportTo: return tool({"import", "in.tsv", path});
@@ -598,15 +598,15 @@ private slots:
         QVERIFY(writeFile(leftover, "half a dictionary"));
         QVERIFY(makeOld(leftover));
         safefile::Writer first("a.dct");
-        QVERIFY(first.Open());
-        QVERIFY(first.Write("first"));
+        QVERIFY(first.open());
+        QVERIFY(first.write("first"));
         QStringList temporaries = temporariesOf("a.dct");
         temporaries.removeOne(leftover);
         QCOMPARE(temporaries.size(), 1);
         QVERIFY(makeOld(temporaries.constFirst()));
-        QCOMPARE(safefile::WriteWhole("a.dct", "second"), 0);
+        QCOMPARE(safefile::writeWhole("a.dct", "second"), 0);
         QCOMPARE(temporariesOf("a.dct"), temporaries);
-        QVERIFY(first.Commit());
+        QVERIFY(first.commit());
         QCOMPARE(readFile("a.dct"), QByteArray("first"));
         QVERIFY(temporariesOf("a.dct").isEmpty());
     }

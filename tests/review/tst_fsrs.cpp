@@ -97,7 +97,7 @@ private slots:
         int reps = 0;
         for (const Step &step : steps) {
             const QByteArray where = QByteArray::number(step.grade) + '@' + QByteArray::number(step.day);
-            state = Answer(state, Grade(step.grade), first + step.day);
+            state = answer(state, Grade(step.grade), first + step.day);
             ++reps;
             QVERIFY2(QByteArray::number(state->stability, 'f', 4) == step.stability,
                      where + " S=" + QByteArray::number(state->stability, 'f', 4));
@@ -114,23 +114,23 @@ private slots:
     // days have passed as the stability says.
     void retrievability()
     {
-        const CardState good = Answer(std::nullopt, Grade::Good, 100);
-        QCOMPARE(Retrievability(good, 100), 1.0);
+        const CardState good = answer(std::nullopt, Grade::Good, 100);
+        QCOMPARE(review::retrievability(good, 100), 1.0);
         CardState round = good;
         round.stability = 10;
-        QCOMPARE(Retrievability(round, 110), 0.9);
-        QVERIFY(Retrievability(round, 120) < Retrievability(round, 111));
+        QCOMPARE(review::retrievability(round, 110), 0.9);
+        QVERIFY(review::retrievability(round, 120) < review::retrievability(round, 111));
         // A day before the last answer (a clock set back) counts as its day.
-        QCOMPARE(Retrievability(round, 90), 1.0);
+        QCOMPARE(review::retrievability(round, 90), 1.0);
     }
 
     // An answer dated before the card's last one does not move the card
     // back in time.
     void answerBeforeTheLastOne()
     {
-        const CardState first = Answer(std::nullopt, Grade::Good, 100);
-        const CardState sameDay = Answer(first, Grade::Good, 100);
-        QCOMPARE(Answer(first, Grade::Good, 97), sameDay);
+        const CardState first = answer(std::nullopt, Grade::Good, 100);
+        const CardState sameDay = answer(first, Grade::Good, 100);
+        QCOMPARE(answer(first, Grade::Good, 97), sameDay);
     }
 
     // Pairs of instants in Europe/Prague and how many learning days apart
@@ -184,29 +184,29 @@ private slots:
         const QTimeZone zone("Europe/Prague");
         QVERIFY(zone.isValid());
         // The zone given, and the local time (TZ is Europe/Prague here).
-        QCOMPARE(LearningDay(b, zone) - LearningDay(a, zone), apart);
-        QCOMPARE(LearningDay(a), LearningDay(a, zone));
-        QCOMPARE(LearningDay(b), LearningDay(b, zone));
+        QCOMPARE(learningDay(b, zone) - learningDay(a, zone), apart);
+        QCOMPARE(learningDay(a), learningDay(a, zone));
+        QCOMPARE(learningDay(b), learningDay(b, zone));
         // The way back: the day's date, and its start at 04:00 on it, the
         // last instant before `a` where a day begins.
-        const int day = LearningDay(a, zone);
-        QCOMPARE(DateOfLearningDay(day), date);
-        const QDateTime start = StartOfLearningDay(day, zone);
+        const int day = learningDay(a, zone);
+        QCOMPARE(dateOfLearningDay(day), date);
+        const QDateTime start = startOfLearningDay(day, zone);
         QCOMPARE(start.toTimeZone(zone).time(), QTime(4, 0));
         QCOMPARE(start.toTimeZone(zone).date(), date);
         QVERIFY(start <= a);
-        QVERIFY(a < StartOfLearningDay(day + 1, zone));
-        QCOMPARE(StartOfLearningDay(day), start);
+        QVERIFY(a < startOfLearningDay(day + 1, zone));
+        QCOMPARE(startOfLearningDay(day), start);
     }
 
     // Day numbers count from the learning day of 1970-01-01.
     void dayNumbers()
     {
         const QTimeZone utc = QTimeZone::utc();
-        QCOMPARE(LearningDay(QDateTime(QDate(1970, 1, 1), QTime(4, 0), Qt::UTC), utc), 0);
-        QCOMPARE(LearningDay(QDateTime(QDate(1970, 1, 1), QTime(3, 59), Qt::UTC), utc), -1);
-        QCOMPARE(LearningDay(QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC), utc), 19723);
-        QCOMPARE(DateOfLearningDay(19723), QDate(2024, 1, 1));
+        QCOMPARE(learningDay(QDateTime(QDate(1970, 1, 1), QTime(4, 0), Qt::UTC), utc), 0);
+        QCOMPARE(learningDay(QDateTime(QDate(1970, 1, 1), QTime(3, 59), Qt::UTC), utc), -1);
+        QCOMPARE(learningDay(QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC), utc), 19723);
+        QCOMPARE(dateOfLearningDay(19723), QDate(2024, 1, 1));
     }
 };
 

@@ -51,13 +51,13 @@ QStringList filesIn(const QString &folder)
 std::vector<LoggedAnswer> answersOf(const QString &dictionary)
 {
     History h;
-    h.Open(dictionary);
-    return h.Answers();
+    h.open(dictionary);
+    return h.answers();
 }
 
 std::optional<Card> cardOf(History &h, const QString &headword, Direction direction)
 {
-    for (const Card &c : h.Cards()) {
+    for (const Card &c : h.cards()) {
         if (c.headword == headword && c.direction == direction)
             return c;
     }
@@ -68,10 +68,10 @@ std::optional<Card> cardOf(History &h, const QString &headword, Direction direct
 bool makeHistory(const QString &dictionary)
 {
     History h;
-    h.Open(dictionary);
-    return h.Record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(0))
-           && h.Record(QStringLiteral("kočka"), Direction::Zpet, Grade::Again, at(1))
-           && h.Record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(3));
+    h.open(dictionary);
+    return h.record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(0))
+           && h.record(QStringLiteral("kočka"), Direction::Zpet, Grade::Again, at(1))
+           && h.record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(3));
 }
 
 bool setUserVersion(const QString &path, int version)
@@ -134,10 +134,10 @@ Attempt attemptInChild(const QString &dictionary, const std::function<void()> &s
         QDataStream s(&bytes, QIODevice::WriteOnly);
         {
             History h;
-            s << int(h.Open(dictionary)) << h.message() << int(h.Cards().size());
+            s << int(h.open(dictionary)) << h.message() << int(h.cards().size());
             if (stopGrowth && whileAnswering)
                 stopGrowth();
-            s << bool(h.Record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(10)));
+            s << bool(h.record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(10)));
             s << int(h.status()) << h.message();
         }
         const ssize_t wrote = ::write(out[1], bytes.constData(), size_t(bytes.size()));
@@ -164,10 +164,10 @@ Attempt attemptInChild(const QString &dictionary, const std::function<void()> &s
 int childRecord(const QString &dictionary, int count)
 {
     History h;
-    h.Open(dictionary);
+    h.open(dictionary);
     for (int i = 0; i < count; ++i) {
         const QString headword = QStringLiteral("slovo%1").arg(i % 10);
-        if (!h.Record(headword, Direction(i % 2), i % 3 ? Grade::Good : Grade::Again,
+        if (!h.record(headword, Direction(i % 2), i % 3 ? Grade::Good : Grade::Again,
                       QDateTime::currentDateTimeUtc())) {
             std::printf("fail %s\n", qPrintable(h.message()));
             return 1;
@@ -181,10 +181,10 @@ int childRecord(const QString &dictionary, int count)
 int childRecordForever(const QString &dictionary)
 {
     History h;
-    h.Open(dictionary);
+    h.open(dictionary);
     for (int i = 0;; ++i) {
         const QString headword = QStringLiteral("k%1").arg(i);
-        if (!h.Record(headword, Direction::Tam, Grade::Good, QDateTime::currentDateTimeUtc())) {
+        if (!h.record(headword, Direction::Tam, Grade::Good, QDateTime::currentDateTimeUtc())) {
             std::printf("fail %s\n", qPrintable(h.message()));
             return 1;
         }
@@ -251,7 +251,7 @@ private slots:
     {
         QFETCH(QString, dictionary);
         QFETCH(QString, history);
-        QCOMPARE(HistoryPathFor(dictionary), history);
+        QCOMPARE(historyPathFor(dictionary), history);
     }
 
     // What is recorded comes back, in another History as in another
@@ -260,8 +260,8 @@ private slots:
     void recordAndReadBack()
     {
         History h;
-        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
-        QVERIFY(h.Cards().empty());
+        QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
+        QVERIFY(h.cards().empty());
         QVERIFY(!QFile::exists("slovnik.pokrok"));
 
         const QString horse = QStringLiteral("žluťoučký kůň");
@@ -282,16 +282,16 @@ private slots:
         for (const Given &g : given) {
             const auto key = std::make_pair(g.headword, int(g.direction));
             const auto before = expected.count(key) ? std::optional<CardState>(expected[key]) : std::nullopt;
-            expected[key] = Answer(before, g.grade, LearningDay(g.time));
-            const std::optional<CardState> after = h.Record(g.headword, g.direction, g.grade, g.time);
+            expected[key] = answer(before, g.grade, learningDay(g.time));
+            const std::optional<CardState> after = h.record(g.headword, g.direction, g.grade, g.time);
             QVERIFY2(after, qPrintable(h.message()));
             QCOMPARE(*after, expected[key]);
         }
         QVERIFY(QFile::exists("slovnik.pokrok"));
 
         History other;
-        QCOMPARE(other.Open("slovnik.dct"), History::Status::Ok);
-        QCOMPARE(other.Cards().size(), expected.size());
+        QCOMPARE(other.open("slovnik.dct"), History::Status::Ok);
+        QCOMPARE(other.cards().size(), expected.size());
         for (const auto &[key, state] : expected) {
             const std::optional<Card> card = cardOf(other, key.first, Direction(key.second));
             QVERIFY(card);
@@ -302,11 +302,11 @@ private slots:
         QCOMPARE(pes->lastTimeMs, at(17).toMSecsSinceEpoch());
         QCOMPARE(pes->state.lapses, 1);
 
-        const std::vector<LoggedAnswer> log = other.Answers();
+        const std::vector<LoggedAnswer> log = other.answers();
         QCOMPARE(log.size(), given.size());
         QStringList order;
         for (const LoggedAnswer &a : log)
-            order << QStringLiteral("%1/%2@%3").arg(a.headword, DirectionName(a.direction)).arg(a.day - kDay0);
+            order << QStringLiteral("%1/%2@%3").arg(a.headword, directionName(a.direction)).arg(a.day - kDay0);
         QCOMPARE(order, QStringList({"pes/tam@0", "žluťoučký kůň/zpět@0", "pes/zpět@0", "žluťoučký kůň/zpět@1",
                                      "pes/tam@3", "Pes/tam@3", "pes/tam@17"}));
         // pes/tam: new, then 3 days after the first answer (due on day 3),
@@ -320,12 +320,12 @@ private slots:
         QCOMPARE(log[6].grade, Grade::Again);
         QCOMPARE(log[6].timeMs, at(17).toMSecsSinceEpoch());
 
-        QCOMPARE(other.NewCardsOn(kDay0), 3);
-        QCOMPARE(other.NewCardsOn(kDay0 + 3), 1);
-        QCOMPARE(other.AnswersOn(kDay0), 3);
-        QCOMPARE(other.AnswersOn(kDay0 + 3), 2);
-        QCOMPARE(other.AnswersOn(kDay0 + 2), 0);
-        const std::vector<DayStats> days = other.Days(kDay0, kDay0 + 16);
+        QCOMPARE(other.newCardsOn(kDay0), 3);
+        QCOMPARE(other.newCardsOn(kDay0 + 3), 1);
+        QCOMPARE(other.answersOn(kDay0), 3);
+        QCOMPARE(other.answersOn(kDay0 + 3), 2);
+        QCOMPARE(other.answersOn(kDay0 + 2), 0);
+        const std::vector<DayStats> days = other.days(kDay0, kDay0 + 16);
         QCOMPARE(days.size(), size_t(3));
         QCOMPARE(days[0].day, kDay0);
         QCOMPARE(days[0].right, 2);
@@ -347,14 +347,14 @@ private slots:
                 if (state.dueDay <= kDay0 + day)
                     ++(key.second == int(Direction::Tam) ? due.tam : due.zpet);
             }
-            QCOMPARE(other.CountDue(kDay0 + day).tam, due.tam);
-            QCOMPARE(other.CountDue(kDay0 + day).zpet, due.zpet);
+            QCOMPARE(other.countDue(kDay0 + day).tam, due.tam);
+            QCOMPARE(other.countDue(kDay0 + day).zpet, due.zpet);
         }
-        QCOMPARE(other.CountDue(kDay0 - 1).total(), 0);
-        QCOMPARE(other.CountDue(kDay0 + 100).total(), 4);
+        QCOMPARE(other.countDue(kDay0 - 1).total(), 0);
+        QCOMPARE(other.countDue(kDay0 + 100).total(), 4);
 
         QStringList cards;
-        other.ForEachCard([&cards](const Card &c) { cards << c.headword + '/' + DirectionName(c.direction); });
+        other.forEachCard([&cards](const Card &c) { cards << c.headword + '/' + directionName(c.direction); });
         QCOMPARE(cards, QStringList({"Pes/tam", "pes/tam", "pes/zpět", "žluťoučký kůň/zpět"}));
     }
 
@@ -363,12 +363,12 @@ private slots:
     void recordAllOrNothing()
     {
         History h;
-        h.Open("slovnik.dct");
-        QVERIFY(!h.RecordAll(
+        h.open("slovnik.dct");
+        QVERIFY(!h.recordAll(
             {{"pes", Direction::Tam, Grade::Good, at(0)}, {"kočka", Direction::Tam, Grade::Good, QDateTime()}}));
         QVERIFY(h.recording());
         QVERIFY(!QFile::exists("slovnik.pokrok"));
-        QVERIFY(h.RecordAll({{"pes", Direction::Tam, Grade::Good, at(0)},
+        QVERIFY(h.recordAll({{"pes", Direction::Tam, Grade::Good, at(0)},
                              {"pes", Direction::Tam, Grade::Good, at(3)},
                              {"kočka", Direction::Zpet, Grade::Again, at(3)}}));
         QCOMPARE(answersOf("slovnik.dct").size(), size_t(3));
@@ -381,10 +381,10 @@ private slots:
     {
         QVERIFY(writeFile("slovnik.pokrok", QByteArray()));
         History h;
-        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
-        QVERIFY(h.Cards().empty());
+        QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
+        QVERIFY(h.cards().empty());
         QCOMPARE(QFileInfo("slovnik.pokrok").size(), 0);
-        QVERIFY2(h.Record("pes", Direction::Tam, Grade::Good, at(0)), qPrintable(h.message()));
+        QVERIFY2(h.record("pes", Direction::Tam, Grade::Good, at(0)), qPrintable(h.message()));
         QCOMPARE(answersOf("slovnik.dct").size(), size_t(1));
     }
 
@@ -393,20 +393,20 @@ private slots:
     void dueQueue()
     {
         History h;
-        QVERIFY(h.Record("a", Direction::Tam, Grade::Good, at(0)));   // due on day 3
-        QVERIFY(h.Record("b", Direction::Tam, Grade::Again, at(0)));  // due on day 1
-        QVERIFY(h.Record("c", Direction::Zpet, Grade::Good, at(2)));  // due on day 5
-        QVERIFY(h.Record("d", Direction::Tam, Grade::Good, at(1)));   // due on day 4
-        QVERIFY(h.Record("d", Direction::Zpet, Grade::Good, at(1)));
-        const std::vector<DueCard> queue = h.DueQueue(kDay0 + 4);
+        QVERIFY(h.record("a", Direction::Tam, Grade::Good, at(0)));   // due on day 3
+        QVERIFY(h.record("b", Direction::Tam, Grade::Again, at(0)));  // due on day 1
+        QVERIFY(h.record("c", Direction::Zpet, Grade::Good, at(2)));  // due on day 5
+        QVERIFY(h.record("d", Direction::Tam, Grade::Good, at(1)));   // due on day 4
+        QVERIFY(h.record("d", Direction::Zpet, Grade::Good, at(1)));
+        const std::vector<DueCard> queue = h.dueQueue(kDay0 + 4);
         QStringList order;
         for (const DueCard &c : queue)
-            order << c.headword + '/' + DirectionName(c.direction);
+            order << c.headword + '/' + directionName(c.direction);
         QCOMPARE(order, QStringList({"b/tam", "a/tam", "d/tam", "d/zpět"}));
         for (size_t i = 1; i < queue.size(); ++i)
             QVERIFY(queue[i - 1].retrievability <= queue[i].retrievability);
         QCOMPARE(queue[0].dueDay, kDay0 + 1);
-        QVERIFY(h.DueQueue(kDay0).empty());
+        QVERIFY(h.dueQueue(kDay0).empty());
     }
 
     // Another process's answers count: the card's state is read from the
@@ -415,24 +415,24 @@ private slots:
     {
         History first;
         History second;
-        first.Open("slovnik.dct");
-        second.Open("slovnik.dct");
-        QVERIFY(first.Cards().empty());
+        first.open("slovnik.dct");
+        second.open("slovnik.dct");
+        QVERIFY(first.cards().empty());
         // The file that the other made is found.
-        QVERIFY(second.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QCOMPARE(first.Cards().size(), size_t(1));
-        QCOMPARE(first.AnswersOn(kDay0), 1);
-        QVERIFY(first.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QCOMPARE(second.Cards().size(), size_t(1));
-        QCOMPARE(second.Record("pes", Direction::Tam, Grade::Good, at(3))->reps, 3);
-        QVERIFY(second.Record("kocka", Direction::Tam, Grade::Good, at(3)));
+        QVERIFY(second.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QCOMPARE(first.cards().size(), size_t(1));
+        QCOMPARE(first.answersOn(kDay0), 1);
+        QVERIFY(first.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QCOMPARE(second.cards().size(), size_t(1));
+        QCOMPARE(second.record("pes", Direction::Tam, Grade::Good, at(3))->reps, 3);
+        QVERIFY(second.record("kocka", Direction::Tam, Grade::Good, at(3)));
         // first has never seen the second answer, yet builds on it.
-        const std::optional<CardState> fourth = first.Record("pes", Direction::Tam, Grade::Good, at(17));
+        const std::optional<CardState> fourth = first.record("pes", Direction::Tam, Grade::Good, at(17));
         std::optional<CardState> expected;
         for (const int day : {0, 0, 3, 17})
-            expected = Answer(expected, Grade::Good, kDay0 + day);
+            expected = answer(expected, Grade::Good, kDay0 + day);
         QCOMPARE(*fourth, *expected);
-        QCOMPARE(first.Cards().size(), size_t(2));
+        QCOMPARE(first.cards().size(), size_t(2));
         QCOMPARE(cardOf(second, "pes", Direction::Tam)->state.reps, 4);
     }
 
@@ -442,15 +442,15 @@ private slots:
     void renameHeadword()
     {
         History h;
-        h.Open("slovnik.dct");
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QVERIFY(h.Record("pes", Direction::Zpet, Grade::Again, at(0)));
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(3)));
-        QVERIFY(h.Record("kočka", Direction::Tam, Grade::Good, at(1)));
+        h.open("slovnik.dct");
+        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(h.record("pes", Direction::Zpet, Grade::Again, at(0)));
+        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(3)));
+        QVERIFY(h.record("kočka", Direction::Tam, Grade::Good, at(1)));
         const CardState pesTam = cardOf(h, "pes", Direction::Tam)->state;
         const CardState pesZpet = cardOf(h, "pes", Direction::Zpet)->state;
 
-        QVERIFY(h.RenameHeadword("pes", "psík"));
+        QVERIFY(h.renameHeadword("pes", "psík"));
         QVERIFY(!cardOf(h, "pes", Direction::Tam));
         QVERIFY(!cardOf(h, "pes", Direction::Zpet));
         QCOMPARE(cardOf(h, "psík", Direction::Tam)->state, pesTam);
@@ -464,11 +464,11 @@ private slots:
 
         // kočka answered on days 1 and 2, psík/tam on days 0 and 3: merged,
         // answers on days 0, 1, 2 and 3.
-        QVERIFY(h.Record("kočka", Direction::Tam, Grade::Again, at(2)));
-        QVERIFY(h.RenameHeadword("psík", "kočka"));
+        QVERIFY(h.record("kočka", Direction::Tam, Grade::Again, at(2)));
+        QVERIFY(h.renameHeadword("psík", "kočka"));
         std::optional<CardState> merged;
         for (int day : {0, 1, 2, 3})
-            merged = Answer(merged, day == 2 ? Grade::Again : Grade::Good, kDay0 + day);
+            merged = answer(merged, day == 2 ? Grade::Again : Grade::Good, kDay0 + day);
         const std::optional<Card> tam = cardOf(h, "kočka", Direction::Tam);
         QCOMPARE(tam->state, *merged);
         QCOMPARE(tam->firstDay, kDay0);
@@ -486,9 +486,9 @@ private slots:
         QCOMPARE(log[1].elapsedDays, 1);
         QCOMPARE(log[1].dueDayBefore, kDay0 + 3);
         History again;
-        again.Open("slovnik.dct");
-        QCOMPARE(again.NewCardsOn(kDay0 + 1), 0);
-        QCOMPARE(again.NewCardsOn(kDay0), 2);
+        again.open("slovnik.dct");
+        QCOMPARE(again.newCardsOn(kDay0 + 1), 0);
+        QCOMPARE(again.newCardsOn(kDay0), 2);
     }
 
     // An untitled dictionary's history is in memory until its first save,
@@ -497,22 +497,22 @@ private slots:
     void untitledSavedAs()
     {
         History empty;
-        QVERIFY(empty.SaveAs("prazdny.dct"));
+        QVERIFY(empty.saveAs("prazdny.dct"));
         QCOMPARE(filesIn("."), QStringList());
         QCOMPARE(empty.path(), "prazdny.pokrok");
 
         History h;
         QVERIFY(h.path().isEmpty());
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(3)));
+        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(3)));
         QCOMPARE(filesIn("."), QStringList());
-        QVERIFY2(h.SaveAs("novy.dct"), qPrintable(h.message()));
+        QVERIFY2(h.saveAs("novy.dct"), qPrintable(h.message()));
         QCOMPARE(h.path(), "novy.pokrok");
         QCOMPARE(answersOf("novy.dct").size(), size_t(2));
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(17)));
+        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(17)));
         QCOMPARE(answersOf("novy.dct").size(), size_t(3));
         History reopened;
-        reopened.Open("novy.dct");
+        reopened.open("novy.dct");
         QCOMPARE(cardOf(reopened, "pes", Direction::Tam)->state.reps, 3);
     }
 
@@ -522,14 +522,14 @@ private slots:
     {
         QVERIFY(makeHistory("stary.dct"));
         History h;
-        h.Open("stary.dct");
-        QVERIFY2(h.SaveAs("novy.dct"), qPrintable(h.message()));
-        QVERIFY(h.Record("nový", Direction::Tam, Grade::Good, at(5)));
+        h.open("stary.dct");
+        QVERIFY2(h.saveAs("novy.dct"), qPrintable(h.message()));
+        QVERIFY(h.record("nový", Direction::Tam, Grade::Good, at(5)));
         QCOMPARE(answersOf("stary.dct").size(), size_t(3));
         QCOMPARE(answersOf("novy.dct").size(), size_t(4));
 
         // Over an older history of that name: replaced, as the dictionary.
-        QVERIFY(h.SaveAs("stary.dct"));
+        QVERIFY(h.saveAs("stary.dct"));
         QCOMPARE(answersOf("stary.dct").size(), size_t(4));
     }
 
@@ -540,18 +540,18 @@ private slots:
         const QByteArray text = "pes\tdog\n";
         QVERIFY(writeFile("novy.pokrok", text));
         History h;
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QVERIFY(!h.SaveAs("novy.dct"));
+        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(!h.saveAs("novy.dct"));
         QCOMPARE(h.status(), History::Status::WriteFailed);
         QCOMPARE(h.message(), QStringLiteral("Historii odpovědí nelze uložit do „novy.pokrok“: soubor je poškozený. "
                                              "Odpovědi se neukládají."));
         QCOMPARE(readFile("novy.pokrok"), text);
         QCOMPARE(filesIn("."), QStringList{"novy.pokrok"});
-        QVERIFY(!h.Record("pes", Direction::Tam, Grade::Good, at(3)));
-        QCOMPARE(h.Cards().size(), size_t(1));
+        QVERIFY(!h.record("pes", Direction::Tam, Grade::Good, at(3)));
+        QCOMPARE(h.cards().size(), size_t(1));
         // The way clear, the copy can be made after all.
         QVERIFY(QFile::remove("novy.pokrok"));
-        QVERIFY(h.SaveAs("novy.dct"));
+        QVERIFY(h.saveAs("novy.dct"));
         QVERIFY(h.recording());
         QCOMPARE(answersOf("novy.dct").size(), size_t(1));
     }
@@ -565,19 +565,19 @@ private slots:
         child.start(g_self, {"--record", "slovnik.dct", "400"});
         QVERIFY(child.waitForStarted());
         History h;
-        h.Open("slovnik.dct");
+        h.open("slovnik.dct");
         int copies = 0;
         size_t previous = 0;
         bool finished = false;
         while (!finished || copies < 3) {
             finished = finished || child.waitForFinished(0);
             const QString name = QStringLiteral("kopie%1").arg(copies++);
-            QVERIFY2(h.CopyTo(name + ".pokrok"), qPrintable(h.message()));
+            QVERIFY2(h.copyTo(name + ".pokrok"), qPrintable(h.message()));
             History copy;
-            QCOMPARE(copy.Open(name + ".dct"), History::Status::Ok);
-            const std::vector<LoggedAnswer> log = copy.Answers();
+            QCOMPARE(copy.open(name + ".dct"), History::Status::Ok);
+            const std::vector<LoggedAnswer> log = copy.answers();
             int reps = 0;
-            for (const Card &c : copy.Cards())
+            for (const Card &c : copy.cards())
                 reps += c.state.reps;
             QCOMPARE(size_t(reps), log.size());
             QVERIFY(log.size() >= previous);
@@ -606,14 +606,14 @@ private slots:
         QCOMPARE(outA.count("ok "), 200);
         QCOMPARE(outB.count("ok "), 200);
         History h;
-        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
-        const std::vector<LoggedAnswer> log = h.Answers();
+        QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
+        const std::vector<LoggedAnswer> log = h.answers();
         QCOMPARE(log.size(), size_t(400));
         std::map<std::pair<QString, int>, int> answers;
         for (const LoggedAnswer &answer : log)
             ++answers[{answer.headword, int(answer.direction)}];
-        QCOMPARE(h.Cards().size(), answers.size());
-        for (const Card &c : h.Cards())
+        QCOMPARE(h.cards().size(), answers.size());
+        for (const Card &c : h.cards())
             QCOMPARE(c.state.reps, (answers[{c.headword, int(c.direction)}]));
     }
 
@@ -636,13 +636,13 @@ private slots:
         QVERIFY(reported.size() >= 50);
 
         History h;
-        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
+        QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
         QSet<QString> stored;
-        for (const LoggedAnswer &a : h.Answers())
+        for (const LoggedAnswer &a : h.answers())
             stored.insert(a.headword);
         for (const QString &headword : reported)
             QVERIFY2(stored.contains(headword), qPrintable(headword));
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(0)));
     }
 
     // Opened on a background thread, used on the one that asked for it.
@@ -651,13 +651,13 @@ private slots:
         QVERIFY(makeHistory("slovnik.dct"));
         History h;
         std::unique_ptr<QThread> thread(QThread::create([&h] {
-            h.Open("slovnik.dct");
-            h.Cards();
+            h.open("slovnik.dct");
+            h.cards();
         }));
         thread->start();
         QVERIFY(thread->wait(60000));
         QCOMPARE(h.status(), History::Status::Ok);
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(20)));
+        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(20)));
         QCOMPARE(cardOf(h, "pes", Direction::Tam)->state.reps, 3);
     }
 
@@ -825,7 +825,7 @@ int main(int argc, char *argv[])
     // Learning days in local time: Prague's, clock changes and all.
     qputenv("TZ", "Europe/Prague");
     tzset();
-    kDay0 = LearningDay(at(0));
+    kDay0 = learningDay(at(0));
     FullDisk::privateMounts();
     TestHistory test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -17,9 +17,9 @@ QString dump(const TopicList &list)
     QStringList topicsText;
     for (int t = 0; t < list.GetCount(); ++t) {
         QStringList words;
-        for (const std::string &w : list.Words(t))
+        for (const std::string &w : list.words(t))
             words << codepage::toUnicode(w);
-        topicsText << codepage::toUnicode(list.Name(t)) + ":" + words.join(',');
+        topicsText << codepage::toUnicode(list.name(t)) + ":" + words.join(',');
     }
     return topicsText.join('|');
 }
@@ -37,14 +37,14 @@ void edit(TopicEdits &edits, const QStringList &steps)
         const QString verb = step.section(':', 0, 0);
         const QString rest = step.section(':', 1);
         if (verb == "add") {
-            edits.AddTopic(cp(rest));
+            edits.addTopic(cp(rest));
         } else if (verb == "rename") {
-            edits.SetName(edits.Find(cp(rest.section('>', 0, 0))), cp(rest.section('>', 1)));
+            edits.setName(edits.find(cp(rest.section('>', 0, 0))), cp(rest.section('>', 1)));
         } else if (verb == "remove") {
-            edits.RemoveTopicAt(edits.Find(cp(rest)));
+            edits.RemoveTopicAt(edits.find(cp(rest)));
         } else {
             const QString words = rest.section('=', 1);
-            edits.SetWords(edits.Find(cp(rest.section('=', 0, 0))),
+            edits.setWords(edits.find(cp(rest.section('=', 0, 0))),
                            cp(words.isEmpty() ? QStringList() : words.split(',')));
         }
     }
@@ -130,7 +130,7 @@ private slots:
         if (file != "-")
             QVERIFY(writeFile("temata.txt", file));
         TopicList list;
-        list.AddTopic("stale");
+        list.addTopic("stale");
         QCOMPARE(int(LoadTopicFile(list)), outcome);
         QCOMPARE(dump(list), topics);
         QCOMPARE(unicode(ReadTopicNames()).join('|'), names);
@@ -160,9 +160,9 @@ private slots:
         TopicList list;
         QVERIFY(SaveTopicFile(list));
         QCOMPARE(readFile("temata.txt"), QByteArray());
-        list.AddTopic("A");
-        list.SetWords(0, {"x", "", "y"});
-        list.AddTopic("B");
+        list.addTopic("A");
+        list.setWords(0, {"x", "", "y"});
+        list.addTopic("B");
         QVERIFY(SaveTopicFile(list));
         QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\n\r\ny\r\n[B]\r\n"));
         // Each reader gives back what was written.
@@ -177,7 +177,7 @@ private slots:
     void failedSaveKeepsTheFile()
     {
         TopicList list;
-        list.AddTopic("A");
+        list.addTopic("A");
         QVERIFY(QDir().mkdir("temata.txt"));
         QVERIFY(!SaveTopicFile(list));
         QVERIFY(QFileInfo("temata.txt").isDir());
@@ -187,17 +187,17 @@ private slots:
     void topicListLookupAndRemoval()
     {
         TopicList list;
-        list.AddTopic("A");
-        list.AddTopic("B");
-        list.AddTopic("A");
-        list.SetWords(1, {"b"});
-        list.SetWords(2, {"second a"});
-        QCOMPARE(list.Find("A"), 0);
-        QCOMPARE(list.Find("B"), 1);
-        QCOMPARE(list.Find("a"), 3);  // case matters; not found is the count
+        list.addTopic("A");
+        list.addTopic("B");
+        list.addTopic("A");
+        list.setWords(1, {"b"});
+        list.setWords(2, {"second a"});
+        QCOMPARE(list.find("A"), 0);
+        QCOMPARE(list.find("B"), 1);
+        QCOMPARE(list.find("a"), 3);  // case matters; not found is the count
         list.RemoveTopicAt(0);
         QCOMPARE(dump(list), QStringLiteral("B:b|A:second a"));
-        QCOMPARE(list.Find("A"), 1);
+        QCOMPARE(list.find("A"), 1);
         list.RemoveTopicAt(5);
         QCOMPARE(list.GetCount(), 2);
     }
@@ -263,7 +263,7 @@ private slots:
         QFETCH(bool, filed);
         QVERIFY(writeFile("temata.txt", before));
         QString error;
-        QCOMPARE(AddWordToTopic(name.toStdString(), word.toStdString(), TopicFileName(), &error), filed);
+        QCOMPARE(AddWordToTopic(name.toStdString(), word.toStdString(), topicFileName(), &error), filed);
         QCOMPARE(error.isEmpty(), filed);
         QCOMPARE(readFile("temata.txt"), after);
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
@@ -280,7 +280,7 @@ private slots:
     void addWordWithoutTheFileChangesNothing()
     {
         QString error;
-        QVERIFY(!AddWordToTopic("A", "x", TopicFileName(), &error));
+        QVERIFY(!AddWordToTopic("A", "x", topicFileName(), &error));
         QVERIFY2(error.contains("temata.txt"), qPrintable(error));
         QVERIFY(!QFile::exists("temata.txt"));
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
@@ -311,7 +311,7 @@ private slots:
         QVERIFY(AddWordToTopic("A", "x"));
         TopicList list;
         QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
-        list.AddTopic("B");
+        list.addTopic("B");
         QVERIFY(SaveTopicFile(list));
         QVERIFY(QFileInfo("temata.txt").isSymLink());
         QCOMPARE(readFile("shared/temata.txt"), QByteArray("[A]\r\nx\r\n[B]\r\n"));
@@ -337,10 +337,10 @@ private slots:
         if (before != "-")
             QVERIFY(writeFile("temata.txt", before));
         TopicList added;
-        added.SetWords(added.AddTopic(cp("Lekce 1")), cp(QStringList{"kůň", "myš"}));
-        added.AddTopic(cp("Prázdné"));
+        added.setWords(added.addTopic(cp("Lekce 1")), cp(QStringList{"kůň", "myš"}));
+        added.addTopic(cp("Prázdné"));
         QString error;
-        QVERIFY(AppendTopics(added, TopicFileName(), &error));
+        QVERIFY(topics::appendTopics(added, topicFileName(), &error));
         QVERIFY(error.isEmpty());
         QCOMPARE(readFile("temata.txt"), after);
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
@@ -349,9 +349,9 @@ private slots:
     void appendTopicsWithoutTheFolderSaysWhy()
     {
         TopicList added;
-        added.AddTopic("A");
+        added.addTopic("A");
         QString error;
-        QVERIFY(!AppendTopics(added, "chybi/temata.txt", &error));
+        QVERIFY(!topics::appendTopics(added, "chybi/temata.txt", &error));
         QVERIFY2(error.contains("chybi/temata.txt"), qPrintable(error));
     }
 
@@ -458,7 +458,7 @@ private slots:
         if (now != "-")
             QVERIFY(writeFile("temata.txt", now));
         const ino_t before = inode("temata.txt");
-        const ApplyResult result = ApplyTopicEdits(edits);
+        const ApplyResult result = applyTopicEdits(edits);
         QVERIFY(result.ok);
         QCOMPARE(describe(result.conflicts), conflicts);
         QCOMPARE(QFile::exists("temata.txt"), after != "-");
@@ -477,10 +477,10 @@ private slots:
         TopicList list;
         QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
         TopicEdits edits(list);
-        edits.AddTopic("B");
+        edits.addTopic("B");
         QVERIFY(QFile::remove("temata.txt"));
         QVERIFY(QDir().mkdir("temata.txt"));
-        const ApplyResult result = ApplyTopicEdits(edits);
+        const ApplyResult result = applyTopicEdits(edits);
         QVERIFY(!result.ok);
         QVERIFY2(result.error.contains("temata.txt"), qPrintable(result.error));
         QVERIFY(QFileInfo("temata.txt").isDir());
@@ -494,7 +494,7 @@ private slots:
                                                   {EditConflict::Kind::Recreated, "B", "B"},
                                                   {EditConflict::Kind::KeptRemoved, "C", "C"},
                                                   {EditConflict::Kind::Joined, "D", "D"}};
-        QCOMPARE(ConflictMessage(conflicts),
+        QCOMPARE(topics::conflictMessage(conflicts),
                  QStringLiteral("Soubor temata.txt mezitím změnil jiný program nebo jiná kopie Vokarelu. "
                                 "Aby se nic neztratilo:\n"
                                 "– Téma „A“ mezitím někdo odebral; je znovu uloženo pod názvem „Zvířata“ s vašimi "
@@ -539,8 +539,8 @@ private slots:
                     const std::string word = "p" + std::to_string(p) + "w" + std::to_string(i);
                     if (appends && p == 1) {
                         TopicList added;
-                        added.SetWords(added.AddTopic("T" + std::to_string(i)), {word});
-                        failed += !AppendTopics(added);
+                        added.setWords(added.addTopic("T" + std::to_string(i)), {word});
+                        failed += !topics::appendTopics(added);
                     } else if (other == Editing && p == 1) {
                         // The editor opens, the user adds a word and renames
                         // a topic, and OK applies it.
@@ -550,13 +550,13 @@ private slots:
                             continue;
                         }
                         TopicEdits edits(opened);
-                        const int a = edits.Find("A");
-                        std::vector<std::string> words = edits.Words(a);
+                        const int a = edits.find("A");
+                        std::vector<std::string> words = edits.words(a);
                         words.push_back(word);
-                        edits.SetWords(a, std::move(words));
-                        const bool plain = edits.Find("B") < edits.GetCount();
-                        edits.SetName(edits.Find(plain ? "B" : "B2"), plain ? "B2" : "B");
-                        const ApplyResult applied = ApplyTopicEdits(edits);
+                        edits.setWords(a, std::move(words));
+                        const bool plain = edits.find("B") < edits.GetCount();
+                        edits.setName(edits.find(plain ? "B" : "B2"), plain ? "B2" : "B");
+                        const ApplyResult applied = applyTopicEdits(edits);
                         failed += !applied.ok || !applied.written || !applied.conflicts.empty();
                     } else {
                         failed += !AddWordToTopic("A", word);

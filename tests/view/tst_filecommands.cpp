@@ -37,7 +37,7 @@ class TestFileCommands : public QObject
             writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ovoce.dct\r\n");
         m_view = std::make_unique<CDictView>();
         m_view->resize(550, 300);
-        startWith([&](StartLoad &load) { m_view->OnCreate(load); });
+        startWith([&](StartLoad &load) { m_view->onCreate(load); });
         return *m_view;
     }
 
@@ -46,7 +46,7 @@ class TestFileCommands : public QObject
     {
         Script::queueDialog(fillWordDialog("nove", "new"));
         v.OnNewWord();
-        QVERIFY(v.document().IsModified());
+        QVERIFY(v.document().isModified());
     }
 
     int lines() const { return m_view->wordList()->GetCount(); }
@@ -92,7 +92,7 @@ private slots:
             QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNoCancel);
         }
         QCOMPARE(lines() == 0, emptied);
-        QCOMPARE(v.pane()->IsPaneEmpty(), emptied);
+        QCOMPARE(v.pane()->isPaneEmpty(), emptied);
         QCOMPARE(v.windowTitle(),
                  emptied ? QStringLiteral("Vokarel - Bezjmena") : QStringLiteral("Vokarel - ovoce.dct*"));
         QCOMPARE(readFile("ovoce.dct") != before, saved);
@@ -165,7 +165,7 @@ private slots:
         v.OnOpenDictionary();
         QCOMPARE(v.wordList()->displayTexts(), (QStringList{"hruška", "třešeň"}));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
-        QVERIFY(v.pane()->IsPaneEmpty());
+        QVERIFY(v.pane()->isPaneEmpty());
         QVERIFY(Script::messages().isEmpty());
     }
 
@@ -267,7 +267,7 @@ private slots:
             Script::queueAnswer(answer);
         if (answer != platform::IDCANCEL)
             Script::queueFileName(m_session.file("slova.csv"));
-        v.OnImportDictionary();
+        v.onImportDictionary();
         if (answer != platform::IDCANCEL)
             QCOMPARE(Script::fileDialogKinds(), QList<platform::FileDialogKind>{platform::FileDialogKind::Import});
         if (message.isEmpty())
@@ -281,7 +281,7 @@ private slots:
         }
         QCOMPARE(v.wordList()->displayTexts(), lines);
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - Bezjmena*"));
-        QCOMPARE(meaningsOf(v.document().Words(), "kočka"), QStringList{"cat, pussy"});
+        QCOMPARE(meaningsOf(v.document().words(), "kočka"), QStringList{"cat, pussy"});
         // Saving asks for a name: the imported file is never overwritten.
         Script::queueFileName(std::nullopt);
         QVERIFY(!v.OnSaveDictionary());
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct"));
         WordMap back;
         QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
-        QVERIFY(back.Find("nove"));
+        QVERIFY(back.find("nove"));
     }
 
     // Two copies on one dictionary: the later save asks before it replaces

@@ -68,7 +68,7 @@ class TestTopicsDlg : public QObject
     {
         QStringList out;
         for (int t = 0; t < m_dlg->m_topics.GetCount(); ++t)
-            out << codepage::toUnicode(m_dlg->m_topics.Name(t));
+            out << codepage::toUnicode(m_dlg->m_topics.name(t));
         return out;
     }
     void click(const char *button) { QTest::mouseClick(m_dlg->findChild<QPushButton *>(button), Qt::LeftButton); }
@@ -488,8 +488,8 @@ private slots:
             QVERIFY(topics::AddWordToTopic("A", "x"));
         } else if (meanwhile == 2) {
             topics::TopicList lessons;
-            lessons.SetWords(lessons.AddTopic("Lekce 1"), {"l"});
-            QVERIFY(topics::AppendTopics(lessons));
+            lessons.setWords(lessons.addTopic("Lekce 1"), {"l"});
+            QVERIFY(topics::appendTopics(lessons));
         }
         const QByteArray before = readFile("temata.txt");
         const ino_t id = inode("temata.txt");
@@ -512,8 +512,8 @@ private slots:
         QVERIFY(topics::AddWordToTopic("A", "x"));
         QVERIFY(topics::AddWordToTopic("B", "y"));
         topics::TopicList lessons;
-        lessons.SetWords(lessons.AddTopic("Lekce 1"), {"l"});
-        QVERIFY(topics::AppendTopics(lessons));
+        lessons.setWords(lessons.addTopic("Lekce 1"), {"l"});
+        QVERIFY(topics::appendTopics(lessons));
         click("okButton");
         QVERIFY(!d.isVisible());
         QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\na\r\nmoje\r\n[C]\r\ny\r\nb\r\n[Lekce 1]\r\nl\r\n"));
@@ -639,11 +639,11 @@ private slots:
         writeDictionary("barvy.dct", {{"modrá", "blue"}, {"pes", "dog"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=barvy.dct\r\n");
         CDictView view;
-        startWith([&](StartLoad &load) { view.OnCreate(load); });
+        startWith([&](StartLoad &load) { view.onCreate(load); });
         view.OnAssignTopic();  // no headword selected: nothing opens
         QCOMPARE(Script::dialogsRun(), 0);
 
-        view.wordList()->SetCurSel(0);
+        view.wordList()->setCurSel(0);
         QString caption;
         QStringList offered;
         int initial = 0;
@@ -688,8 +688,8 @@ private slots:
         writeDictionary("d.dct", {{headword, "meaning"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=d.dct\r\n");
         CDictView view;
-        startWith([&](StartLoad &load) { view.OnCreate(load); });
-        view.wordList()->SetCurSel(0);
+        startWith([&](StartLoad &load) { view.onCreate(load); });
+        view.wordList()->setCurSel(0);
         Script::queueDialog([&](QDialog &d) {
             d.findChild<QComboBox *>("topicCombo")->setCurrentIndex(0);
             if (removeFile)

@@ -58,10 +58,10 @@ struct Entries
 {
     explicit Entries(const std::vector<std::string> &texts)
     {
-        map.InitHashTable(WordMap::BucketCountFor(int(texts.size())));
+        map.InitHashTable(WordMap::bucketCountFor(int(texts.size())));
         for (const std::string &t : texts) {
             const std::string_view meaning = "m";
-            const CWordData &stored = map.SetAt(t, map.MakeEntry(t, {&meaning, 1}));
+            const CWordData &stored = map.SetAt(t, map.makeEntry(t, {&meaning, 1}));
             if (std::find(order.begin(), order.end(), &stored) == order.end())
                 order.push_back(&stored);
         }
@@ -159,11 +159,11 @@ private slots:
 
         // Sorted by two threads at once, as a start sorts them.
         lineorder::LineSort shared(entries.order);
-        std::thread helper([&shared] { shared.Work(); });
-        shared.Work();
+        std::thread helper([&shared] { shared.work(); });
+        shared.work();
         helper.join();
         WordListModel presorted;
-        presorted.setSortedEntries(shared.Take(), shared.Unkeyed());
+        presorted.setSortedEntries(shared.take(), shared.unkeyed());
         QCOMPARE(lines(presorted), expected);
     }
 
@@ -244,13 +244,13 @@ private slots:
                                  "b"),
                  -1);
 
-        model.removeEntry(*entries.map.Find("a\x01"
+        model.removeEntry(*entries.map.find("a\x01"
                                             "b"));
         QCOMPARE(lines(model), collatorOrder({"ab",
                                               "a\x02"
                                               "b",
                                               "aa", "ac"}));
-        model.removeEntry(*entries.map.Find("ab"));
+        model.removeEntry(*entries.map.find("ab"));
         QCOMPARE(lines(model), collatorOrder({"a\x02"
                                               "b",
                                               "aa", "ac"}));
@@ -263,10 +263,10 @@ private slots:
         WordListModel model;
         model.addString("pes");
         model.addString("ghost");
-        QCOMPARE(model.addEntry(*entries.map.Find("pes")), 1);
+        QCOMPARE(model.addEntry(*entries.map.find("pes")), 1);
         QCOMPARE(model.count(), 2);
         // The line refers to the entry now: it goes with it.
-        model.removeEntry(*entries.map.Find("pes"));
+        model.removeEntry(*entries.map.find("pes"));
         QCOMPARE(lines(model), std::vector<std::string>{"ghost"});
         model.deleteString(0);
         QCOMPARE(model.count(), 0);
@@ -298,33 +298,33 @@ private slots:
             view.resize(550, 300);
             view.show();
             DictDocument &doc = view.document();
-            QVERIFY(doc.Open("zvirata.dct").ok());
+            QVERIFY(doc.open("zvirata.dct").ok());
             SortedListBox *list = view.wordList();
-            list->SetCurSel(list->FindStringExact("pes"));
+            list->setCurSel(list->findStringExact("pes"));
             list->viewport()->repaint();
 
             if (step == "remove")
-                QVERIFY(doc.RemoveWord("pes"));
+                QVERIFY(doc.removeWord("pes"));
             else if (step == "rename")
-                doc.ReplaceWord("pes", entry("psisko", "doggy"));
+                doc.replaceWord("pes", entry("psisko", "doggy"));
             else if (step == "rename onto another")
-                doc.ReplaceWord("pes", entry("hroch", "big"));
+                doc.replaceWord("pes", entry("hroch", "big"));
             else if (step == "new meanings")
-                doc.SetWord(entry("pes", "cur"));
+                doc.setWord(entry("pes", "cur"));
             else if (step == "new")
-                doc.New();
+                doc.newDictionary();
             else if (step == "open another")
-                QVERIFY(doc.Open("dalsi.dct").ok());
+                QVERIFY(doc.open("dalsi.dct").ok());
             else if (step == "open a missing file")
-                QVERIFY(!doc.Open("chybi.dct").ok());
+                QVERIFY(!doc.open("chybi.dct").ok());
             else if (step == "merge")
-                QVERIFY(doc.Merge("dalsi.dct").ok());
+                QVERIFY(doc.merge("dalsi.dct").ok());
             else if (step == "leave")
-                doc.SetListener(nullptr);
+                doc.setListener(nullptr);
 
             list->viewport()->repaint();
             QStringList headwords;
-            doc.Words().ForEach(
+            doc.words().forEach(
                 [&headwords](const CWordData &e) { headwords << codepage::toUnicode(e.GetHeadword()); });
             collation::sort(headwords);
             QCOMPARE(list->displayTexts(), step == "leave" ? QStringList() : headwords);
@@ -368,7 +368,7 @@ private slots:
             view.resize(550, 300);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
-            QVERIFY(view.document().Open("slova.dct").ok());
+            QVERIFY(view.document().open("slova.dct").ok());
             SortedListBox *list = view.wordList();
             QCOMPARE(list->GetCount(), 200);
             view.activateWindow();
@@ -408,7 +408,7 @@ private slots:
                                  : selected == QLatin1String("199-page") ? 199 - page
                                  : selected == QLatin1String("top")      ? top
                                                                          : selected.toInt();
-            QCOMPARE(list->GetCurSel(), expected);
+            QCOMPARE(list->getCurSel(), expected);
             const QRect line = list->visualRect(list->model()->index(expected, 0));
             QVERIFY2(list->viewport()->rect().contains(line), qPrintable(moves));
             QCOMPARE(list->indexAt(line.center()).row(), expected);
@@ -429,7 +429,7 @@ private slots:
             CDictView view;
             view.resize(550, 300);
             view.show();
-            QVERIFY(view.document().Open("zvirata.dct").ok());
+            QVERIFY(view.document().open("zvirata.dct").ok());
             SortedListBox *list = view.wordList();
             const int before = list->visualRect(list->model()->index(1, 0)).top();
             QFont larger = list->font();

@@ -39,5 +39,5 @@ private:
     QRadioButton *m_btnInOrder;
     QRadioButton *m_btnRandom;
     QSlider *m_wndSpeed;
-    bool m_bInitialised = false;
+    bool m_initialised = false;
 };

@@ -10,8 +10,8 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Otázka"));
-    setFixedSize(platform::DialogRect(this, 0, 0, 245, 38).size());
-    m_wndText = platform::AddLabel(this, QString(), 13, 6, 204, 8);
+    setFixedSize(platform::dialogRect(this, 0, 0, 245, 38).size());
+    m_wndText = platform::addLabel(this, QString(), 13, 6, 204, 8);
     m_wndText->setObjectName(QStringLiteral("questionText"));
     // A word from the topic file is text, never markup.
     m_wndText->setTextFormat(Qt::PlainText);
@@ -29,14 +29,14 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
                               {"Ne všem", "noToAllButton", 177, IDNOTOALL}};
     for (const Choice &c : choices) {
         QPushButton *b =
-            platform::AddButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
+            platform::addButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
         connect(b, &QPushButton::clicked, this, [this, result = c.result] { done(result); });
     }
 }
 
 void CQuestionDlg::showEvent(QShowEvent *event)
 {
-    m_wndText->setText(drill::QuestionText(m_strWord));
+    m_wndText->setText(drill::questionText(m_strWord));
     // The text is read whole, however long the word.
     m_wndText->adjustSize();
     if (m_wndText->geometry().right() >= width())
