@@ -79,7 +79,7 @@ public:
         m_limited = false;
     }
 
-    // The cause a save is expected to report, in the words of fileerror.
+    // The cause a save is expected to report, in the words of FileError.
     QString expectedCause() const
     {
         return m_kind == Tmpfs ? QStringLiteral("nedostatek místa na disku") : QStringLiteral("soubor je příliš velký");

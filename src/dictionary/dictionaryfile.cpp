@@ -125,7 +125,7 @@ QString damagedText(const QString &name, int record, const QString &detail = QSt
     const QString where =
         record < 0 ? QStringLiteral("v záhlaví") : QStringLiteral("v záznamu č. ") + QString::number(record + 1);
     const QString what = detail.isEmpty() ? QStringLiteral("nečekaně končí") : detail;
-    return QStringLiteral("Soubor ") + fileerror::quoted(name) + QStringLiteral(" je poškozený: ") + what
+    return QStringLiteral("Soubor ") + FileError::quoted(name) + QStringLiteral(" je poškozený: ") + what
            + QLatin1Char(' ') + where + QLatin1Char('.');
 }
 
@@ -140,7 +140,7 @@ namespace {
 
 QString shrankText(const QString &name)
 {
-    return QStringLiteral("Soubor ") + fileerror::quoted(name)
+    return QStringLiteral("Soubor ") + FileError::quoted(name)
            + QStringLiteral(" nelze celý přečíst: během čtení se zkrátil.");
 }
 
@@ -203,7 +203,7 @@ std::optional<Result> readHeader(Reader &reader, const QString &name, WordMap &w
     if (!reader.readInt(count))
         return failure(Result::Failed, damagedText(name, -1));
     if (count < 0) {
-        return failure(Result::Failed, QStringLiteral("Soubor ") + fileerror::quoted(name)
+        return failure(Result::Failed, QStringLiteral("Soubor ") + FileError::quoted(name)
                                            + QStringLiteral(" je poškozený: záporný počet hesel (")
                                            + QString::number(count) + QStringLiteral(")."));
     }
@@ -221,7 +221,7 @@ std::optional<Result> readHeader(Reader &reader, const QString &name, WordMap &w
 // The records, each stored as it comes: where a load spends its time.
 // `mapped`, when given, is the file the bytes lie in.
 Result readRecords(Reader &reader, int32_t count, const char *data, const QString &name, WordMap &words,
-                   const EntrySink &sink, safefile::MappedFile *mapped)
+                   const EntrySink &sink, SafeFile::MappedFile *mapped)
 {
     std::string scratch;
     Pending pending;
@@ -302,7 +302,7 @@ Result readRecords(Reader &reader, int32_t count, const char *data, const QStrin
 
 // Parses the bytes of a file; `mapped`, when given, is the file they lie in.
 Result parse(const char *data, size_t size, const QString &name, WordMap &words, const EntrySink &sink,
-             safefile::MappedFile *mapped = nullptr)
+             SafeFile::MappedFile *mapped = nullptr)
 {
     Reader reader(data, size);
     int32_t count = 0;
@@ -338,9 +338,9 @@ Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, co
 Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink)
 {
     try {
-        safefile::MappedFile file;
+        SafeFile::MappedFile file;
         if (const int error = file.open(path))
-            return failure(Result::Failed, fileerror::readFailed(path, error));
+            return failure(Result::Failed, FileError::readFailed(path, error));
         const Result r = parse(file.data(), file.size(), path, words, sink, &file);
         // A file cut short while it was read may even look like no dictionary.
         return file.shrank() ? failure(Result::Failed, shrankText(path)) : r;
@@ -416,7 +416,7 @@ bool writeDictionary(QIODevice &device, const WordMap &words)
 
 Result SaveDictionary(const QString &path, const WordMap &words)
 {
-    safefile::Writer file(path);
+    SafeFile::Writer file(path);
     try {
         if (file.open() && writeDictionary([&file](std::string_view bytes) { return file.write(bytes); }, words)
             && file.commit())
@@ -424,7 +424,7 @@ Result SaveDictionary(const QString &path, const WordMap &words)
     } catch (const std::bad_alloc &) {
         return failure(Result::OutOfMemory, outOfMemoryText());
     }
-    QString text = fileerror::writeFailed(path, file.error());
+    QString text = FileError::writeFailed(path, file.error());
     if (QFileInfo(path).isFile())
         text += QStringLiteral(" Původní soubor zůstal beze změny.");
     return failure(Result::Failed, text);

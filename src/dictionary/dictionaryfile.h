@@ -33,7 +33,7 @@ struct Result
 using HeadwordSink = std::function<void(const std::string &)>;
 using EntrySink = std::function<void(const CWordData &)>;
 
-// Reads into `words`. The file must be a regular file (see safefile); it is
+// Reads into `words`. The file must be a regular file (see SafeFile); it is
 // mapped, not copied. An empty map is re-sized for the file; a map that holds
 // entries keeps its buckets and takes the file's entries on top (a merge).
 // Records read before an error stay in the map and have reached the sink.

@@ -414,7 +414,7 @@ QString ImportError::message() const
 {
     if (line == 0)
         return what;
-    return fileerror::quoted(file) + QStringLiteral(", řádek ") + QString::number(line) + QStringLiteral(": ") + what
+    return FileError::quoted(file) + QStringLiteral(", řádek ") + QString::number(line) + QStringLiteral(": ") + what
            + QLatin1Char('.');
 }
 
@@ -422,11 +422,11 @@ std::optional<ImportError> importFile(const QString &path, WordMap &words, topic
                                       const ImportOptions &options)
 {
     QByteArray data;
-    if (const int cause = safefile::readWhole(path, data)) {
+    if (const int cause = SafeFile::readWhole(path, data)) {
         words.RemoveAll();
         if (lessons)
             lessons->clear();
-        return ImportError{path, 0, fileerror::readFailed(path, cause)};
+        return ImportError{path, 0, FileError::readFailed(path, cause)};
     }
     return importText(data, path, words, lessons, options);
 }

@@ -39,7 +39,7 @@ struct ImportError
     QString message() const;
 };
 
-// Reads the file (a regular file, see safefile) into `words`, emptied first.
+// Reads the file (a regular file, see SafeFile) into `words`, emptied first.
 // A row or entry gives a headword and its meanings; a later headword replaces
 // an earlier one. Blanks at either end of a text go, and so do empty
 // meanings; a line break inside a quoted cell or an XML text separates

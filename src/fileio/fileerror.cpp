@@ -3,9 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace fileerror {
-
-QString cause(int code)
+QString FileError::cause(int code)
 {
     switch (code) {
     case kNotRegularFile:
@@ -37,21 +35,19 @@ QString cause(int code)
            + QString::fromLocal8Bit(std::strerror(code)) + QLatin1Char(')');
 }
 
-QString quoted(const QString &name)
+QString FileError::quoted(const QString &name)
 {
     return QStringLiteral("„") + name + QStringLiteral("“");
 }
 
-QString readFailed(const QString &name, int code)
+QString FileError::readFailed(const QString &name, int code)
 {
     return QStringLiteral("Soubor ") + quoted(name) + QStringLiteral(" nelze otevřít: ") + cause(code)
            + QLatin1Char('.');
 }
 
-QString writeFailed(const QString &name, int code)
+QString FileError::writeFailed(const QString &name, int code)
 {
     return QStringLiteral("Soubor ") + quoted(name) + QStringLiteral(" nelze uložit: ") + cause(code)
            + QLatin1Char('.');
 }
-
-}  // namespace fileerror

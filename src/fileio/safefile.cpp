@@ -24,7 +24,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace safefile {
 namespace {
 
 QByteArray folderOf(const QByteArray &path)
@@ -42,7 +41,7 @@ int missingCause(const QByteArray &path, int error)
         return error;
     struct stat st;
     if (::stat(folderOf(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fileerror::kNoFolder;
+        return FileError::kNoFolder;
     return ENOENT;
 }
 
@@ -60,7 +59,7 @@ int regularFile(int fd, struct stat &st)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    return S_ISREG(st.st_mode) ? 0 : fileerror::kNotRegularFile;
+    return S_ISREG(st.st_mode) ? 0 : FileError::kNotRegularFile;
 }
 
 // The size of a regular file at `fd`, up to what one piece of memory can hold.
@@ -131,7 +130,11 @@ struct ListedTemporary
     std::atomic<int> state{0};
     char path[PATH_MAX];
 };
-enum : int { kFree, kFilling, kListed, kRemoving };
+// A slot's states.
+constexpr int kFree = 0;
+constexpr int kFilling = 1;
+constexpr int kListed = 2;
+constexpr int kRemoving = 3;
 ListedTemporary g_temporaries[16];
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -246,7 +249,7 @@ void syncFolder(const QByteArray &folder)
 
 }  // namespace
 
-int readWhole(const QString &path, QByteArray &out)
+int SafeFile::readWhole(const QString &path, QByteArray &out)
 {
     out.clear();
     int fd = -1;
@@ -267,7 +270,7 @@ int readWhole(const QString &path, QByteArray &out)
 // under it) puts a page of zeros there; any other SIGBUS goes on to the
 // handler that was there before. The mappings of a thread are its own list,
 // since the signal comes to the thread that touched the page.
-struct MappedFileGuard
+struct SafeFile::MappedFileGuard
 {
     static inline thread_local MappedFile *mapped = nullptr;
     static inline std::mutex mutex;
@@ -328,7 +331,7 @@ struct MappedFileGuard
     }
 };
 
-int MappedFile::open(const QString &path)
+int SafeFile::MappedFile::open(const QString &path)
 {
     if (const int error = openForReading(QFile::encodeName(path), m_fd))
         return error;
@@ -348,7 +351,7 @@ int MappedFile::open(const QString &path)
     return error;
 }
 
-MappedFile::~MappedFile()
+SafeFile::MappedFile::~MappedFile()
 {
     if (m_data) {
         MappedFileGuard::leave(this);
@@ -357,13 +360,13 @@ MappedFile::~MappedFile()
     closeFile(m_fd);
 }
 
-size_t MappedFile::pageSize()
+size_t SafeFile::MappedFile::pageSize()
 {
     static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
     return size;
 }
 
-bool MappedFile::shrank() const
+bool SafeFile::MappedFile::shrank() const
 {
     if (m_faulted)
         return true;
@@ -372,7 +375,7 @@ bool MappedFile::shrank() const
     return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && uint64_t(st.st_size) < m_size;
 }
 
-void MappedFile::release(const char *upTo)
+void SafeFile::MappedFile::release(const char *upTo)
 {
     if (!m_data || upTo <= m_data)
         return;
@@ -384,16 +387,16 @@ void MappedFile::release(const char *upTo)
     }
 }
 
-Writer::Writer(const QString &path)
+SafeFile::Writer::Writer(const QString &path)
     : m_path(path)
 {}
 
-Writer::~Writer()
+SafeFile::Writer::~Writer()
 {
     discard();
 }
 
-bool Writer::fail(int error)
+bool SafeFile::Writer::fail(int error)
 {
     if (m_error == 0)
         m_error = error;
@@ -401,7 +404,7 @@ bool Writer::fail(int error)
     return false;
 }
 
-void Writer::discard()
+void SafeFile::Writer::discard()
 {
     closeFile(m_fd);
     m_fd = -1;
@@ -414,7 +417,7 @@ void Writer::discard()
     m_listed = -1;
 }
 
-bool Writer::open()
+bool SafeFile::Writer::open()
 {
     m_target = finalTarget(QFile::encodeName(m_path));
     struct stat old;
@@ -424,7 +427,7 @@ bool Writer::open()
     if (exists && S_ISDIR(old.st_mode))
         return fail(EISDIR);
     if (exists && !S_ISREG(old.st_mode))
-        return fail(fileerror::kNotRegularFile);
+        return fail(FileError::kNotRegularFile);
 
     const QByteArray folder = folderOf(m_target);
     const QByteArray base = temporaryBase(m_target);
@@ -438,7 +441,7 @@ bool Writer::open()
             const int error = errno;
             unlistTemporary(listed);
             if (error != EEXIST && error != EINTR)
-                return fail(error == ENOENT ? fileerror::kNoFolder : error);
+                return fail(error == ENOENT ? FileError::kNoFolder : error);
             continue;
         }
         // The lock tells a save that tidies the folder that this file is
@@ -475,7 +478,7 @@ bool Writer::open()
     return true;
 }
 
-bool Writer::write(std::string_view bytes)
+bool SafeFile::Writer::write(std::string_view bytes)
 {
     if (m_fd < 0)
         return fail(m_error ? m_error : EBADF);
@@ -493,7 +496,7 @@ bool Writer::write(std::string_view bytes)
     return true;
 }
 
-bool Writer::commit()
+bool SafeFile::Writer::commit()
 {
     if (m_fd < 0)
         return fail(m_error ? m_error : EBADF);
@@ -517,7 +520,7 @@ bool Writer::commit()
     return true;
 }
 
-void removeTemporaries()
+void SafeFile::removeTemporaries()
 {
     for (ListedTemporary &t : g_temporaries) {
         int expected = kListed;
@@ -526,7 +529,7 @@ void removeTemporaries()
     }
 }
 
-void endBySignal(int sig)
+void SafeFile::endBySignal(int sig)
 {
     removeTemporaries();
     struct sigaction action = {};
@@ -541,7 +544,7 @@ void endBySignal(int sig)
     ::_exit(128 + sig);  // not reached: the default action ends the program
 }
 
-void removeTemporariesOnSignals()
+void SafeFile::removeTemporariesOnSignals()
 {
     const int ending[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction action = {};
@@ -557,7 +560,7 @@ void removeTemporariesOnSignals()
     }
 }
 
-int writeWhole(const QString &path, std::string_view bytes)
+int SafeFile::writeWhole(const QString &path, std::string_view bytes)
 {
     Writer writer(path);
     if (writer.open() && writer.write(bytes) && writer.commit())
@@ -565,7 +568,7 @@ int writeWhole(const QString &path, std::string_view bytes)
     return writer.error();
 }
 
-Lock::Lock(const QString &path)
+SafeFile::Lock::Lock(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     // Each round sees a file that a save has just replaced; finite in practice.
@@ -600,15 +603,13 @@ Lock::Lock(const QString &path)
     m_error = EBUSY;
 }
 
-Lock::~Lock()
+SafeFile::Lock::~Lock()
 {
     closeFile(m_fd);  // releases the lock
 }
 
-int Lock::read(QByteArray &out) const
+int SafeFile::Lock::read(QByteArray &out) const
 {
     out.clear();
     return m_fd < 0 ? m_error : readOpenFile(m_fd, out);
 }
-
-}  // namespace safefile

@@ -25,7 +25,7 @@ void onSignal(int sig)
     // leaves nobody to close the window, so the signal ends the program, as
     // it would by default, without leaving a save's temporary file behind.
     if (::write(g_pipe[0], &byte, 1) < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-        safefile::endBySignal(sig);
+        SafeFile::endBySignal(sig);
     errno = savedErrno;
 }
 
@@ -38,7 +38,7 @@ void installTerminationHandlers()
     // Non-blocking: a handler must never wait for the loop it interrupted.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_pipe) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
-        safefile::removeTemporariesOnSignals();
+        SafeFile::removeTemporariesOnSignals();
         return;
     }
     struct sigaction action = {};

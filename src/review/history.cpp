@@ -100,7 +100,7 @@ int fileErrno(sqlite3 *db)
     return error;
 }
 
-// The cause of a failed SQLite call in fileerror's terms.
+// The cause of a failed SQLite call in FileError's terms.
 int causeOf(sqlite3 *db, int rc)
 {
     int system = db ? sqlite3_system_errno(db) : 0;
@@ -354,7 +354,7 @@ bool History::failWith(int rc, Doing action, int error)
 {
     if (isDamage(rc))
         return fail(Status::Damaged, historytext::cannotRead(displayName(m_path), historytext::damaged()));
-    const QString cause = fileerror::cause(error ? error : causeOf(m_db, rc));
+    const QString cause = FileError::cause(error ? error : causeOf(m_db, rc));
     if (action == Doing::Reading)
         return fail(Status::Unreadable, historytext::cannotRead(displayName(m_path), cause));
     if (action == Doing::Creating)
@@ -450,7 +450,7 @@ bool History::openReadOnly(int cause)
         return false;
     }
     m_fileExists = version == kSchemaVersion;
-    return fail(Status::ReadOnly, historytext::cannotWrite(m_path, fileerror::cause(cause)));
+    return fail(Status::ReadOnly, historytext::cannotWrite(m_path, FileError::cause(cause)));
 }
 
 // Opens the file at m_path, which must be a history of ours or nothing at
@@ -470,7 +470,7 @@ bool History::openFile(bool create)
         return fail(Status::Damaged, historytext::cannotRead(m_path, historytext::damaged()));
     case HistoryFileCheck::Newer: return fail(Status::Newer, historytext::cannotRead(m_path, historytext::newer()));
     case HistoryFileCheck::Unreadable:
-        return fail(Status::Unreadable, historytext::cannotRead(m_path, fileerror::cause(check.error)));
+        return fail(Status::Unreadable, historytext::cannotRead(m_path, FileError::cause(check.error)));
     }
 
     const Doing action = create ? Doing::Creating : Doing::Reading;
@@ -500,7 +500,7 @@ bool History::openFile(bool create)
         // why that failed ("no such file"), not why it could not create it.
         const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
         if (::access(folder.constData(), W_OK) != 0)
-            return failWith(rc, action, errno == ENOENT ? int(fileerror::kNoFolder) : errno);
+            return failWith(rc, action, errno == ENOENT ? int(FileError::kNoFolder) : errno);
     }
     if (rc != SQLITE_OK)
         return failWith(rc, action);
@@ -508,7 +508,7 @@ bool History::openFile(bool create)
         return false;
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         m_fileExists = version == kSchemaVersion;
-        return fail(Status::ReadOnly, historytext::cannotWrite(m_path, fileerror::cause(EACCES)));
+        return fail(Status::ReadOnly, historytext::cannotWrite(m_path, FileError::cause(EACCES)));
     }
     if (version == 0 && !create) {
         // An empty database: as good as no file. It becomes a history at
@@ -976,7 +976,7 @@ bool History::copyTo(const QString &historyPath)
     case HistoryFileCheck::Database: break;
     case HistoryFileCheck::Damaged: return refuse(historytext::damaged());
     case HistoryFileCheck::Newer: return refuse(historytext::newer());
-    case HistoryFileCheck::Unreadable: return refuse(fileerror::cause(check.error));
+    case HistoryFileCheck::Unreadable: return refuse(FileError::cause(check.error));
     }
 
     sqlite3 *target = nullptr;
@@ -1018,7 +1018,7 @@ bool History::copyTo(const QString &historyPath)
         }
     }
     if (rc != SQLITE_OK && cause.isEmpty())
-        cause = isDamage(rc) ? historytext::damaged() : fileerror::cause(causeOf(target, rc));
+        cause = isDamage(rc) ? historytext::damaged() : FileError::cause(causeOf(target, rc));
     if (cause.isEmpty())
         sqlite3_db_config(target, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_close_v2(target);

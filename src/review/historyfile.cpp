@@ -49,7 +49,7 @@ HistoryFileCheck inspectHistoryFile(const QString &path, int knownVersion)
     }
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
         check.kind = HistoryFileCheck::Unreadable;
-        check.error = S_ISDIR(st.st_mode) ? EISDIR : fileerror::kNotRegularFile;
+        check.error = S_ISDIR(st.st_mode) ? EISDIR : FileError::kNotRegularFile;
         return check;
     }
     if (st.st_size == 0) {
@@ -121,25 +121,25 @@ QString newer()
 
 QString cannotRead(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí ") + fileerror::quoted(path) + QStringLiteral(" nelze číst"),
+    return sentence(QStringLiteral("Historii odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze číst"),
                     cause);
 }
 
 QString cannotWrite(const QString &path, const QString &cause)
 {
     return sentence(
-        QStringLiteral("Do historie odpovědí ") + fileerror::quoted(path) + QStringLiteral(" nelze zapisovat"), cause);
+        QStringLiteral("Do historie odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze zapisovat"), cause);
 }
 
 QString cannotCreate(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí ") + fileerror::quoted(path) + QStringLiteral(" nelze vytvořit"),
+    return sentence(QStringLiteral("Historii odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze vytvořit"),
                     cause);
 }
 
 QString cannotCopy(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí nelze uložit do ") + fileerror::quoted(path), cause);
+    return sentence(QStringLiteral("Historii odpovědí nelze uložit do ") + FileError::quoted(path), cause);
 }
 
 }  // namespace historytext

@@ -24,7 +24,7 @@ struct HistoryFileCheck
         Unreadable,  // see error
     };
     Kind kind = Missing;
-    int error = 0;        // the cause for Unreadable, in fileerror's terms
+    int error = 0;        // the cause for Unreadable, in FileError's terms
     int userVersion = 0;  // the schema version in the header
 };
 HistoryFileCheck inspectHistoryFile(const QString &path, int knownVersion);

@@ -120,8 +120,8 @@ std::string storedForm(std::string_view value)
 std::optional<QByteArray> readAll(const QString &path)
 {
     QByteArray data;
-    const int error = safefile::readWhole(path, data);
-    if (error == ENOENT || error == fileerror::kNoFolder)
+    const int error = SafeFile::readWhole(path, data);
+    if (error == ENOENT || error == FileError::kNoFolder)
         return QByteArray();
     if (error)
         return std::nullopt;
@@ -235,7 +235,7 @@ bool writeString(const QString &file, std::string_view section, std::string_view
         if (!data)
             return false;
         const std::optional<std::string> text = withValue(view(*data), section, key, value);
-        return text && safefile::writeWhole(file, *text) == 0;
+        return text && SafeFile::writeWhole(file, *text) == 0;
     } catch (const std::bad_alloc &) {
         return false;
     }

@@ -17,7 +17,7 @@ std::string readString(const QString &file, std::string_view section, std::strin
 // reads back exactly (it is quoted when blanks or quotes at its ends would be
 // lost). False when the file cannot be read or written, or when the value
 // holds a line end (CR or LF), which no line can keep; the old file then
-// stays untouched. The file is replaced in one step (see safefile).
+// stays untouched. The file is replaced in one step (see SafeFile).
 bool writeString(const QString &file, std::string_view section, std::string_view key, std::string_view value);
 
 // The same on the text of a file: the value, or nullopt when section or key

@@ -108,7 +108,7 @@ int usage(const QString &what)
 int finish(Output &out)
 {
     if (const int error = out.finish())
-        return fail(QStringLiteral("Výstup nelze zapsat: ") + fileerror::cause(error) + QLatin1Char('.'));
+        return fail(QStringLiteral("Výstup nelze zapsat: ") + FileError::cause(error) + QLatin1Char('.'));
     return 0;
 }
 
@@ -116,7 +116,7 @@ int finish(Output &out)
 int failLoad(const dictfile::Result &r, const QString &path, const QString &after = QString())
 {
     if (r.status == dictfile::Result::NotDictionary)
-        fail(QStringLiteral("Soubor ") + fileerror::quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
+        fail(QStringLiteral("Soubor ") + FileError::quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
     else
         fail(r.error + after);
     return r.status == dictfile::Result::OutOfMemory ? 3 : 1;
@@ -171,10 +171,10 @@ int refuseSameFile(const QString &output, const QStringList &inputs)
         if (!sameFile(output, in))
             continue;
         if (output == in)
-            return fail(QStringLiteral("Soubor ") + fileerror::quoted(output)
+            return fail(QStringLiteral("Soubor ") + FileError::quoted(output)
                         + QStringLiteral(" nemůže být vstupem i výstupem zároveň. Nic nebylo uloženo."));
-        return fail(QStringLiteral("Výstup ") + fileerror::quoted(output) + QStringLiteral(" je týž soubor jako vstup ")
-                    + fileerror::quoted(in) + QStringLiteral(". Nic nebylo uloženo."));
+        return fail(QStringLiteral("Výstup ") + FileError::quoted(output) + QStringLiteral(" je týž soubor jako vstup ")
+                    + FileError::quoted(in) + QStringLiteral(". Nic nebylo uloženo."));
     }
     return 0;
 }
@@ -184,7 +184,7 @@ bool isDictionaryFile(const QString &path)
 {
     static constexpr char kMagic[] = "\x0A"
                                      "Dictionary";
-    safefile::MappedFile file;
+    SafeFile::MappedFile file;
     if (file.open(path) != 0 || file.size() < sizeof kMagic - 1)
         return false;
     return std::memcmp(file.data(), kMagic, sizeof kMagic - 1) == 0;
@@ -195,7 +195,7 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
     if (const int code = refuseSameFile(outPath, {path}))
         return code;
     if (!outPath.isEmpty() && !isStandardStream(outPath) && isDictionaryFile(outPath)) {
-        return fail(QStringLiteral("Soubor ") + fileerror::quoted(outPath)
+        return fail(QStringLiteral("Soubor ") + FileError::quoted(outPath)
                     + QStringLiteral(" je slovník; export text do slovníku nezapisuje. Nic nebylo uloženo."));
     }
     WordMap words;
@@ -207,11 +207,11 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
         // A file gets all or nothing.
         if (!loaded.ok())
             return failLoad(loaded, path, QStringLiteral(" Nic nebylo uloženo."));
-        safefile::Writer writer(outPath);
+        SafeFile::Writer writer(outPath);
         if (!writer.open()
             || !exchange::exportWords(words, options, [&](std::string_view b) { return writer.write(b); })
             || !writer.commit())
-            return fail(fileerror::writeFailed(outPath, writer.error()));
+            return fail(FileError::writeFailed(outPath, writer.error()));
         return 0;
     }
     Output out;
@@ -249,8 +249,8 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         if (const int code = refuseSameFile(topicsPath, {in}))
             return code;
         if (sameFile(topicsPath, outPath))
-            return fail(QStringLiteral("Soubor témat ") + fileerror::quoted(topicsPath)
-                        + QStringLiteral(" je týž soubor jako výstupní slovník ") + fileerror::quoted(outPath)
+            return fail(QStringLiteral("Soubor témat ") + FileError::quoted(topicsPath)
+                        + QStringLiteral(" je týž soubor jako výstupní slovník ") + FileError::quoted(outPath)
                         + QStringLiteral(". Nic nebylo uloženo."));
     }
     WordMap words;
@@ -269,7 +269,7 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         return fail(error->message() + QStringLiteral(" Nic nebylo uloženo."));
     if (words.isEmpty()) {
         return fail((isStandardStream(in) ? QStringLiteral("Na standardním vstupu")
-                                          : QStringLiteral("V souboru ") + fileerror::quoted(in))
+                                          : QStringLiteral("V souboru ") + FileError::quoted(in))
                     + QStringLiteral(" nejsou žádná hesla. Nic nebylo uloženo."));
     }
     // An existing dictionary is added to, never replaced.
@@ -479,7 +479,7 @@ int run(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
-    safefile::removeTemporariesOnSignals();
+    SafeFile::removeTemporariesOnSignals();
     try {
         QCoreApplication app(argc, argv);
         return run(app.arguments());

@@ -19,7 +19,7 @@ std::optional<QString> readInput(QByteArray &out)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return QStringLiteral("Standardní vstup nelze přečíst: ") + fileerror::cause(errno) + QLatin1Char('.');
+            return QStringLiteral("Standardní vstup nelze přečíst: ") + FileError::cause(errno) + QLatin1Char('.');
         if (n == 0)
             return std::nullopt;
         if (out.size() + n > kInputLimit) {

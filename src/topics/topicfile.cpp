@@ -22,9 +22,9 @@ std::string_view view(const QByteArray &bytes)
 
 LoadOutcome readAll(const QString &path, QByteArray &data, QString *error = nullptr)
 {
-    if (const int cause = safefile::readWhole(path, data)) {
+    if (const int cause = SafeFile::readWhole(path, data)) {
         if (error)
-            *error = fileerror::readFailed(path, cause);
+            *error = FileError::readFailed(path, cause);
         return cause == ENOENT ? LoadOutcome::NoFile : LoadOutcome::Unreadable;
     }
     return LoadOutcome::Loaded;
@@ -42,14 +42,14 @@ std::optional<QByteArray> readAll(const QString &path)
 // same moment by another process is lost in between.
 bool writeLocked(const QString &path, std::string_view text, QString *error)
 {
-    const safefile::Lock lock(path);
+    const SafeFile::Lock lock(path);
     int cause = lock.error();
     if (cause == ENOENT)
         cause = 0;  // nothing to lock yet: the file is created
     if (!cause)
-        cause = safefile::writeWhole(path, text);
+        cause = SafeFile::writeWhole(path, text);
     if (cause && error)
-        *error = fileerror::writeFailed(path, cause);
+        *error = FileError::writeFailed(path, cause);
     return !cause;
 }
 
@@ -517,7 +517,7 @@ ApplyResult applyTopicEdits(const TopicEdits &edits, const QString &path)
     try {
         // Read, apply and write under one lock: a word filed meanwhile is
         // either in what is read here or filed after this is written.
-        const safefile::Lock lock(path);
+        const SafeFile::Lock lock(path);
         QByteArray text;
         int cause = lock.error();
         const bool exists = cause != ENOENT;
@@ -527,22 +527,22 @@ ApplyResult applyTopicEdits(const TopicEdits &edits, const QString &path)
             cause = lock.read(text);
         if (cause) {
             result.ok = false;
-            result.error = fileerror::readFailed(path, cause);
+            result.error = FileError::readFailed(path, cause);
             return result;
         }
         AppliedEdits applied = applyEditsTo(view(text), edits);
         result.conflicts = std::move(applied.conflicts);
         if (exists && applied.text == view(text))
             return result;
-        if ((cause = safefile::writeWhole(path, applied.text)) != 0) {
+        if ((cause = SafeFile::writeWhole(path, applied.text)) != 0) {
             result.ok = false;
-            result.error = fileerror::writeFailed(path, cause);
+            result.error = FileError::writeFailed(path, cause);
             result.conflicts.clear();
             return result;
         }
         result.written = true;
     } catch (const std::bad_alloc &) {
-        result = ApplyResult{false, false, fileerror::readFailed(path, ENOMEM), {}};
+        result = ApplyResult{false, false, FileError::readFailed(path, ENOMEM), {}};
     }
     return result;
 }
@@ -564,20 +564,20 @@ bool SaveTopicFile(const TopicList &list, const QString &path, QString *error)
 
 bool appendTopics(const TopicList &added, const QString &path, QString *error)
 {
-    const safefile::Lock lock(path);
+    const SafeFile::Lock lock(path);
     QByteArray text;
     int cause = lock.error();
     if (cause == ENOENT) {
         cause = 0;  // nothing to add to: the file is created
     } else if (!cause && (cause = lock.read(text)) != 0) {
         if (error)
-            *error = fileerror::readFailed(path, cause);
+            *error = FileError::readFailed(path, cause);
         return false;
     }
     if (!cause)
-        cause = safefile::writeWhole(path, appendTopicsTo(view(text), added));
+        cause = SafeFile::writeWhole(path, appendTopicsTo(view(text), added));
     if (cause && error)
-        *error = fileerror::writeFailed(path, cause);
+        *error = FileError::writeFailed(path, cause);
     return !cause;
 }
 
@@ -608,18 +608,18 @@ bool AddWordToTopic(std::string_view name, std::string_view word, const QString 
         return fail(QStringLiteral("Heslo nelze zařadit pod téma: ") + *why + QLatin1Char('.'));
     // Read, insert and write under one lock: two programs filing words at
     // once each see the other's word.
-    const safefile::Lock lock(path);
+    const SafeFile::Lock lock(path);
     QByteArray text;
     int cause = lock.error();
     if (cause || (cause = lock.read(text)) != 0)
-        return fail(fileerror::readFailed(path, cause));
+        return fail(FileError::readFailed(path, cause));
     int inserted = 0;
-    cause = safefile::writeWhole(path, insertWord(view(text), name, word, &inserted));
+    cause = SafeFile::writeWhole(path, insertWord(view(text), name, word, &inserted));
     if (cause)
-        return fail(fileerror::writeFailed(path, cause));
+        return fail(FileError::writeFailed(path, cause));
     if (inserted == 0) {
         return fail(QStringLiteral("Téma %1 v souboru %2 není, heslo nebylo zařazeno.")
-                        .arg(codepage::toUnicode(std::string(name)), fileerror::quoted(path)));
+                        .arg(codepage::toUnicode(std::string(name)), FileError::quoted(path)));
     }
     return true;
 }

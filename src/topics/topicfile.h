@@ -134,7 +134,7 @@ enum class LoadOutcome {
     Unreadable,    // the file is there but cannot be read
 };
 
-// Every reader takes only a regular file and never blocks (see safefile).
+// Every reader takes only a regular file and never blocks (see SafeFile).
 
 // The whole file into `list`, one topic per name; any outcome but Loaded
 // leaves it empty. For NoFile and Unreadable, `error` (when given) receives

@@ -597,14 +597,14 @@ private slots:
         const QString leftover = QStringLiteral(".a.dct.zzzzzzzzzzzzz");
         QVERIFY(writeFile(leftover, "half a dictionary"));
         QVERIFY(makeOld(leftover));
-        safefile::Writer first("a.dct");
+        SafeFile::Writer first("a.dct");
         QVERIFY(first.open());
         QVERIFY(first.write("first"));
         QStringList temporaries = temporariesOf("a.dct");
         temporaries.removeOne(leftover);
         QCOMPARE(temporaries.size(), 1);
         QVERIFY(makeOld(temporaries.constFirst()));
-        QCOMPARE(safefile::writeWhole("a.dct", "second"), 0);
+        QCOMPARE(SafeFile::writeWhole("a.dct", "second"), 0);
         QCOMPARE(temporariesOf("a.dct"), temporaries);
         QVERIFY(first.commit());
         QCOMPARE(readFile("a.dct"), QByteArray("first"));
