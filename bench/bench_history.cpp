@@ -41,7 +41,7 @@ Plan simulate(const WordMap &words, int firstDay)
     Plan plan;
     words.forEach([&plan](const CWordData &e) {
         if (plan.headwords.size() < kCards / 2)
-            plan.headwords.push_back(codepage::toUnicode(e.GetHeadword()));
+            plan.headwords.push_back(CodePage::toUnicode(e.GetHeadword()));
     });
     std::mt19937 rng(1701);
     std::bernoulli_distribution wrong(0.2);

@@ -44,7 +44,7 @@ auto startWith(Start start, const QString &file = QString())
 inline std::string cp(const QString &text)
 {
     std::string bytes;
-    codepage::fromUnicode(text, &bytes);
+    CodePage::fromUnicode(text, &bytes);
     return bytes;
 }
 
@@ -60,7 +60,7 @@ inline QStringList unicode(const std::vector<std::string> &texts)
 {
     QStringList out;
     for (const std::string &t : texts)
-        out << codepage::toUnicode(t);
+        out << CodePage::toUnicode(t);
     return out;
 }
 
@@ -96,7 +96,7 @@ inline QStringList meaningsOf(const WordMap &words, const QString &headword)
     QStringList out;
     if (const CWordData *e = words.find(cp(headword))) {
         e->forEachMeaning(
-            [&out](std::string_view m) { out.push_back(codepage::toUnicode(m.data(), qsizetype(m.size()))); });
+            [&out](std::string_view m) { out.push_back(CodePage::toUnicode(m.data(), qsizetype(m.size()))); });
     }
     return out;
 }
@@ -127,7 +127,7 @@ inline FreeDict readFreeDict(const QString &script, const QString &index, const 
     }
     for (const QByteArray &line : readFile(tsv).split('\n')) {
         std::string bytes;
-        if (!line.isEmpty() && codepage::fromUnicode(QString::fromUtf8(line.left(line.indexOf('\t'))), &bytes))
+        if (!line.isEmpty() && CodePage::fromUnicode(QString::fromUtf8(line.left(line.indexOf('\t'))), &bytes))
             dict.headwords.push_back(bytes);
     }
     return dict;

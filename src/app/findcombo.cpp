@@ -37,7 +37,7 @@ void CFindCombo::setHistoryLines(QStringList lines)
     const QString typed = currentText();
     m_refreshing = true;
     clear();
-    collation::sort(lines);
+    Collation::sort(lines);
     addItems(lines);
     setCurrentIndex(-1);
     setEditText(typed);

@@ -307,8 +307,8 @@ void CMainFrame::closeEvent(QCloseEvent *event)
 void CMainFrame::onFindHeadword(const QString &text)
 {
     std::string bytes;
-    if (!codepage::fromUnicode(text, &bytes)) {
-        platform::messageBox(codepage::unsupportedTextMessage(text));
+    if (!CodePage::fromUnicode(text, &bytes)) {
+        platform::messageBox(CodePage::unsupportedTextMessage(text));
         return;
     }
     m_wndView->FindHeadword(bytes);

@@ -67,7 +67,7 @@ public:
             const auto hi = static_cast<unsigned char>(text[2 * i + 1]);
             unicode[static_cast<qsizetype>(i)] = QChar(char16_t(lo | hi << 8));
         }
-        scratch = codepage::fromUnicodeLossy(unicode);
+        scratch = CodePage::fromUnicodeLossy(unicode);
         out = scratch;
         return true;
     }

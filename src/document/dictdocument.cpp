@@ -110,7 +110,7 @@ void DictDocument::readRecentFiles(const QString &iniFile)
     m_recentFiles.clear();
     for (int i = 0; i < kMaxRecentFiles; ++i) {
         const std::string name = profile::readString(iniFile, kIniSection, recentKey(i), "");
-        const QString unicode = codepage::toUnicode(name);
+        const QString unicode = CodePage::toUnicode(name);
         if (!name.empty() && std::find(m_recentFiles.begin(), m_recentFiles.end(), unicode) == m_recentFiles.end())
             m_recentFiles.push_back(unicode);
     }
@@ -134,13 +134,13 @@ bool DictDocument::writeLastFile(const QString &iniFile) const
     bool ok = true;
     std::string bytes;
     // A name the code page cannot hold is not remembered; the file stays.
-    if (m_strFileName != QLatin1String(kUntitled) && codepage::fromUnicode(m_strFileName, &bytes))
+    if (m_strFileName != QLatin1String(kUntitled) && CodePage::fromUnicode(m_strFileName, &bytes))
         ok = profile::writeString(iniFile, kIniSection, kIniKey, bytes);
     if (m_recentFiles.empty())
         return ok;
     int i = 0;
     for (const QString &name : m_recentFiles) {
-        if (codepage::fromUnicode(name, &bytes))
+        if (CodePage::fromUnicode(name, &bytes))
             ok = profile::writeString(iniFile, kIniSection, recentKey(i++), bytes) && ok;
     }
     // Places the list no longer fills are emptied, where they were written before.

@@ -20,5 +20,5 @@ QString startName(const QString &file, const QString &iniFile)
     if (!file.isEmpty())
         return nameForPath(file);
     const std::string last = profile::readString(iniFile, kIniSection, kIniKey, kUntitled);
-    return last == kUntitled ? QString() : codepage::toUnicode(last);
+    return last == kUntitled ? QString() : CodePage::toUnicode(last);
 }

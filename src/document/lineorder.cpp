@@ -146,7 +146,7 @@ void LineSort::sortPile(size_t pile, std::vector<std::string_view> &views, std::
     const char *at = m_texts.get() + m_byteStart[pile];
     for (size_t j = 0; j < count; ++j)
         views[j] = CWordData::unpackText(at);
-    const std::vector<size_t> order = collation::sortOrder(views);
+    const std::vector<size_t> order = Collation::sortOrder(views);
     sorted.resize(count);
     for (size_t j = 0; j < count; ++j)
         sorted[j] = m_lines[first + order[j]];
@@ -159,7 +159,7 @@ void LineSort::sortWhole()
     std::vector<std::string_view> texts(n);
     std::transform(m_lines.begin(), m_lines.end(), texts.begin(),
                    [](const CWordData *line) -> std::string_view { return line->GetHeadword(); });
-    const std::vector<size_t> order = collation::sortOrder(texts);
+    const std::vector<size_t> order = Collation::sortOrder(texts);
     std::vector<const CWordData *> sorted(n);
     for (size_t i = 0; i < n; ++i)
         sorted[i] = m_lines[order[i]];

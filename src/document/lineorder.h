@@ -60,7 +60,7 @@ private:
     void sortPile(size_t pile, std::vector<std::string_view> &views, std::vector<const CWordData *> &sorted);
     void sortWhole();
 
-    const KeyFacts &m_facts = facts();
+    const KeyFacts &m_facts = KeyFacts::instance();
     Block *m_first = nullptr;
     Block *m_last = nullptr;
     size_t m_count = 0;

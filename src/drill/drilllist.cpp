@@ -52,7 +52,7 @@ DrillList buildDrillList(const std::vector<std::string> &words, DrillHost &host)
 
 QString questionText(const std::string &word)
 {
-    return QStringLiteral("Heslo %1 neni ve vokarelu,chcete ho pridat ?").arg(codepage::toUnicode(word));
+    return QStringLiteral("Heslo %1 neni ve vokarelu,chcete ho pridat ?").arg(CodePage::toUnicode(word));
 }
 
 QString appendOutOfMemoryText()

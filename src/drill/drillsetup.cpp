@@ -18,7 +18,7 @@ std::vector<std::string> sortedTopicNames(const QString &path)
     const std::vector<std::string_view> texts(names.begin(), names.end());
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (size_t i : collation::sortOrder(texts))
+    for (size_t i : Collation::sortOrder(texts))
         sorted.push_back(std::move(names[i]));
     return sorted;
 }

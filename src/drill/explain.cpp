@@ -44,7 +44,7 @@ bool equalFolded(std::string_view a, std::string_view b, Fold fold)
 
 unsigned char foldBoth(unsigned char byte)
 {
-    return codepage::foldCase(baseLetter(byte));
+    return CodePage::foldCase(baseLetter(byte));
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ MissExplanation explainMiss(const std::vector<std::string> &meanings, std::strin
             // Nothing to measure: the first form stands for the meaning.
             if (found)
                 return true;
-        } else if (form != answer && equalFolded(form, answer, codepage::foldCase)) {
+        } else if (form != answer && equalFolded(form, answer, CodePage::foldCase)) {
             slip = Slip::Case;
         } else if (form != answer && equalFolded(form, answer, baseLetter)) {
             slip = Slip::Accents;
@@ -149,7 +149,7 @@ MissExplanation explainMiss(const std::vector<std::string> &meanings, std::strin
 
 QString MissExplanation::line() const
 {
-    const QString word = QStringLiteral("„%1“").arg(codepage::toUnicode(closest));
+    const QString word = QStringLiteral("„%1“").arg(CodePage::toUnicode(closest));
     switch (slip) {
     case Slip::NoMeaning: return QStringLiteral("Heslo nemá žádný význam.");
     case Slip::Case: return QStringLiteral("Liší se jen velikost písmen: %1").arg(word);

@@ -64,7 +64,7 @@ QString TestingRun::missedText() const
     for (size_t i = 0; i < m_missed.size(); ++i) {
         if (i > 0)
             text += QStringLiteral(", ");
-        text += codepage::toUnicode(m_missed[i]);
+        text += CodePage::toUnicode(m_missed[i]);
         if (text.size() > kLongest) {
             text.truncate(kLongest);
             text += QChar(0x2026);

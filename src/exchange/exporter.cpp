@@ -36,12 +36,12 @@ void appendReplaced(std::string_view text, const Replacements &replacements, std
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (const char *replacement = replacements[static_cast<unsigned char>(text[i])]) {
-            codepage::appendUtf8(text.substr(run, i - run), out);
+            CodePage::appendUtf8(text.substr(run, i - run), out);
             out += replacement;
             run = i + 1;
         }
     }
-    codepage::appendUtf8(text.substr(run), out);
+    CodePage::appendUtf8(text.substr(run), out);
 }
 
 // Bytes that make a field quoted: in CSV also every separator that the
@@ -74,7 +74,7 @@ bool needsQuotes(std::string_view field, bool first, const ByteSet &specials)
 void appendQuotable(std::string_view field, bool first, const ByteSet &specials, std::string &out)
 {
     if (!needsQuotes(field, first, specials)) {
-        codepage::appendUtf8(field, out);
+        CodePage::appendUtf8(field, out);
         return;
     }
     out += '"';
@@ -202,7 +202,7 @@ bool exportWords(const WordMap &words, const ExportOptions &options, const std::
     std::exception_ptr failed;
     auto sort = [&] {
         try {
-            order = collation::sortOrder(headwords);
+            order = Collation::sortOrder(headwords);
         } catch (...) {
             failed = std::current_exception();
         }

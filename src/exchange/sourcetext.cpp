@@ -12,7 +12,7 @@ namespace {
 QString unsupported(const QString &text)
 {
     return QStringLiteral("text obsahuje znaky, které kódování Windows-1250 neumí uložit: ")
-           + codepage::unsupportedCharacters(text);
+           + CodePage::unsupportedCharacters(text);
 }
 
 QString nul()
@@ -183,7 +183,7 @@ std::optional<QString> SourceText::appendCodePage(std::string_view raw, std::str
     if (!raw.empty() && std::memchr(raw.data(), 0, raw.size()))
         return nul();
     if (m_utf8) {
-        if (codepage::appendFromUtf8(raw, out))
+        if (CodePage::appendFromUtf8(raw, out))
             return std::nullopt;
         return unsupported(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
     }
@@ -203,7 +203,7 @@ std::optional<QString> codePageOf(const QString &text, std::string &out)
         if (refusedControl(c.unicode()))
             return control(c.unicode());
     }
-    if (!codepage::fromUnicode(text, &out))
+    if (!CodePage::fromUnicode(text, &out))
         return unsupported(text);
     return std::nullopt;
 }

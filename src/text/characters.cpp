@@ -1,18 +1,16 @@
 #include "characters.h"
 
-namespace text {
-
-bool isBlank(char32_t ch)
+bool Characters::isBlank(char32_t ch)
 {
     return ch == U'\t' || QChar::category(ch) == QChar::Separator_Space;
 }
 
-bool isControlCharacter(char32_t ch)
+bool Characters::isControlCharacter(char32_t ch)
 {
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
 }
 
-QStringView trimBlanks(QStringView text)
+QStringView Characters::trimBlanks(QStringView text)
 {
     // Every blank lies in the basic plane, so no surrogate pair is split.
     qsizetype begin = 0;
@@ -24,7 +22,7 @@ QStringView trimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-qsizetype firstControlCharacter(QStringView text)
+qsizetype Characters::firstControlCharacter(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (isControlCharacter(text[i].unicode()))
@@ -33,7 +31,7 @@ qsizetype firstControlCharacter(QStringView text)
     return -1;
 }
 
-QString controlCharacterName(char32_t ch)
+QString Characters::controlCharacterName(char32_t ch)
 {
     const QString code = QStringLiteral("U+") + QString::number(uint(ch), 16).toUpper().rightJustified(4, u'0');
     switch (ch) {
@@ -44,10 +42,8 @@ QString controlCharacterName(char32_t ch)
     }
 }
 
-QString controlCharacterMessage(const QString &subject, char32_t ch)
+QString Characters::controlCharacterMessage(const QString &subject, char32_t ch)
 {
     return subject + QStringLiteral(" obsahuje neviditelný řídicí znak ") + controlCharacterName(ch)
            + QStringLiteral(". Odstraňte ho, prosím.");
 }
-
-}  // namespace text

@@ -478,7 +478,7 @@ AppliedEdits applyEditsTo(std::string_view text, const TopicEdits &edits)
 QString conflictMessage(const std::vector<EditConflict> &conflicts)
 {
     const auto quoted = [](const std::string &name) {
-        return QStringLiteral("„") + codepage::toUnicode(name) + QStringLiteral("“");
+        return QStringLiteral("„") + CodePage::toUnicode(name) + QStringLiteral("“");
     };
     QString text = QStringLiteral("Soubor %1 mezitím změnil jiný program nebo jiná kopie Vokarelu. "
                                   "Aby se nic neztratilo:")
@@ -619,7 +619,7 @@ bool AddWordToTopic(std::string_view name, std::string_view word, const QString 
         return fail(FileError::writeFailed(path, cause));
     if (inserted == 0) {
         return fail(QStringLiteral("Téma %1 v souboru %2 není, heslo nebylo zařazeno.")
-                        .arg(codepage::toUnicode(std::string(name)), FileError::quoted(path)));
+                        .arg(CodePage::toUnicode(std::string(name)), FileError::quoted(path)));
     }
     return true;
 }

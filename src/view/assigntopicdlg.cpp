@@ -41,8 +41,8 @@ void CAssignTopicDlg::showEvent(QShowEvent *event)
     // Sorted as a Czech reader expects; each line keeps the exact bytes.
     const std::vector<std::string> names = topics::ReadTopicNames();
     const std::vector<std::string_view> texts(names.begin(), names.end());
-    for (size_t i : collation::sortOrder(texts))
-        m_wndTopics->addItem(codepage::toUnicode(names[i]), QByteArray::fromStdString(names[i]));
+    for (size_t i : Collation::sortOrder(texts))
+        m_wndTopics->addItem(CodePage::toUnicode(names[i]), QByteArray::fromStdString(names[i]));
     m_wndTopics->setCurrentIndex(-1);
     m_wndTopics->setFocus();
 }

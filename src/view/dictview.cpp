@@ -19,7 +19,7 @@ namespace {
 
 QString toDisplay(const std::string &bytes)
 {
-    return codepage::toUnicode(bytes);
+    return CodePage::toUnicode(bytes);
 }
 
 }  // namespace

@@ -34,14 +34,14 @@ CFindDlg::CFindDlg(QWidget *parent)
 
 void CFindDlg::accept()
 {
-    if (const qsizetype at = text::firstControlCharacter(m_edit->text()); at >= 0) {
+    if (const qsizetype at = Characters::firstControlCharacter(m_edit->text()); at >= 0) {
         platform::messageBox(
-            text::controlCharacterMessage(QStringLiteral("Hledaný text"), m_edit->text()[at].unicode()));
+            Characters::controlCharacterMessage(QStringLiteral("Hledaný text"), m_edit->text()[at].unicode()));
         return;
     }
     std::string bytes;
-    if (!codepage::fromUnicode(m_edit->text(), &bytes)) {
-        platform::messageBox(codepage::unsupportedTextMessage(m_edit->text()));
+    if (!CodePage::fromUnicode(m_edit->text(), &bytes)) {
+        platform::messageBox(CodePage::unsupportedTextMessage(m_edit->text()));
         return;
     }
     m_strFindText = std::move(bytes);

@@ -197,10 +197,10 @@ QString MeaningPane::accessibleText() const
 {
     if (m_bPaneEmpty)
         return QString();
-    QString text = codepage::toUnicode(m_curWord.GetHeadword());
+    QString text = CodePage::toUnicode(m_curWord.GetHeadword());
     int n = 0;
     m_curWord.forEachMeaning([&](std::string_view m) {
-        text += QStringLiteral("\n%1. ").arg(++n) + codepage::toUnicode(m.data(), qsizetype(m.size()));
+        text += QStringLiteral("\n%1. ").arg(++n) + CodePage::toUnicode(m.data(), qsizetype(m.size()));
     });
     return text;
 }
@@ -259,7 +259,7 @@ void MeaningPane::paintEvent(QPaintEvent *event)
 
     painter.setFont(m_fontHeading);
     painter.setPen(colors.headword);
-    textOut(kTextLeft, 0, codepage::toUnicode(m_curWord.GetHeadword()));
+    textOut(kTextLeft, 0, CodePage::toUnicode(m_curWord.GetHeadword()));
 
     painter.setFont(m_fontBold);
     painter.setPen(colors.numbers);
@@ -270,7 +270,7 @@ void MeaningPane::paintEvent(QPaintEvent *event)
     painter.setPen(colors.text);
     int y = H;
     m_curWord.forEachMeaning([&](std::string_view m) {
-        textOut(kTextLeft + I, y, codepage::toUnicode(m.data(), qsizetype(m.size())));
+        textOut(kTextLeft + I, y, CodePage::toUnicode(m.data(), qsizetype(m.size())));
         y += L;
     });
 }

@@ -115,13 +115,13 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
         if (m_undoing)
             return;
         QString refusal;
-        if (!codepage::fromUnicode(typed, &bytes)) {
-            refusal = codepage::unsupportedTextMessage(typed);
+        if (!CodePage::fromUnicode(typed, &bytes)) {
+            refusal = CodePage::unsupportedTextMessage(typed);
         } else {
             // Lines are words already; only a line's first character can
             // make it something else.
             for (const QString &line : typed.split(QLatin1Char('\n'))) {
-                const std::string first = codepage::fromUnicodeLossy(line.left(1));
+                const std::string first = CodePage::fromUnicodeLossy(line.left(1));
                 if (const std::optional<QString> why = topics::unfitForTopicFile(first, true)) {
                     refusal = QStringLiteral("Slovo nelze uložit: ") + *why + QLatin1Char('.');
                     break;
@@ -174,7 +174,7 @@ std::string CTopicsDlg::itemName(const QListWidgetItem *item) const
 
 QListWidgetItem *CTopicsDlg::insertItem(const std::string &name)
 {
-    auto *item = new QListWidgetItem(codepage::toUnicode(name));
+    auto *item = new QListWidgetItem(CodePage::toUnicode(name));
     item->setData(Qt::UserRole, QByteArray::fromStdString(name));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     m_wndTopicList->insertItem(0, item);
@@ -261,7 +261,7 @@ void CTopicsDlg::StoreWordBox()
     std::vector<std::string> words;
     for (const QString &line : typed.split(QLatin1Char('\n'))) {
         if (!line.isEmpty())
-            words.push_back(codepage::fromUnicodeLossy(line));
+            words.push_back(CodePage::fromUnicodeLossy(line));
     }
     m_topics.setWords(t, std::move(words));
 }
@@ -290,9 +290,9 @@ QString CTopicsDlg::shownText(int t) const
     QStringList lines;
     for (const std::string &w : m_topics.words(t)) {
         if (w.size() > kLongestShownWord)
-            lines << codepage::toUnicode(w.substr(0, kLongestShownWord)) + QChar(0x2026);
+            lines << CodePage::toUnicode(w.substr(0, kLongestShownWord)) + QChar(0x2026);
         else
-            lines << codepage::toUnicode(w);
+            lines << CodePage::toUnicode(w);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -335,8 +335,8 @@ void CTopicsDlg::OnBeginLabelEdit(QListWidgetItem *item)
 bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
 {
     std::string name;
-    if (!codepage::fromUnicode(text, &name)) {
-        platform::messageBox(codepage::unsupportedTextMessage(text));
+    if (!CodePage::fromUnicode(text, &name)) {
+        platform::messageBox(CodePage::unsupportedTextMessage(text));
         return false;
     }
     const int i = m_topics.find(m_strEditedTopic);
@@ -363,7 +363,7 @@ std::string CTopicsDlg::freeTopicName() const
     // Two new topics of one name would become one.
     for (int n = 1;; ++n) {
         std::string name;
-        codepage::fromUnicode(n == 1 ? QStringLiteral("Nové téma") : QStringLiteral("Nové téma %1").arg(n), &name);
+        CodePage::fromUnicode(n == 1 ? QStringLiteral("Nové téma") : QStringLiteral("Nové téma %1").arg(n), &name);
         if (m_topics.find(name) >= m_topics.GetCount())
             return name;
     }
@@ -395,7 +395,7 @@ void CTopicsDlg::OnRemoveTopic()
     const size_t words = t < m_topics.GetCount() ? m_topics.words(t).size() : 0;
     if (words > 0) {
         const QString question = QStringLiteral("Téma %1 obsahuje %2. Opravdu ho odebrat i se slovy?")
-                                     .arg(codepage::toUnicode(name), wordCount(words));
+                                     .arg(CodePage::toUnicode(name), wordCount(words));
         if (platform::messageBox(question, platform::questionCaption(), platform::Buttons::YesNo, platform::Icon::None,
                                  platform::IDNO)
             != platform::IDYES)

@@ -130,7 +130,7 @@ std::vector<int> matchStoredMeanings(const std::vector<QStringList> &stored, con
 
 bool askReplace(const std::string &headword)
 {
-    const QString question = QStringLiteral("Heslo ") + codepage::toUnicode(headword)
+    const QString question = QStringLiteral("Heslo ") + CodePage::toUnicode(headword)
                              + QStringLiteral(" uz ve vokarelu je. Chcete nahradit jeho vyznamy?");
     return platform::messageBox(question, platform::questionCaption(), platform::Buttons::YesNo) == platform::IDYES;
 }
@@ -178,14 +178,14 @@ void CWordDlg::showEvent(QShowEvent *event)
 void CWordDlg::OnInitDialog()
 {
     m_presetWord = m_strEntryWord;
-    m_shownWord = codepage::toUnicode(m_strEntryWord);
+    m_shownWord = CodePage::toUnicode(m_strEntryWord);
     m_editWord->setText(m_shownWord);
     const int n = std::clamp<int>(m_nEntryMeanings, 0, int(m_astrEntryMeanings.size()));
     m_presetMeanings.assign(m_astrEntryMeanings.begin(), m_astrEntryMeanings.begin() + n);
     m_shownMeanings.clear();
     QStringList lines;
     for (const std::string &meaning : m_presetMeanings) {
-        m_shownMeanings.push_back(shownLines(codepage::toUnicode(meaning)));
+        m_shownMeanings.push_back(shownLines(CodePage::toUnicode(meaning)));
         lines += m_shownMeanings.back();
     }
     m_editMeanings->setPlainText(lines.join(QLatin1Char('\n')));
@@ -222,31 +222,31 @@ void CWordDlg::accept()
         if (m >= 0) {
             meanings.push_back({m, QString(), i});
         } else if (m == kTyped) {
-            const QStringView typed = text::trimBlanks(lines[i]);
+            const QStringView typed = Characters::trimBlanks(lines[i]);
             if (!typed.isEmpty())
                 meanings.push_back({kTyped, typed.toString(), i});
         }
     }
     const bool wordKept = m_existingEntry && m_editWord->text() == m_shownWord;
-    const QString word = wordKept ? QString() : text::trimBlanks(m_editWord->text()).toString();
+    const QString word = wordKept ? QString() : Characters::trimBlanks(m_editWord->text()).toString();
     if (meanings.empty() || (wordKept ? m_presetWord.empty() : word.isEmpty()))
         return;  // incomplete: the dialog stays open and says nothing
 
     // What cannot be seen cannot be typed either.
-    if (const qsizetype at = text::firstControlCharacter(word); at >= 0) {
-        platform::messageBox(text::controlCharacterMessage(QStringLiteral("Heslo"), word[at].unicode()));
+    if (const qsizetype at = Characters::firstControlCharacter(word); at >= 0) {
+        platform::messageBox(Characters::controlCharacterMessage(QStringLiteral("Heslo"), word[at].unicode()));
         return;
     }
     for (const Meaning &m : meanings) {
-        if (const qsizetype at = text::firstControlCharacter(m.typed); at >= 0) {
-            platform::messageBox(text::controlCharacterMessage(QStringLiteral("Význam na řádku %1").arg(m.line + 1),
-                                                               m.typed[at].unicode()));
+        if (const qsizetype at = Characters::firstControlCharacter(m.typed); at >= 0) {
+            platform::messageBox(Characters::controlCharacterMessage(
+                QStringLiteral("Význam na řádku %1").arg(m.line + 1), m.typed[at].unicode()));
             return;
         }
     }
 
     std::string wordBytes = wordKept ? m_presetWord : std::string();
-    bool storable = wordKept || codepage::fromUnicode(word, &wordBytes);
+    bool storable = wordKept || CodePage::fromUnicode(word, &wordBytes);
     QStringList typed{word};
     CWordData::StringArray meaningBytes;
     for (const Meaning &m : meanings) {
@@ -255,12 +255,12 @@ void CWordDlg::accept()
             continue;
         }
         std::string bytes;
-        storable = codepage::fromUnicode(m.typed, &bytes) && storable;
+        storable = CodePage::fromUnicode(m.typed, &bytes) && storable;
         meaningBytes.push_back(std::move(bytes));
         typed.push_back(m.typed);
     }
     if (!storable) {
-        platform::messageBox(codepage::unsupportedTextMessage(typed.join(QLatin1Char('\n'))));
+        platform::messageBox(CodePage::unsupportedTextMessage(typed.join(QLatin1Char('\n'))));
         return;
     }
 

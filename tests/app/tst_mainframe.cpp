@@ -222,7 +222,7 @@ private slots:
         CDictView *v = f.view();
         typeAndEnter("ko");
         QCOMPARE(v->wordList()->getDisplayText(v->wordList()->getCurSel()), QStringLiteral("Kočka"));
-        QCOMPARE(codepage::toUnicode(v->pane()->currentWord().GetHeadword()), QStringLiteral("Kočka"));
+        QCOMPARE(CodePage::toUnicode(v->pane()->currentWord().GetHeadword()), QStringLiteral("Kočka"));
         QCOMPARE(comboItems(), QStringList{"ko"});
         // The typed text stays in the box, selected, so typing replaces it.
         QCOMPARE(combo()->currentText(), QStringLiteral("ko"));

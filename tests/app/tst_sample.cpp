@@ -26,7 +26,7 @@ private slots:
         for (int t = 0; t < list.GetCount(); ++t) {
             QVERIFY(!list.words(t).empty());
             for (const std::string &w : list.words(t))
-                QVERIFY2(words.find(w), qPrintable(codepage::toUnicode(w)));
+                QVERIFY2(words.find(w), qPrintable(CodePage::toUnicode(w)));
         }
         QVERIFY(readFile(topicFile).contains("\r\n"));
         QCOMPARE(readFile(dir + "/vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=ukazka.dct\r\n"));

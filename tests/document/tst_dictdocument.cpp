@@ -56,9 +56,9 @@ public:
         QCOMPARE(unkeyed, size_t(0));
         QStringList given;
         for (const CWordData *e : entries)
-            given << codepage::toUnicode(e->GetHeadword());
+            given << CodePage::toUnicode(e->GetHeadword());
         QStringList expected = given;
-        collation::sort(expected);
+        Collation::sort(expected);
         QCOMPARE(given, expected);
         ++sortedResets;
         onListReset(std::move(entries));
@@ -84,8 +84,8 @@ public:
     {
         QStringList out;
         for (const Line &l : lines)
-            out << codepage::toUnicode(l.headword);
-        collation::sort(out);
+            out << CodePage::toUnicode(l.headword);
+        Collation::sort(out);
         return out;
     }
 

@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(load.words().GetCount(), 3);
         QStringList lines;
         for (const CWordData *e : load.takeLines())
-            lines << codepage::toUnicode(e->GetHeadword());
+            lines << CodePage::toUnicode(e->GetHeadword());
         QCOMPARE(lines, (QStringList{"hruška", "jablko", "švestka"}));
     }
 

@@ -89,7 +89,7 @@ inline QString describe(const drill::RunLists &lists)
 {
     QStringList lines;
     for (int i = 0; i < lists.lineCount(); ++i)
-        lines << (i == lists.selection() ? "*" : "") + codepage::toUnicode(lists.lineText(i));
+        lines << (i == lists.selection() ? "*" : "") + CodePage::toUnicode(lists.lineText(i));
     return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " ["
            + testutil::unicode(lists.meanings()).join(';') + "]";
 }

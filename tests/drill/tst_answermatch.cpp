@@ -29,7 +29,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, stripped);
-        QCOMPARE(codepage::toUnicode(drill::StripParentheses(cp(text))), stripped);
+        QCOMPARE(CodePage::toUnicode(drill::StripParentheses(cp(text))), stripped);
     }
 
     void matchAnswer_data()
@@ -134,7 +134,7 @@ private slots:
         QFETCH(QString, closest);
         const drill::MissExplanation e = drill::explainMiss(cp(meanings), cp(answer));
         QCOMPARE(e.slip, slip);
-        QCOMPARE(codepage::toUnicode(e.closest), closest);
+        QCOMPARE(CodePage::toUnicode(e.closest), closest);
         // It only explains: none of these answers is right.
         for (const QString &m : meanings)
             QVERIFY(!drill::MatchAnswer(cp(m), cp(answer)));
@@ -168,7 +168,7 @@ private slots:
         int folded = 0;
         for (int b = 0; b < 256; ++b) {
             const char c = char(b);
-            const QString letter = codepage::toUnicode(&c, 1);
+            const QString letter = CodePage::toUnicode(&c, 1);
             QChar expected = letter[0];
             const QString nfd = letter.normalized(QString::NormalizationForm_D);
             if (undecomposed.contains(letter[0]))
@@ -176,7 +176,7 @@ private slots:
             else if (letter[0].isLetter() && nfd.size() > 1 && nfd[0].unicode() < 128)
                 expected = nfd[0];
             const char base = char(drill::baseLetter(static_cast<unsigned char>(b)));
-            QCOMPARE(codepage::toUnicode(&base, 1), QString(expected));
+            QCOMPARE(CodePage::toUnicode(&base, 1), QString(expected));
             folded += expected != letter[0];
         }
         QCOMPARE(folded, 80);  // so the loop did meet the letters

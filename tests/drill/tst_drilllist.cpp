@@ -30,13 +30,13 @@ public:
     const CWordData *Lookup(std::string_view headword) override { return words.find(headword); }
     QuestionAnswer askAddWord(const std::string &word) override
     {
-        asked << codepage::toUnicode(word);
+        asked << CodePage::toUnicode(word);
         overrun = overrun || answers.isEmpty();
         return answers.isEmpty() ? QuestionAnswer::Cancel : QuestionAnswer(answers.takeFirst());
     }
     std::optional<CWordData> editNewWord(const std::string &word) override
     {
-        edited << codepage::toUnicode(word);
+        edited << CodePage::toUnicode(word);
         overrun = overrun || edits.isEmpty();
         const QString edit = edits.isEmpty() ? QStringLiteral("-") : edits.takeFirst();
         if (edit == "-")
@@ -46,13 +46,13 @@ public:
     }
     bool askReplace(const std::string &headword) override
     {
-        askedReplace << codepage::toUnicode(headword);
+        askedReplace << CodePage::toUnicode(headword);
         overrun = overrun || replaces.isEmpty();
         return !replaces.isEmpty() && replaces.takeFirst();
     }
     void storeNewWord(const CWordData &entry) override
     {
-        stored << codepage::toUnicode(entry.GetHeadword());
+        stored << CodePage::toUnicode(entry.GetHeadword());
         words.SetAt(entry.GetHeadword(), entry);
     }
     void reportOutOfMemory(const QString &text) override { reported << text; }
@@ -69,7 +69,7 @@ QStringList describe(const drill::DrillList &list)
             if (n++ == 0)
                 first = m;
         });
-        out << codepage::toUnicode(e.GetHeadword()) + "/" + codepage::toUnicode(first);
+        out << CodePage::toUnicode(e.GetHeadword()) + "/" + CodePage::toUnicode(first);
     }
     return out;
 }

@@ -18,8 +18,8 @@ QString dump(const TopicList &list)
     for (int t = 0; t < list.GetCount(); ++t) {
         QStringList words;
         for (const std::string &w : list.words(t))
-            words << codepage::toUnicode(w);
-        topicsText << codepage::toUnicode(list.name(t)) + ":" + words.join(',');
+            words << CodePage::toUnicode(w);
+        topicsText << CodePage::toUnicode(list.name(t)) + ":" + words.join(',');
     }
     return topicsText.join('|');
 }
@@ -57,10 +57,10 @@ QStringList describe(const std::vector<EditConflict> &conflicts)
     for (const EditConflict &c : conflicts) {
         switch (c.kind) {
         case EditConflict::Kind::Recreated:
-            out << "Recreated:" + codepage::toUnicode(c.name) + "<" + codepage::toUnicode(c.opened);
+            out << "Recreated:" + CodePage::toUnicode(c.name) + "<" + CodePage::toUnicode(c.opened);
             break;
-        case EditConflict::Kind::KeptRemoved: out << "KeptRemoved:" + codepage::toUnicode(c.name); break;
-        case EditConflict::Kind::Joined: out << "Joined:" + codepage::toUnicode(c.name); break;
+        case EditConflict::Kind::KeptRemoved: out << "KeptRemoved:" + CodePage::toUnicode(c.name); break;
+        case EditConflict::Kind::Joined: out << "Joined:" + CodePage::toUnicode(c.name); break;
         }
     }
     return out;

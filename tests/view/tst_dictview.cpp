@@ -443,8 +443,8 @@ private slots:
         }
         // No headword looks like another: every one is stored without blanks at its ends.
         v.document().words().forEach([](const CWordData &e) {
-            const QString h = codepage::toUnicode(e.GetHeadword());
-            QCOMPARE(h, text::trimBlanks(h).toString());
+            const QString h = CodePage::toUnicode(e.GetHeadword());
+            QCOMPARE(h, Characters::trimBlanks(h).toString());
         });
         QCOMPARE(v.wordList()->displayTexts().count("pes"), 1);
         QCOMPARE(v.wordList()->GetCount(), v.document().words().GetCount());
@@ -838,7 +838,7 @@ private slots:
             QVERIFY(v.document().findHistory().empty());
         } else {
             QCOMPARE(v.wordList()->getDisplayText(v.wordList()->getCurSel()), selected);
-            QCOMPARE(codepage::toUnicode(v.pane()->currentWord().GetHeadword()), selected);
+            QCOMPARE(CodePage::toUnicode(v.pane()->currentWord().GetHeadword()), selected);
             QCOMPARE(v.document().findHistory(), std::deque<std::string>{cp(typed)});
         }
         QVERIFY(!v.document().isModified());

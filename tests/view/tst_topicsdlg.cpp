@@ -68,7 +68,7 @@ class TestTopicsDlg : public QObject
     {
         QStringList out;
         for (int t = 0; t < m_dlg->m_topics.GetCount(); ++t)
-            out << codepage::toUnicode(m_dlg->m_topics.name(t));
+            out << CodePage::toUnicode(m_dlg->m_topics.name(t));
         return out;
     }
     void click(const char *button) { QTest::mouseClick(m_dlg->findChild<QPushButton *>(button), Qt::LeftButton); }

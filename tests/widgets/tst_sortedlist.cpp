@@ -91,7 +91,7 @@ std::vector<std::string> collatorOrder(const std::vector<std::string> &texts)
 {
     const std::vector<std::string_view> views(texts.begin(), texts.end());
     std::vector<std::string> out;
-    for (size_t i : collation::sortOrder(views))
+    for (size_t i : Collation::sortOrder(views))
         out.push_back(texts[i]);
     return out;
 }
@@ -110,8 +110,8 @@ int scanFor(const WordListModel &model, std::string_view prefix)
             continue;
         bool same = true;
         for (size_t k = 0; k < prefix.size() && same; ++k)
-            same = codepage::foldCase(static_cast<unsigned char>(line[k]))
-                   == codepage::foldCase(static_cast<unsigned char>(prefix[k]));
+            same = CodePage::foldCase(static_cast<unsigned char>(line[k]))
+                   == CodePage::foldCase(static_cast<unsigned char>(prefix[k]));
         if (same)
             return i;
     }
@@ -215,8 +215,8 @@ private slots:
         model.setEntries(entries.order);
         QStringList expected;
         for (const CWordData *e : entries.order)
-            expected << codepage::toUnicode(e->GetHeadword());
-        collation::sort(expected);
+            expected << CodePage::toUnicode(e->GetHeadword());
+        Collation::sort(expected);
         QCOMPARE(model.count(), int(expected.size()));
         for (int n = 0; n < model.count(); ++n)
             QVERIFY2(model.displayText(n) == expected[n],
@@ -325,8 +325,8 @@ private slots:
             list->viewport()->repaint();
             QStringList headwords;
             doc.words().forEach(
-                [&headwords](const CWordData &e) { headwords << codepage::toUnicode(e.GetHeadword()); });
-            collation::sort(headwords);
+                [&headwords](const CWordData &e) { headwords << CodePage::toUnicode(e.GetHeadword()); });
+            Collation::sort(headwords);
             QCOMPARE(list->displayTexts(), step == "leave" ? QStringList() : headwords);
         }
         QCOMPARE(session.finish(), 0);

@@ -74,7 +74,7 @@ void CDrillSetupDlg::OnInitDialog()
     setWindowTitle(m_strTitle);
     // Each line keeps the exact bytes of its name.
     for (const std::string &name : drill::sortedTopicNames()) {
-        auto *item = new QListWidgetItem(codepage::toUnicode(name), m_wndTopicChecks);
+        auto *item = new QListWidgetItem(CodePage::toUnicode(name), m_wndTopicChecks);
         item->setData(Qt::UserRole, QByteArray::fromStdString(name));
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         item->setCheckState(Qt::Unchecked);

@@ -52,7 +52,7 @@ QVariant RunWordModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_lists.lineCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return codepage::toUnicode(m_lists.lineText(index.row()));
+        return CodePage::toUnicode(m_lists.lineText(index.row()));
     return {};
 }
 
@@ -123,7 +123,7 @@ void RunListsView::meaningsChanged()
 {
     m_meanings->ResetContent();
     for (const std::string &m : m_lists.meanings())
-        m_meanings->AddString(codepage::toUnicode(m));
+        m_meanings->AddString(CodePage::toUnicode(m));
 }
 
 void RunListsView::controlsChanged()

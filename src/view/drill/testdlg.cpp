@@ -115,8 +115,8 @@ void CTestDlg::OnShow()
 void CTestDlg::OnTry()
 {
     std::string answer;
-    if (!codepage::fromUnicode(m_wndAnswer->text(), &answer)) {
-        platform::messageBox(codepage::unsupportedTextMessage(m_wndAnswer->text()));
+    if (!CodePage::fromUnicode(m_wndAnswer->text(), &answer)) {
+        platform::messageBox(CodePage::unsupportedTextMessage(m_wndAnswer->text()));
         m_wndAnswer->setFocus();
         return;
     }
