@@ -109,7 +109,7 @@ void DictDocument::readRecentFiles(const QString &iniFile)
 {
     m_recentFiles.clear();
     for (int i = 0; i < kMaxRecentFiles; ++i) {
-        const std::string name = profile::readString(iniFile, kIniSection, recentKey(i), "");
+        const std::string name = Profile::readString(iniFile, kIniSection, recentKey(i), "");
         const QString unicode = CodePage::toUnicode(name);
         if (!name.empty() && std::find(m_recentFiles.begin(), m_recentFiles.end(), unicode) == m_recentFiles.end())
             m_recentFiles.push_back(unicode);
@@ -135,19 +135,19 @@ bool DictDocument::writeLastFile(const QString &iniFile) const
     std::string bytes;
     // A name the code page cannot hold is not remembered; the file stays.
     if (m_strFileName != QLatin1String(kUntitled) && CodePage::fromUnicode(m_strFileName, &bytes))
-        ok = profile::writeString(iniFile, kIniSection, kIniKey, bytes);
+        ok = Profile::writeString(iniFile, kIniSection, kIniKey, bytes);
     if (m_recentFiles.empty())
         return ok;
     int i = 0;
     for (const QString &name : m_recentFiles) {
         if (CodePage::fromUnicode(name, &bytes))
-            ok = profile::writeString(iniFile, kIniSection, recentKey(i++), bytes) && ok;
+            ok = Profile::writeString(iniFile, kIniSection, recentKey(i++), bytes) && ok;
     }
     // Places the list no longer fills are emptied, where they were written before.
     const char kAbsent[] = "\x01";
     for (; i < kMaxRecentFiles; ++i) {
-        if (profile::readString(iniFile, kIniSection, recentKey(i), kAbsent) != kAbsent)
-            ok = profile::writeString(iniFile, kIniSection, recentKey(i), "") && ok;
+        if (Profile::readString(iniFile, kIniSection, recentKey(i), kAbsent) != kAbsent)
+            ok = Profile::writeString(iniFile, kIniSection, recentKey(i), "") && ok;
     }
     return ok;
 }

@@ -19,6 +19,6 @@ QString startName(const QString &file, const QString &iniFile)
 {
     if (!file.isEmpty())
         return nameForPath(file);
-    const std::string last = profile::readString(iniFile, kIniSection, kIniKey, kUntitled);
+    const std::string last = Profile::readString(iniFile, kIniSection, kIniKey, kUntitled);
     return last == kUntitled ? QString() : CodePage::toUnicode(last);
 }

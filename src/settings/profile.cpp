@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-namespace profile {
 namespace {
 
 struct Line
@@ -135,7 +134,8 @@ std::string_view view(const QByteArray &bytes)
 
 }  // namespace
 
-std::string readString(const QString &file, std::string_view section, std::string_view key, std::string_view fallback)
+std::string Profile::readString(const QString &file, std::string_view section, std::string_view key,
+                                std::string_view fallback)
 {
     try {
         const std::optional<QByteArray> data = readAll(file);
@@ -149,7 +149,7 @@ std::string readString(const QString &file, std::string_view section, std::strin
     return std::string(fallback);
 }
 
-std::optional<std::string> valueIn(std::string_view text, std::string_view section, std::string_view key)
+std::optional<std::string> Profile::valueIn(std::string_view text, std::string_view section, std::string_view key)
 {
     bool inSection = false;
     for (const Line &line : splitLines(text)) {
@@ -168,8 +168,8 @@ std::optional<std::string> valueIn(std::string_view text, std::string_view secti
     return std::nullopt;
 }
 
-std::optional<std::string> withValue(std::string_view text, std::string_view section, std::string_view key,
-                                     std::string_view value)
+std::optional<std::string> Profile::withValue(std::string_view text, std::string_view section, std::string_view key,
+                                              std::string_view value)
 {
     // A line end would split the entry; the rest of these would make it
     // another section or another key.
@@ -228,7 +228,7 @@ std::optional<std::string> withValue(std::string_view text, std::string_view sec
     return bytes;
 }
 
-bool writeString(const QString &file, std::string_view section, std::string_view key, std::string_view value)
+bool Profile::writeString(const QString &file, std::string_view section, std::string_view key, std::string_view value)
 {
     try {
         const std::optional<QByteArray> data = readAll(file);
@@ -240,5 +240,3 @@ bool writeString(const QString &file, std::string_view section, std::string_view
         return false;
     }
 }
-
-}  // namespace profile

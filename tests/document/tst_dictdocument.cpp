@@ -208,7 +208,7 @@ private slots:
         QVERIFY(d.open(path).ok());
         QCOMPARE(d.fileName(), path);
         QVERIFY(d.writeLastFile());
-        QCOMPARE(QString::fromStdString(profile::readString("vokarel.ini", "Vokarel", "LastFile", "")), path);
+        QCOMPARE(QString::fromStdString(Profile::readString("vokarel.ini", "Vokarel", "LastFile", "")), path);
     }
 
     // What was read stays, untitled, so that a save asks for a name instead
@@ -431,7 +431,7 @@ private slots:
         checkState(d, path, true, false);
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "třešeň"}));
         QVERIFY(d.writeLastFile());
-        QCOMPARE(QString::fromStdString(profile::readString("vokarel.ini", "Vokarel", "LastFile", "")), path);
+        QCOMPARE(QString::fromStdString(Profile::readString("vokarel.ini", "Vokarel", "LastFile", "")), path);
     }
 
     // Another program writing the file is noticed until the next load or save.

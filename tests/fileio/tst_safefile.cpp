@@ -109,8 +109,8 @@ Outcome run(Op op, const QString &path)
     case TopicNames: return {!topics::ReadTopicNames(path).empty(), {}};
     case TopicWords: return {topics::ReadTopicWords("A", path).has_value(), {}};
     case FileWord: return {topics::AddWordToTopic("A", "y", path), {}};
-    case ReadIni: return {profile::readString(path, "Vokarel", "LastFile", "-") != "-", {}};
-    case WriteIni: return {profile::writeString(path, "Vokarel", "LastFile", "b.dct"), {}};
+    case ReadIni: return {Profile::readString(path, "Vokarel", "LastFile", "-") != "-", {}};
+    case WriteIni: return {Profile::writeString(path, "Vokarel", "LastFile", "b.dct"), {}};
     case ToolExport: return tool({"export", path});
     case ToolImportFrom: return tool({"import", path, "out.dct"});
     case ToolImportTo: return tool({"import", "in.tsv", path});
