@@ -70,7 +70,7 @@ int peakOfLoad(const char *path)
 {
     const long before = bench::readStatusKb("VmRSS:");
     WordMap words;
-    dictfile::LoadDictionary(QString::fromLocal8Bit(path), words);
+    LoadDictionary(QString::fromLocal8Bit(path), words);
     bench::printPeak(before, bench::textBytes(words));
     return words.GetCount() > 0 ? 0 : 1;
 }
@@ -79,7 +79,7 @@ int generateFile(const char *count, const char *path)
 {
     WordMap words;
     bench::generate(words, std::atoi(count));
-    return dictfile::SaveDictionary(QString::fromLocal8Bit(path), words).ok() ? 0 : 1;
+    return SaveDictionary(QString::fromLocal8Bit(path), words).ok() ? 0 : 1;
 }
 
 }  // namespace
@@ -99,11 +99,11 @@ int main(int argc, char *argv[])
         {
             WordMap words;
             bench::generate(words, n);
-            saveMs = bench::bestOf(3, [&] { dictfile::SaveDictionary(path, words); });
+            saveMs = bench::bestOf(3, [&] { SaveDictionary(path, words); });
             encodeMs = bench::bestOf(3, [&] {
                 QBuffer memory;
                 memory.open(QIODevice::WriteOnly);
-                dictfile::writeDictionary(memory, words);
+                DictionaryFile::writeDictionary(memory, words);
             });
         }
         g_checksum = 0;
@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
         double loadMs = 1e99;
         for (int run = 0; run < 3; ++run) {
             WordMap words;
-            loadMs = std::min(loadMs, bench::bestOf(1, [&] { dictfile::LoadDictionary(path, words); }));
+            loadMs = std::min(loadMs, bench::bestOf(1, [&] { LoadDictionary(path, words); }));
         }
         std::printf("%d entries (%lld bytes):\n", n, static_cast<long long>(QFile(path).size()));
         std::printf("  bare parse %.1f ms (baseline; checksum %lld)\n", parseMs, g_checksum / 5);

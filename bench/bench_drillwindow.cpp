@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     {
         WordMap words;
         bench::generate(words, n);
-        dictfile::SaveDictionary("bench.dct", words);
+        SaveDictionary("bench.dct", words);
         QByteArray topics = "[Vse]\r\n";
         words.forEach([&topics](const CWordData &e) { topics += QByteArray::fromStdString(e.GetHeadword()) + "\r\n"; });
         QFile f("temata.txt");

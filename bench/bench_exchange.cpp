@@ -93,7 +93,7 @@ int main()
     {
         WordMap words;
         bench::generate(words, n);
-        if (!dictfile::SaveDictionary(dct, words).ok())
+        if (!SaveDictionary(dct, words).ok())
             return 1;
         std::string lines;
         words.forEach([&lines](const CWordData &e) { exchange::appendEntry(e, {}, lines); });

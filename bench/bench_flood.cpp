@@ -60,7 +60,7 @@ Times measure(const QString &path, const std::vector<std::string> &keys)
         WordMap words;
         QElapsedTimer timer;
         timer.start();
-        dictfile::LoadDictionary(path, words);
+        LoadDictionary(path, words);
         t.load = std::min(t.load, timer.nsecsElapsed() / 1e6);
         t.kept += words.GetCount();
 
@@ -70,7 +70,7 @@ Times measure(const QString &path, const std::vector<std::string> &keys)
         t.lookup = std::min(t.lookup, timer.nsecsElapsed() / 1e6);
 
         timer.restart();
-        dictfile::SaveDictionary(path + QStringLiteral(".copy"), words);
+        SaveDictionary(path + QStringLiteral(".copy"), words);
         t.save = std::min(t.save, timer.nsecsElapsed() / 1e6);
     }
     return t;
@@ -94,8 +94,8 @@ int main()
             std::printf("the generated dictionaries are not %d entries each\n", kEntries);
             return 1;
         }
-        dictfile::SaveDictionary(floodPath, flood);
-        dictfile::SaveDictionary(plainPath, plain);
+        SaveDictionary(floodPath, flood);
+        SaveDictionary(plainPath, plain);
         std::printf("%d entries, all in one bucket (longest chain %d) against one spread out (longest %d)\n", kEntries,
                     flood.longestChain(), plain.longestChain());
     }

@@ -89,12 +89,12 @@ int main()
     WordMap words;
     bench::generate(words, kCards);
     const QString dictionary = dir.filePath(QStringLiteral("slovnik.dct"));
-    if (!dictfile::SaveDictionary(dictionary, words).ok())
+    if (!SaveDictionary(dictionary, words).ok())
         return 1;
     double loadMs = 1e99;
     for (int run = 0; run < 3; ++run) {
         WordMap loaded;
-        loadMs = std::min(loadMs, bench::bestOf(1, [&] { dictfile::LoadDictionary(dictionary, loaded); }));
+        loadMs = std::min(loadMs, bench::bestOf(1, [&] { LoadDictionary(dictionary, loaded); }));
     }
 
     const int firstDay = learningDay(QDateTime::currentDateTimeUtc()) - kDays;

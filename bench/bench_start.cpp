@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
     if (const pid_t pid = fork(); pid == 0) {
         WordMap words;
         bench::generate(words, 1000000);
-        _exit(dictfile::SaveDictionary(generated, words).ok() ? 0 : 1);
+        _exit(SaveDictionary(generated, words).ok() ? 0 : 1);
     } else {
         int status = 0;
         waitpid(pid, &status, 0);

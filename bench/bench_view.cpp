@@ -73,7 +73,7 @@ void measure(const char *self, const QString &path, const QString &name)
     for (int run = 0; run < 3; ++run) {
         {
             WordMap words;
-            loadMs = std::min(loadMs, bench::bestOf(1, [&] { dictfile::LoadDictionary(path, words); }));
+            loadMs = std::min(loadMs, bench::bestOf(1, [&] { LoadDictionary(path, words); }));
             g_kept = g_kept + size_t(words.GetCount());
         }
         CDictView view;
@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         {
             WordMap words;
             bench::generate(words, n);
-            dictfile::SaveDictionary(path, words);
+            SaveDictionary(path, words);
         }
         measure(argv[0], path, QStringLiteral("Generated"));
     }

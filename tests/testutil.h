@@ -88,7 +88,7 @@ inline bool writeDictionary(const QString &path, const QList<QStringList> &rows)
         const std::string head = cp(row[0]);
         words.SetAt(head, CWordData(head, meanings, int(meanings.size())));
     }
-    return dictfile::SaveDictionary(path, words).ok();
+    return SaveDictionary(path, words).ok();
 }
 
 inline QStringList meaningsOf(const WordMap &words, const QString &headword)

@@ -13,8 +13,11 @@
 #include <deque>
 #include <new>
 
-namespace dictfile {
 namespace {
+
+using Result = DictionaryFile::Result;
+using EntrySink = DictionaryFile::EntrySink;
+using HeadwordSink = DictionaryFile::HeadwordSink;
 
 constexpr std::string_view kMarker = "Dictionary";
 constexpr size_t kBufferSize = 64 * 1024;
@@ -354,7 +357,7 @@ Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &s
     return LoadDictionary(path, words, headwordsOnly(sink));
 }
 
-void appendString(std::string &out, std::string_view text)
+void DictionaryFile::appendString(std::string &out, std::string_view text)
 {
     const uint64_t len = text.size();
     auto put = [&out](uint64_t v, int bytes) {
@@ -374,7 +377,7 @@ void appendString(std::string &out, std::string_view text)
     out.append(text);
 }
 
-bool writeDictionary(const ByteSink &sink, const WordMap &words)
+bool DictionaryFile::writeDictionary(const ByteSink &sink, const WordMap &words)
 {
     std::string buffer;
     buffer.reserve(kBufferSize + 1024);
@@ -405,7 +408,7 @@ bool writeDictionary(const ByteSink &sink, const WordMap &words)
     return ok && flush();
 }
 
-bool writeDictionary(QIODevice &device, const WordMap &words)
+bool DictionaryFile::writeDictionary(QIODevice &device, const WordMap &words)
 {
     return writeDictionary(
         [&device](std::string_view bytes) {
@@ -418,7 +421,8 @@ Result SaveDictionary(const QString &path, const WordMap &words)
 {
     SafeFile::Writer file(path);
     try {
-        if (file.open() && writeDictionary([&file](std::string_view bytes) { return file.write(bytes); }, words)
+        if (file.open()
+            && DictionaryFile::writeDictionary([&file](std::string_view bytes) { return file.write(bytes); }, words)
             && file.commit())
             return {};
     } catch (const std::bad_alloc &) {
@@ -429,5 +433,3 @@ Result SaveDictionary(const QString &path, const WordMap &words)
         text += QStringLiteral(" Původní soubor zůstal beze změny.");
     return failure(Result::Failed, text);
 }
-
-}  // namespace dictfile

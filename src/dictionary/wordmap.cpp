@@ -404,10 +404,10 @@ void WordMap::reserveStore(int entries, size_t meaningBytes)
     const size_t bytes = sizeof(Chunk) + blocks * (sizeof(Block) + alignof(Block)) + meaningBytes;
     if (bytes < kLargestChunk)
         return;
-    const size_t size = (bytes + pages::kHuge - 1) / pages::kHuge * pages::kHuge;
+    const size_t size = (bytes + Pages::kHuge - 1) / Pages::kHuge * Pages::kHuge;
     void *memory;
     try {
-        memory = pages::map(size);
+        memory = Pages::map(size);
     } catch (const std::bad_alloc &) {
         return;  // the store grows chunk by chunk instead
     }
@@ -432,7 +432,7 @@ char *WordMap::storeBytes(size_t bytes, size_t align)
         void *memory = nullptr;
         const bool mapped = wanted >= kLargestChunk;
         if (mapped) {
-            memory = pages::map(wanted);
+            memory = Pages::map(wanted);
         } else if (!(memory = std::malloc(wanted))) {
             throw std::bad_alloc();
         }
@@ -485,7 +485,7 @@ void WordMap::RemoveAll()
         Chunk *next = m_chunks->next;
         unpoison(m_chunks, sizeof(Chunk) + m_chunks->size);
         if (m_chunks->mapped)
-            pages::unmap(m_chunks, sizeof(Chunk) + m_chunks->size);
+            Pages::unmap(m_chunks, sizeof(Chunk) + m_chunks->size);
         else
             std::free(m_chunks);
         m_chunks = next;

@@ -75,14 +75,14 @@ void DictDocument::markModified()
     setState(m_strFileName, m_bHasFileName, true);
 }
 
-dictfile::Result DictDocument::load(const QString &name, bool merge)
+DictionaryFile::Result DictDocument::load(const QString &name, bool merge)
 {
     // One line for each headword new to the dictionary: a headword that the
     // file repeats, or that a merge already has, is listed once.
     std::vector<const CWordData *> added;
-    dictfile::Result r = dictfile::LoadDictionary(
+    DictionaryFile::Result r = LoadDictionary(
         name, m_words,
-        dictfile::newEntriesOnly(m_words, [&added](const CWordData &entry) { added.push_back(&entry); }));
+        DictionaryFile::newEntriesOnly(m_words, [&added](const CWordData &entry) { added.push_back(&entry); }));
     if (m_listener) {
         if (merge)
             m_listener->onHeadwordsAdded(std::move(added));
@@ -116,7 +116,7 @@ void DictDocument::readRecentFiles(const QString &iniFile)
     }
 }
 
-dictfile::Result DictDocument::openAtStart(StartLoad &load, const QString &iniFile)
+DictionaryFile::Result DictDocument::openAtStart(StartLoad &load, const QString &iniFile)
 {
     readRecentFiles(iniFile);
     load.finish();
@@ -159,18 +159,18 @@ void DictDocument::newDictionary()
     setState(QString::fromLatin1(kUntitled), false, false);
 }
 
-dictfile::Result DictDocument::open(const QString &path)
+DictionaryFile::Result DictDocument::open(const QString &path)
 {
     return openName(nameForPath(path));
 }
 
-dictfile::Result DictDocument::openName(const QString &name)
+DictionaryFile::Result DictDocument::openName(const QString &name)
 {
     removeAllWords();
     return opened(name, load(name, false));
 }
 
-dictfile::Result DictDocument::opened(const QString &name, const dictfile::Result &r)
+DictionaryFile::Result DictDocument::opened(const QString &name, const DictionaryFile::Result &r)
 {
     if (r.ok()) {
         noteRecentFile(name);
@@ -197,22 +197,22 @@ std::optional<QString> DictDocument::import(const QString &path)
     return std::nullopt;
 }
 
-dictfile::Result DictDocument::merge(const QString &path)
+DictionaryFile::Result DictDocument::merge(const QString &path)
 {
-    const dictfile::Result r = load(nameForPath(path), true);
+    const DictionaryFile::Result r = load(nameForPath(path), true);
     markModified();
     return r;
 }
 
-dictfile::Result DictDocument::save()
+DictionaryFile::Result DictDocument::save()
 {
     return saveAs(m_strFileName);
 }
 
-dictfile::Result DictDocument::saveAs(const QString &path)
+DictionaryFile::Result DictDocument::saveAs(const QString &path)
 {
     const QString name = nameForPath(path);
-    const dictfile::Result r = dictfile::SaveDictionary(name, m_words);
+    const DictionaryFile::Result r = SaveDictionary(name, m_words);
     if (r.ok()) {
         noteRecentFile(name);
         setState(name, true, false);

@@ -69,7 +69,7 @@ public:
     // Start-up: takes over what the load read (the file given, else the
     // one "LastFile" names), waiting for it to finish. A failure leaves it
     // untitled (see open()). The recently used files are read too.
-    dictfile::Result openAtStart(StartLoad &load, const QString &iniFile = QString::fromLatin1(kIniFile));
+    DictionaryFile::Result openAtStart(StartLoad &load, const QString &iniFile = QString::fromLatin1(kIniFile));
     // Remembers a named dictionary and the recently used ones for the next
     // start. True when there was nothing to write or it was written.
     bool writeLastFile(const QString &iniFile = QString::fromLatin1(kIniFile)) const;
@@ -83,17 +83,17 @@ public:
     // Replaces the dictionary with a file. On failure what was read stays,
     // untitled, and marked changed when it holds anything, so that a save
     // asks for a name instead of overwriting the damaged file with part of it.
-    dictfile::Result open(const QString &path);
+    DictionaryFile::Result open(const QString &path);
     // Replaces the dictionary with another program's words (see exchange),
     // untitled and changed, so that a save asks for a name. A file that fails
     // to import changes nothing; its error is returned.
     std::optional<QString> import(const QString &path);
     // Adds a file's entries; the dictionary counts as changed either way.
-    dictfile::Result merge(const QString &path);
+    DictionaryFile::Result merge(const QString &path);
     // Writes to the current name (which must exist) or a new one. Only a
     // save that worked changes the name and the flags.
-    dictfile::Result save();
-    dictfile::Result saveAs(const QString &path);
+    DictionaryFile::Result save();
+    DictionaryFile::Result saveAs(const QString &path);
 
     // True when the named file is no longer what was loaded or saved last:
     // another program wrote it meanwhile, and a save would lose its work.
@@ -113,13 +113,13 @@ public:
     bool addFindHistory(const std::string &text);
 
 private:
-    dictfile::Result load(const QString &name, bool merge);
+    DictionaryFile::Result load(const QString &name, bool merge);
     // Replaces the dictionary by the file known as name; on failure the
     // words read so far stay, untitled.
-    dictfile::Result openName(const QString &name);
+    DictionaryFile::Result openName(const QString &name);
     // The name and flags once the file known as name was read into the
     // dictionary with the result given.
-    dictfile::Result opened(const QString &name, const dictfile::Result &r);
+    DictionaryFile::Result opened(const QString &name, const DictionaryFile::Result &r);
     // Empties the dictionary; the lines go first.
     void removeAllWords();
     // Removes one entry after its line; false when there is none.

@@ -47,8 +47,8 @@ LineSort::~LineSort()
 char *LineSort::room(size_t bytes)
 {
     if (!m_last || size_t(m_last->end() - (m_last->data() + m_last->used)) < bytes) {
-        const size_t size = std::max(m_last ? pages::kHuge : Block::kFirst, sizeof(Block) + bytes);
-        auto *block = new (pages::map(size)) Block;
+        const size_t size = std::max(m_last ? Pages::kHuge : Block::kFirst, sizeof(Block) + bytes);
+        auto *block = new (Pages::map(size)) Block;
         block->size = size;
         (m_last ? m_last->next : m_first) = block;
         m_last = block;
@@ -62,7 +62,7 @@ void LineSort::freeBlocks()
 {
     while (m_first) {
         Block *next = m_first->next;
-        pages::unmap(m_first, m_first->size);
+        Pages::unmap(m_first, m_first->size);
         m_first = next;
     }
     m_last = nullptr;
@@ -118,7 +118,7 @@ void LineSort::deal()
             }
         }
         m_first = b->next;
-        pages::unmap(b, b->size);
+        Pages::unmap(b, b->size);
     }
     m_last = nullptr;
 }

@@ -94,8 +94,9 @@ void StartLoad::read()
     if (m_name.isEmpty())
         return;
     m_sort.emplace();
-    m_result = dictfile::LoadDictionary(
-        m_name, m_words, dictfile::newEntriesOnly(m_words, [this](const CWordData &entry) { m_sort->add(&entry); }));
+    m_result = LoadDictionary(m_name, m_words, DictionaryFile::newEntriesOnly(m_words, [this](const CWordData &entry) {
+                                  m_sort->add(&entry);
+                              }));
     m_sort->deal();
     announce(true);
     m_sort->work();

@@ -41,7 +41,7 @@ public:
     // After finish(). False when there was nothing to open.
     bool hasName() const { return !m_name.isEmpty(); }
     const QString &name() const { return m_name; }
-    const dictfile::Result &result() const { return m_result; }
+    const DictionaryFile::Result &result() const { return m_result; }
     // What was read, also when the reading failed part way.
     WordMap &words() { return m_words; }
     // The entries' lines in list order, and how many have no quick key.
@@ -58,7 +58,7 @@ private:
     QString m_file;
     QString m_iniFile;
     QString m_name;
-    dictfile::Result m_result;
+    DictionaryFile::Result m_result;
     WordMap m_words;
     std::vector<const CWordData *> m_lines;
     size_t m_unkeyed = 0;

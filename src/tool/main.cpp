@@ -113,26 +113,26 @@ int finish(Output &out)
 }
 
 // Tells why `path` could not be loaded, `after` following; the exit code.
-int failLoad(const dictfile::Result &r, const QString &path, const QString &after = QString())
+int failLoad(const DictionaryFile::Result &r, const QString &path, const QString &after = QString())
 {
-    if (r.status == dictfile::Result::NotDictionary)
+    if (r.status == DictionaryFile::Result::NotDictionary)
         fail(QStringLiteral("Soubor ") + FileError::quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
     else
         fail(r.error + after);
-    return r.status == dictfile::Result::OutOfMemory ? 3 : 1;
+    return r.status == DictionaryFile::Result::OutOfMemory ? 3 : 1;
 }
 
 // Reads a dictionary from a file or, for "-", from standard input.
-dictfile::Result load(const QString &path, WordMap &words)
+DictionaryFile::Result load(const QString &path, WordMap &words)
 {
     if (!isStandardStream(path))
-        return dictfile::LoadDictionary(path, words);
+        return LoadDictionary(path, words);
     QByteArray data;
     if (const std::optional<QString> error = standardio::readInput(data))
-        return dictfile::Result{dictfile::Result::Failed, *error};
+        return DictionaryFile::Result{DictionaryFile::Result::Failed, *error};
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return dictfile::LoadDictionary(buffer, path, words);
+    return LoadDictionary(buffer, path, words);
 }
 
 // Writes a dictionary to a file or, for "-", to standard output.
@@ -140,10 +140,10 @@ int save(const QString &path, const WordMap &words)
 {
     if (isStandardStream(path)) {
         Output out;
-        dictfile::writeDictionary([&out](std::string_view bytes) { return out.write(bytes); }, words);
+        DictionaryFile::writeDictionary([&out](std::string_view bytes) { return out.write(bytes); }, words);
         return finish(out);
     }
-    const dictfile::Result saved = dictfile::SaveDictionary(path, words);
+    const DictionaryFile::Result saved = SaveDictionary(path, words);
     return saved.ok() ? 0 : fail(saved.error);
 }
 
@@ -199,8 +199,8 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
                     + QStringLiteral(" je slovník; export text do slovníku nezapisuje. Nic nebylo uloženo."));
     }
     WordMap words;
-    const dictfile::Result loaded = load(path, words);
-    if (loaded.status == dictfile::Result::NotDictionary || loaded.status == dictfile::Result::OutOfMemory
+    const DictionaryFile::Result loaded = load(path, words);
+    if (loaded.status == DictionaryFile::Result::NotDictionary || loaded.status == DictionaryFile::Result::OutOfMemory
         || (!loaded.ok() && words.isEmpty()))
         return failLoad(loaded, path);
     if (!outPath.isEmpty() && !isStandardStream(outPath)) {
@@ -276,7 +276,7 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
     std::optional<exchange::Added> added;
     WordMap existing;
     if (!isStandardStream(outPath) && QFileInfo::exists(outPath)) {
-        const dictfile::Result loaded = load(outPath, existing);
+        const DictionaryFile::Result loaded = load(outPath, existing);
         if (!loaded.ok())
             return failLoad(loaded, outPath, QStringLiteral(" Nic nebylo uloženo."));
         added = exchange::addImported(existing, words);
@@ -303,12 +303,12 @@ int cmdMerge(const QString &outPath, const QStringList &inputs)
     WordMap words;
     // An existing output is opened first and the inputs merged into it.
     if (!isStandardStream(outPath) && QFileInfo::exists(outPath)) {
-        const dictfile::Result loaded = load(outPath, words);
+        const DictionaryFile::Result loaded = load(outPath, words);
         if (!loaded.ok())
             return failLoad(loaded, outPath, QStringLiteral(" Nic nebylo uloženo."));
     }
     for (const QString &in : inputs) {
-        const dictfile::Result loaded = load(in, words);
+        const DictionaryFile::Result loaded = load(in, words);
         if (!loaded.ok())
             return failLoad(loaded, in, QStringLiteral(" Nic nebylo uloženo."));
     }
@@ -318,7 +318,7 @@ int cmdMerge(const QString &outPath, const QStringList &inputs)
 int cmdStats(const QString &path)
 {
     WordMap words;
-    const dictfile::Result loaded = load(path, words);
+    const DictionaryFile::Result loaded = load(path, words);
     if (!loaded.ok())
         return failLoad(loaded, path);
     qint64 meanings = 0;

@@ -221,13 +221,13 @@ bool CDictView::FindHeadword(const std::string &text)
 
 // --- File commands ----------------------------------------------------------
 
-bool CDictView::reportFileResult(const dictfile::Result &result)
+bool CDictView::reportFileResult(const DictionaryFile::Result &result)
 {
     switch (result.status) {
-    case dictfile::Result::Ok: return true;
-    case dictfile::Result::NotDictionary: return false;
-    case dictfile::Result::Failed: platform::messageBox(result.error); return false;
-    case dictfile::Result::OutOfMemory: platform::reportOutOfMemory(result.error); return false;
+    case DictionaryFile::Result::Ok: return true;
+    case DictionaryFile::Result::NotDictionary: return false;
+    case DictionaryFile::Result::Failed: platform::messageBox(result.error); return false;
+    case DictionaryFile::Result::OutOfMemory: platform::reportOutOfMemory(result.error); return false;
     }
     return false;
 }
@@ -309,7 +309,7 @@ void CDictView::OnMergeDictionary()
         platform::messageBox(QStringLiteral("Chyba pri nacitani dat"));
 }
 
-bool CDictView::saveResult(const dictfile::Result &result)
+bool CDictView::saveResult(const DictionaryFile::Result &result)
 {
     // A failed save is not a save: the document kept its name and flags.
     if (reportFileResult(result))

@@ -83,8 +83,8 @@ private:
     bool PromptSaveChanges();
     void open(const QString &path);
     // Shows what went wrong with a file; false when something did.
-    bool reportFileResult(const dictfile::Result &result);
-    bool saveResult(const dictfile::Result &result);
+    bool reportFileResult(const DictionaryFile::Result &result);
+    bool saveResult(const DictionaryFile::Result &result);
     void setCaption();
 
     DictDocument m_document;

@@ -144,7 +144,7 @@ private slots:
             QVERIFY(Script::messages().isEmpty());
         if (modified && closes) {
             WordMap back;
-            QVERIFY(dictfile::LoadDictionary("a.dct", back).ok());
+            QVERIFY(LoadDictionary("a.dct", back).ok());
             QVERIFY(back.find(cp("kočka")));
         }
         frame->hide();

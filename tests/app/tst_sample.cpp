@@ -14,7 +14,7 @@ private slots:
     {
         const QString dir = QStringLiteral(SAMPLE_DIR);
         WordMap words;
-        QVERIFY(dictfile::LoadDictionary(dir + "/ukazka.dct", words).ok());
+        QVERIFY(LoadDictionary(dir + "/ukazka.dct", words).ok());
         QVERIFY(words.GetCount() >= 300);
         QVERIFY(words.find(cp("kočka")));
 

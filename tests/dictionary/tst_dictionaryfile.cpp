@@ -23,7 +23,7 @@ QByteArray le32(qint32 v)
 QByteArray str(const QByteArray &text)
 {
     std::string out;
-    dictfile::appendString(out, std::string_view(text.constData(), size_t(text.size())));
+    DictionaryFile::appendString(out, std::string_view(text.constData(), size_t(text.size())));
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
@@ -42,7 +42,7 @@ const QString kName = QStringLiteral("slovník %1 %2.dct");
 
 struct Loaded
 {
-    dictfile::Result result;
+    DictionaryFile::Result result;
     std::vector<std::string> sunk;
 };
 
@@ -52,7 +52,7 @@ Loaded loadBytes(const QByteArray &bytes, WordMap &words)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     Loaded l;
-    l.result = dictfile::LoadDictionary(buffer, kName, words, [&l](const std::string &h) { l.sunk.push_back(h); });
+    l.result = LoadDictionary(buffer, kName, words, [&l](const std::string &h) { l.sunk.push_back(h); });
     return l;
 }
 
@@ -60,7 +60,7 @@ QByteArray saveBytes(const WordMap &words)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!dictfile::writeDictionary(buffer, words))
+    if (!DictionaryFile::writeDictionary(buffer, words))
         return {};
     return buffer.data();
 }
@@ -205,7 +205,7 @@ private slots:
         WordMap words;
         words.SetAt("keep", CWordData("keep", {"k"}, 1));
         const Loaded l = loadBytes(bytes, words);
-        QCOMPARE(l.result.status, dictfile::Result::NotDictionary);
+        QCOMPARE(l.result.status, DictionaryFile::Result::NotDictionary);
         QVERIFY(l.result.error.isEmpty());
         QCOMPARE(words.GetCount(), 1);
         QVERIFY(l.sunk.empty());
@@ -223,7 +223,7 @@ private slots:
             const Loaded l = loadBytes(whole.left(cut), words);
             const int expected = cut >= firstEnd ? 1 : 0;
             QVERIFY2(!l.result.ok(), qPrintable(QString::number(cut)));
-            QCOMPARE(l.result.status, dictfile::Result::Failed);
+            QCOMPARE(l.result.status, DictionaryFile::Result::Failed);
             QVERIFY2(l.result.error.contains(QStringLiteral("„") + kName + QStringLiteral("“")),
                      qPrintable(l.result.error));
             QCOMPARE(words.GetCount(), expected);
@@ -263,7 +263,7 @@ private slots:
         QFETCH(QString, says);
         WordMap words;
         const Loaded l = loadBytes(bytes, words);
-        QCOMPARE(l.result.status, dictfile::Result::Failed);
+        QCOMPARE(l.result.status, DictionaryFile::Result::Failed);
         QVERIFY2(l.result.error.contains(says), qPrintable(l.result.error));
         QVERIFY2(l.result.error.startsWith(QStringLiteral("Soubor „") + kName + QStringLiteral("“ je poškozený: ")),
                  qPrintable(l.result.error));
@@ -339,8 +339,8 @@ private slots:
         const Loaded buffered = loadBytes(bytes, fromBuffer);
         WordMap fromFile;
         std::vector<std::string> sunk;
-        const dictfile::Result r =
-            dictfile::LoadDictionary(path, fromFile, [&sunk](const std::string &h) { sunk.push_back(h); });
+        const DictionaryFile::Result r =
+            LoadDictionary(path, fromFile, [&sunk](const std::string &h) { sunk.push_back(h); });
         QCOMPARE(r.status, buffered.result.status);
         QCOMPARE(r.error, QString(buffered.result.error).replace(kName, path));
         QCOMPARE(sunk, buffered.sunk);
@@ -374,11 +374,11 @@ private slots:
         sigaction(SIGBUS, nullptr, &before);
         WordMap words;
         int seen = 0;
-        const dictfile::Result r = dictfile::LoadDictionary(path, words, [&](const std::string &) {
+        const DictionaryFile::Result r = LoadDictionary(path, words, [&](const std::string &) {
             if (++seen == 1000)
                 QFile::resize(path, cut);
         });
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY2(r.error.contains(path) && r.error.contains(QStringLiteral("zkrátil")), qPrintable(r.error));
         QVERIFY(words.GetCount() >= 1000 && words.GetCount() < kRecords);
         words.forEach([](const CWordData &e) {
@@ -436,17 +436,17 @@ private slots:
         QTemporaryDir dir;
         WordMap words;
         const QString missing = dir.filePath("chybi.dct");
-        dictfile::Result r = dictfile::LoadDictionary(missing, words);
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        DictionaryFile::Result r = LoadDictionary(missing, words);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY(r.error.contains(missing));
         QVERIFY(r.error.contains(QStringLiteral("neexistuje")));
 
-        r = dictfile::LoadDictionary(dir.path(), words);
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        r = LoadDictionary(dir.path(), words);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
 
         const QString noFolder = dir.filePath("nic/slovnik.dct");
-        r = dictfile::SaveDictionary(noFolder, words);
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        r = SaveDictionary(noFolder, words);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY(r.error.contains(noFolder));
         QVERIFY(!QFile::exists(noFolder));
     }
@@ -458,10 +458,10 @@ private slots:
         WordMap words;
         words.InitHashTable(1701);
         words.SetAt("pes", CWordData("pes", {"dog", "hound"}, 2));
-        QVERIFY(dictfile::SaveDictionary(path, words).ok());
+        QVERIFY(SaveDictionary(path, words).ok());
         QCOMPARE(readFile(path), kPes);
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary(path, back).ok());
+        QVERIFY(LoadDictionary(path, back).ok());
         QCOMPARE(back.GetCount(), 1);
     }
 
@@ -487,18 +487,18 @@ private slots:
         rlimit limited = old;
         limited.rlim_cur = 64 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const dictfile::Result r = dictfile::SaveDictionary(path, big);
+        const DictionaryFile::Result r = SaveDictionary(path, big);
         setrlimit(RLIMIT_FSIZE, &old);
 
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY(r.error.contains(path));
         QCOMPARE(readFile(path), kPes);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"slovnik.dct"});
 
         // Without the limit the same save succeeds.
-        QVERIFY(dictfile::SaveDictionary(path, big).ok());
+        QVERIFY(SaveDictionary(path, big).ok());
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary(path, back).ok());
+        QVERIFY(LoadDictionary(path, back).ok());
         QCOMPARE(back.GetCount(), 20000);
     }
 };

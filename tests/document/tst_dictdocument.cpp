@@ -220,10 +220,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("lines");
-        QTest::newRow("missing") << QByteArray() << int(dictfile::Result::Failed) << "neexistuje" << 0;
-        QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9) << int(dictfile::Result::NotDictionary)
+        QTest::newRow("missing") << QByteArray() << int(DictionaryFile::Result::Failed) << "neexistuje" << 0;
+        QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9) << int(DictionaryFile::Result::NotDictionary)
                                           << "" << 0;
-        QTest::newRow("damaged") << kDamaged << int(dictfile::Result::Failed) << "poškozený" << 1;
+        QTest::newRow("damaged") << kDamaged << int(DictionaryFile::Result::Failed) << "poškozený" << 1;
         // clang-format on
     }
     void failedOpen()
@@ -235,7 +235,7 @@ private slots:
         if (!contents.isEmpty())
             writeFile("x.dct", contents);
         DictDocument &d = opened();
-        const dictfile::Result r = d.open("x.dct");
+        const DictionaryFile::Result r = d.open("x.dct");
         QCOMPARE(int(r.status), status);
         QVERIFY2(r.error.contains(error) && (error.isEmpty() || r.error.contains("x.dct")), qPrintable(r.error));
         checkState(d, "Bezjmena", false, lines > 0);
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(d.save().ok());
         checkState(d, "ovoce.dct", true, false);
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+        QVERIFY(LoadDictionary("ovoce.dct", back).ok());
         QCOMPARE(back.GetCount(), 4);
 
         // A merge that fails still counts as a change: part may have come in.
@@ -288,8 +288,8 @@ private slots:
         d.setWord(entry("nové", {"new"}));
         QFile::remove("ovoce.dct");
         QDir().mkdir("ovoce.dct");
-        const dictfile::Result r = d.save();
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        const DictionaryFile::Result r = d.save();
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY(r.error.contains("ovoce.dct"));
         checkState(d, "ovoce.dct", true, true);
         QVERIFY(!d.saveAs("ovoce.dct").ok());

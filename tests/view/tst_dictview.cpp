@@ -49,7 +49,7 @@ bool writeEntry(const QString &path, const QByteArray &headword, const QList<QBy
     for (const QByteArray &b : meanings)
         m.push_back(b.toStdString());
     words.SetAt(headword.toStdString(), CWordData(headword.toStdString(), m, int(m.size())));
-    return dictfile::SaveDictionary(path, words).ok();
+    return SaveDictionary(path, words).ok();
 }
 
 QList<QByteArray> meaningBytes(const CWordData &entry)
@@ -364,7 +364,7 @@ private slots:
         v.OnEditWord();
         QVERIFY(v.OnSaveDictionary());
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary("zvirata.dct", back).ok());
+        QVERIFY(LoadDictionary("zvirata.dct", back).ok());
         QCOMPARE(meaningsOf(back, head), (QStringList{"dog", meaning}));
     }
 

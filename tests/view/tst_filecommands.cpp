@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(readFile("ovoce.dct") != before, saved);
         if (saved) {
             WordMap back;
-            QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+            QVERIFY(LoadDictionary("ovoce.dct", back).ok());
             QCOMPARE(back.GetCount(), 4);
         }
     }
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(Script::fileDialogsShown(), 0);
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct"));
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+        QVERIFY(LoadDictionary("ovoce.dct", back).ok());
         QVERIFY(back.find("nove"));
     }
 
