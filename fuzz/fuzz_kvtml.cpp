@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     exchange::ImportOptions options;
     options.from = exchange::Format::Kvtml;
-    topics::TopicList lessons;
+    TopicList lessons;
     fuzzcheck::importAndRoundTrip(data, size, options, &lessons);
     return 0;
 }

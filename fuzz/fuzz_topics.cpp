@@ -6,26 +6,25 @@
 #include <algorithm>
 #include <cstdlib>
 
-using namespace topics;
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     TopicList list;
-    const LoadOutcome outcome = parseTopics(text, list);
-    const std::vector<std::string> names = topicNamesIn(text);
-    if (outcome == LoadOutcome::Loaded) {
+    const TopicFile::LoadOutcome outcome = TopicFile::parseTopics(text, list);
+    const std::vector<std::string> names = TopicFile::topicNamesIn(text);
+    if (outcome == TopicFile::LoadOutcome::Loaded) {
         if (names.size() != size_t(list.GetCount()))
             std::abort();
-        const std::string written = formatTopics(list);
+        const std::string written = TopicFile::formatTopics(list);
         TopicList back;
-        if (parseTopics(written, back) != LoadOutcome::Loaded || formatTopics(back) != written)
+        if (TopicFile::parseTopics(written, back) != TopicFile::LoadOutcome::Loaded
+            || TopicFile::formatTopics(back) != written)
             std::abort();
         for (int t = 0; t < list.GetCount(); ++t) {
             // Names are unique, and a name's words are the topic's.
             if (list.name(t) != names[size_t(t)] || list.find(list.name(t)) != t)
                 std::abort();
-            if (topicWordsIn(text, list.name(t)) != list.words(t))
+            if (TopicFile::topicWordsIn(text, list.name(t)) != list.words(t))
                 std::abort();
         }
     } else if (list.GetCount() != 0) {
@@ -34,16 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!names.empty()) {
         // The word goes in once, first under the topic; no other topic changes.
         int inserted = 0;
-        const std::string filed = insertWord(text, names.front(), "x", &inserted);
-        if (inserted != 1 || topicNamesIn(filed) != names)
+        const std::string filed = TopicFile::insertWord(text, names.front(), "x", &inserted);
+        if (inserted != 1 || TopicFile::topicNamesIn(filed) != names)
             std::abort();
         std::vector<std::string> expected{"x"};
-        const std::vector<std::string> before = topicWordsIn(text, names.front());
+        const std::vector<std::string> before = TopicFile::topicWordsIn(text, names.front());
         expected.insert(expected.end(), before.begin(), before.end());
-        if (topicWordsIn(filed, names.front()) != expected)
+        if (TopicFile::topicWordsIn(filed, names.front()) != expected)
             std::abort();
         for (size_t n = 1; n < names.size(); ++n) {
-            if (topicWordsIn(filed, names[n]) != topicWordsIn(text, names[n]))
+            if (TopicFile::topicWordsIn(filed, names[n]) != TopicFile::topicWordsIn(text, names[n]))
                 std::abort();
         }
     }
@@ -52,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // other topic's words as they are.
         TopicEdits edits(list);
         edits.setWords(edits.addTopic("\x01new"), {"w"});
-        const AppliedEdits applied = applyEditsTo(text, edits);
+        const TopicFile::AppliedEdits applied = TopicFile::applyEditsTo(text, edits);
         for (const std::string &name : names) {
-            if (name != "\x01new" && topicWordsIn(applied.text, name) != topicWordsIn(text, name))
+            if (name != "\x01new" && TopicFile::topicWordsIn(applied.text, name) != TopicFile::topicWordsIn(text, name))
                 std::abort();
         }
-        const std::vector<std::string> added = topicWordsIn(applied.text, "\x01new");
+        const std::vector<std::string> added = TopicFile::topicWordsIn(applied.text, "\x01new");
         if (std::find(added.begin(), added.end(), "w") == added.end())
             std::abort();
     }

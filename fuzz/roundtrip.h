@@ -84,7 +84,7 @@ inline void roundTrip(const WordMap &words, exchange::ExportOptions out, exchang
 }
 
 inline void importAndRoundTrip(const uint8_t *data, size_t size, const exchange::ImportOptions &options,
-                               topics::TopicList *lessons = nullptr)
+                               TopicList *lessons = nullptr)
 {
     const QByteArrayView text(reinterpret_cast<const char *>(data), qsizetype(size));
     WordMap words;

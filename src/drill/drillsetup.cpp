@@ -14,7 +14,7 @@ QString setupTitle(DrillKind kind)
 
 std::vector<std::string> sortedTopicNames(const QString &path)
 {
-    std::vector<std::string> names = topics::ReadTopicNames(path);
+    std::vector<std::string> names = ReadTopicNames(path);
     const std::vector<std::string_view> texts(names.begin(), names.end());
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
@@ -25,8 +25,7 @@ std::vector<std::string> sortedTopicNames(const QString &path)
 
 CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames, const QString &path)
 {
-    return collectTopicWords(tickedTopicNames,
-                             [&path](std::string_view name) { return topics::ReadTopicWords(name, path); });
+    return collectTopicWords(tickedTopicNames, [&path](std::string_view name) { return ReadTopicWords(name, path); });
 }
 
 CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read)

@@ -32,7 +32,7 @@ QString setupTitle(DrillKind kind);
 
 // The topic names for the check list, in Czech alphabetical order, each
 // once, however often its header repeats in the file.
-std::vector<std::string> sortedTopicNames(const QString &path = topics::topicFileName());
+std::vector<std::string> sortedTopicNames(const QString &path = TopicFile::fileName());
 
 struct CollectedWords
 {
@@ -53,7 +53,7 @@ using TopicReader = std::function<std::optional<std::vector<std::string>>(std::s
 // occurs twice gives both its sections, each word once. A word under two
 // ticked topics comes twice.
 CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames,
-                                 const QString &path = topics::topicFileName());
+                                 const QString &path = TopicFile::fileName());
 CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read);
 
 QString collectOutOfMemoryText();

@@ -344,8 +344,7 @@ std::optional<Problem> readTable(const SourceText &text, const Table &table, con
     return reader.error();
 }
 
-std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words,
-                                 topics::TopicList *lessons)
+std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words, TopicList *lessons)
 {
     kvtml::Document doc;
     if (std::optional<Problem> problem = kvtml::read(data, doc))
@@ -376,7 +375,7 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, 
             const auto found = headwords.constFind(id);
             if (found == headwords.constEnd() || found->empty())
                 continue;
-            if (const std::optional<QString> why = topics::unfitForTopicFile(*found, true))
+            if (const std::optional<QString> why = TopicFile::unfitForTopicFile(*found, true))
                 return Problem{line, *why};
             filed.push_back(*found);
         }
@@ -385,7 +384,7 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, 
         std::string name;
         std::optional<QString> why = codePageOf(lesson.name, name);
         if (!why)
-            why = topics::unfitForTopicFile(name, false);
+            why = TopicFile::unfitForTopicFile(name, false);
         if (why)
             return Problem{lesson.entries.front().second, QStringLiteral("název lekce: ") + *why};
         lessons->setWords(lessons->addTopic(std::move(name)), std::move(filed));
@@ -418,7 +417,7 @@ QString ImportError::message() const
            + QLatin1Char('.');
 }
 
-std::optional<ImportError> importFile(const QString &path, WordMap &words, topics::TopicList *lessons,
+std::optional<ImportError> importFile(const QString &path, WordMap &words, TopicList *lessons,
                                       const ImportOptions &options)
 {
     QByteArray data;
@@ -431,8 +430,8 @@ std::optional<ImportError> importFile(const QString &path, WordMap &words, topic
     return importText(data, path, words, lessons, options);
 }
 
-std::optional<ImportError> importText(QByteArrayView data, const QString &name, WordMap &words,
-                                      topics::TopicList *lessons, const ImportOptions &options)
+std::optional<ImportError> importText(QByteArrayView data, const QString &name, WordMap &words, TopicList *lessons,
+                                      const ImportOptions &options)
 {
     words.RemoveAll();
     if (lessons)

@@ -8,9 +8,7 @@
 
 #include <optional>
 
-namespace topics {
 class TopicList;
-}
 
 // Words from other programs' files: our own TSV, CSV (spreadsheets, the KDE
 // trainers' export), Anki's "Notes in Plain Text" and KVTML 2, in UTF-8,
@@ -48,12 +46,12 @@ struct ImportError
 // as topics, each with the headwords of its entries (empty for other
 // formats). On failure both are left empty and the error names the file,
 // the line and what is wrong. Throws std::bad_alloc when the memory runs out.
-std::optional<ImportError> importFile(const QString &path, WordMap &words, topics::TopicList *lessons = nullptr,
+std::optional<ImportError> importFile(const QString &path, WordMap &words, TopicList *lessons = nullptr,
                                       const ImportOptions &options = {});
 
 // The same for text already read; `name` is the file named in errors.
 std::optional<ImportError> importText(QByteArrayView data, const QString &name, WordMap &words,
-                                      topics::TopicList *lessons = nullptr, const ImportOptions &options = {});
+                                      TopicList *lessons = nullptr, const ImportOptions &options = {});
 
 // What addImported did: headwords new to the dictionary, and headwords it
 // held that got meanings.

@@ -254,8 +254,8 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
                         + QStringLiteral(". Nic nebylo uloženo."));
     }
     WordMap words;
-    topics::TopicList lessons;
-    topics::TopicList *wanted = topicsPath.isEmpty() ? nullptr : &lessons;
+    TopicList lessons;
+    TopicList *wanted = topicsPath.isEmpty() ? nullptr : &lessons;
     std::optional<exchange::ImportError> error;
     if (isStandardStream(in)) {
         QByteArray data;
@@ -291,7 +291,7 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
     }
     QString why;
-    if (lessons.GetCount() > 0 && !topics::appendTopics(lessons, topicsPath, &why))
+    if (lessons.GetCount() > 0 && !TopicFile::appendTopics(lessons, topicsPath, &why))
         return fail(QStringLiteral("Slovník byl uložen, témata ne: ") + why);
     return 0;
 }

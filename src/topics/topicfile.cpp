@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace topics {
 namespace {
+
+using LoadOutcome = TopicFile::LoadOutcome;
+using EditConflict = TopicFile::EditConflict;
 
 constexpr char kEol[] = "\r\n";
 
@@ -131,8 +133,8 @@ ParsedFile parse(std::string_view text)
     ParsedFile file;
     std::unordered_map<std::string, size_t> topicOf;
     for (const Line &line : linesOf(text)) {
-        if (isHeader(line.content)) {
-            std::string name = headerName(line.content);
+        if (TopicFile::isHeader(line.content)) {
+            std::string name = TopicFile::headerName(line.content);
             auto [it, added] = topicOf.try_emplace(name, file.topics.size());
             if (added)
                 file.topics.push_back({std::move(name), {}, {}});
@@ -199,7 +201,7 @@ void appendPiece(std::string &out, std::string_view piece)
 
 }  // namespace
 
-QString topicFileName()
+QString TopicFile::fileName()
 {
     return QStringLiteral("temata.txt");
 }
@@ -234,12 +236,12 @@ void TopicList::clear()
     m_aTopicWords.clear();
 }
 
-bool isHeader(std::string_view line)
+bool TopicFile::isHeader(std::string_view line)
 {
     return !line.empty() && line.front() == '[';
 }
 
-std::string headerName(std::string_view line)
+std::string TopicFile::headerName(std::string_view line)
 {
     // Blanks after the closing bracket do not count; a header without one
     // loses its last byte, whatever it is.
@@ -251,7 +253,7 @@ std::string headerName(std::string_view line)
     return line.size() < 2 ? std::string() : std::string(line.substr(1, line.size() - 2));
 }
 
-LoadOutcome parseTopics(std::string_view text, TopicList &list)
+TopicFile::LoadOutcome TopicFile::parseTopics(std::string_view text, TopicList &list)
 {
     list.clear();
     const ParsedFile file = parse(text);
@@ -264,7 +266,7 @@ LoadOutcome parseTopics(std::string_view text, TopicList &list)
     return LoadOutcome::Loaded;
 }
 
-std::string formatTopics(const TopicList &list)
+std::string TopicFile::formatTopics(const TopicList &list)
 {
     std::string out;
     for (int t = 0; t < list.GetCount(); ++t) {
@@ -275,7 +277,7 @@ std::string formatTopics(const TopicList &list)
     return out;
 }
 
-std::vector<std::string> topicNamesIn(std::string_view text)
+std::vector<std::string> TopicFile::topicNamesIn(std::string_view text)
 {
     std::vector<std::string> names;
     for (Topic &t : parse(text).topics)
@@ -283,7 +285,7 @@ std::vector<std::string> topicNamesIn(std::string_view text)
     return names;
 }
 
-std::vector<std::string> topicWordsIn(std::string_view text, std::string_view name)
+std::vector<std::string> TopicFile::topicWordsIn(std::string_view text, std::string_view name)
 {
     ParsedFile file = parse(text);
     for (Topic &t : file.topics) {
@@ -293,7 +295,7 @@ std::vector<std::string> topicWordsIn(std::string_view text, std::string_view na
     return {};
 }
 
-std::string insertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted)
+std::string TopicFile::insertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted)
 {
     const ParsedFile file = parse(text);
     std::string out;
@@ -314,7 +316,7 @@ std::string insertWord(std::string_view text, std::string_view name, std::string
     return out;
 }
 
-std::optional<QString> unfitForTopicFile(std::string_view text, bool isWord)
+std::optional<QString> TopicFile::unfitForTopicFile(std::string_view text, bool isWord)
 {
     if (text.find_first_of("\r\n") != std::string_view::npos)
         return QStringLiteral("text s koncem řádku nelze zapsat do souboru témat");
@@ -323,7 +325,7 @@ std::optional<QString> unfitForTopicFile(std::string_view text, bool isWord)
     return std::nullopt;
 }
 
-std::string appendTopicsTo(std::string_view text, const TopicList &added)
+std::string TopicFile::appendTopicsTo(std::string_view text, const TopicList &added)
 {
     std::string out(text);
     if (!out.empty() && out.back() != '\n')
@@ -371,8 +373,9 @@ bool TopicEdits::hasEdits() const
     return false;
 }
 
-std::vector<std::string> mergeWords(const std::vector<std::string> &base, const std::vector<std::string> &mine,
-                                    const std::vector<std::string> &theirs)
+std::vector<std::string> TopicFile::mergeWords(const std::vector<std::string> &base,
+                                               const std::vector<std::string> &mine,
+                                               const std::vector<std::string> &theirs)
 {
     if (mine == base)
         return theirs;
@@ -392,7 +395,7 @@ std::vector<std::string> mergeWords(const std::vector<std::string> &base, const 
     return out;
 }
 
-AppliedEdits applyEditsTo(std::string_view text, const TopicEdits &edits)
+TopicFile::AppliedEdits TopicFile::applyEditsTo(std::string_view text, const TopicEdits &edits)
 {
     const ParsedFile now = parse(text);
     const TopicList &opened = edits.opened();
@@ -475,14 +478,14 @@ AppliedEdits applyEditsTo(std::string_view text, const TopicEdits &edits)
     return result;
 }
 
-QString conflictMessage(const std::vector<EditConflict> &conflicts)
+QString TopicFile::conflictMessage(const std::vector<EditConflict> &conflicts)
 {
     const auto quoted = [](const std::string &name) {
         return QStringLiteral("„") + CodePage::toUnicode(name) + QStringLiteral("“");
     };
     QString text = QStringLiteral("Soubor %1 mezitím změnil jiný program nebo jiná kopie Vokarelu. "
                                   "Aby se nic neztratilo:")
-                       .arg(topicFileName());
+                       .arg(fileName());
     for (const EditConflict &c : conflicts) {
         text += QStringLiteral("\n– ");
         switch (c.kind) {
@@ -509,7 +512,7 @@ QString conflictMessage(const std::vector<EditConflict> &conflicts)
     return text;
 }
 
-ApplyResult applyTopicEdits(const TopicEdits &edits, const QString &path)
+TopicFile::ApplyResult TopicFile::applyTopicEdits(const TopicEdits &edits, const QString &path)
 {
     ApplyResult result;
     if (!edits.hasEdits())
@@ -554,15 +557,15 @@ LoadOutcome LoadTopicFile(TopicList &list, const QString &path, QString *error)
     const LoadOutcome read = readAll(path, text, error);
     if (read != LoadOutcome::Loaded)
         return read;
-    return parseTopics(view(text), list);
+    return TopicFile::parseTopics(view(text), list);
 }
 
 bool SaveTopicFile(const TopicList &list, const QString &path, QString *error)
 {
-    return writeLocked(path, formatTopics(list), error);
+    return writeLocked(path, TopicFile::formatTopics(list), error);
 }
 
-bool appendTopics(const TopicList &added, const QString &path, QString *error)
+bool TopicFile::appendTopics(const TopicList &added, const QString &path, QString *error)
 {
     const SafeFile::Lock lock(path);
     QByteArray text;
@@ -584,7 +587,7 @@ bool appendTopics(const TopicList &added, const QString &path, QString *error)
 std::vector<std::string> ReadTopicNames(const QString &path)
 {
     const std::optional<QByteArray> text = readAll(path);
-    return text ? topicNamesIn(view(*text)) : std::vector<std::string>();
+    return text ? TopicFile::topicNamesIn(view(*text)) : std::vector<std::string>();
 }
 
 std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path)
@@ -592,7 +595,7 @@ std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, co
     const std::optional<QByteArray> text = readAll(path);
     if (!text)
         return std::nullopt;
-    return topicWordsIn(view(*text), name);
+    return TopicFile::topicWordsIn(view(*text), name);
 }
 
 bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path, QString *error)
@@ -604,7 +607,7 @@ bool AddWordToTopic(std::string_view name, std::string_view word, const QString 
     };
     // A word the file cannot hold as one word line would read back as a
     // topic of its own, or as several words.
-    if (const std::optional<QString> why = unfitForTopicFile(word, true))
+    if (const std::optional<QString> why = TopicFile::unfitForTopicFile(word, true))
         return fail(QStringLiteral("Heslo nelze zařadit pod téma: ") + *why + QLatin1Char('.'));
     // Read, insert and write under one lock: two programs filing words at
     // once each see the other's word.
@@ -614,7 +617,7 @@ bool AddWordToTopic(std::string_view name, std::string_view word, const QString 
     if (cause || (cause = lock.read(text)) != 0)
         return fail(FileError::readFailed(path, cause));
     int inserted = 0;
-    cause = SafeFile::writeWhole(path, insertWord(view(text), name, word, &inserted));
+    cause = SafeFile::writeWhole(path, TopicFile::insertWord(view(text), name, word, &inserted));
     if (cause)
         return fail(FileError::writeFailed(path, cause));
     if (inserted == 0) {
@@ -623,5 +626,3 @@ bool AddWordToTopic(std::string_view name, std::string_view word, const QString 
     }
     return true;
 }
-
-}  // namespace topics

@@ -39,7 +39,7 @@ void CAssignTopicDlg::showEvent(QShowEvent *event)
     m_initialised = true;
     setWindowTitle(m_strTitle);
     // Sorted as a Czech reader expects; each line keeps the exact bytes.
-    const std::vector<std::string> names = topics::ReadTopicNames();
+    const std::vector<std::string> names = ReadTopicNames();
     const std::vector<std::string_view> texts(names.begin(), names.end());
     for (size_t i : Collation::sortOrder(texts))
         m_wndTopics->addItem(CodePage::toUnicode(names[i]), QByteArray::fromStdString(names[i]));
@@ -53,8 +53,8 @@ void CAssignTopicDlg::accept()
     QString error;
     // The dialog closes either way; a word that was not filed is said so.
     if (index >= 0
-        && !topics::AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord,
-                                   topics::topicFileName(), &error))
+        && !AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord, TopicFile::fileName(),
+                           &error))
         platform::messageBox(error);
     QDialog::accept();
 }

@@ -122,7 +122,7 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
             // make it something else.
             for (const QString &line : typed.split(QLatin1Char('\n'))) {
                 const std::string first = CodePage::fromUnicodeLossy(line.left(1));
-                if (const std::optional<QString> why = topics::unfitForTopicFile(first, true)) {
+                if (const std::optional<QString> why = TopicFile::unfitForTopicFile(first, true)) {
                     refusal = QStringLiteral("Slovo nelze uložit: ") + *why + QLatin1Char('.');
                     break;
                 }
@@ -217,24 +217,24 @@ void CTopicsDlg::makeReadOnly(const QString &why)
 void CTopicsDlg::OnInitDialog()
 {
     setBoxWritable(false);
-    topics::TopicList opened;
+    TopicList opened;
     QString error;
-    const topics::LoadOutcome outcome = topics::LoadTopicFile(opened, topics::topicFileName(), &error);
+    const TopicFile::LoadOutcome outcome = LoadTopicFile(opened, TopicFile::fileName(), &error);
     switch (outcome) {
-    case topics::LoadOutcome::NoFile: platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
-    case topics::LoadOutcome::Unreadable:
+    case TopicFile::LoadOutcome::NoFile: platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
+    case TopicFile::LoadOutcome::Unreadable:
         platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy."));
         makeReadOnly(error + QStringLiteral(" Témata proto nelze upravit."));
         return;
-    case topics::LoadOutcome::BadStructure:
+    case TopicFile::LoadOutcome::BadStructure:
         platform::messageBox(QStringLiteral("Chyba ve strukture souboru temata.txt"));
         makeReadOnly(QStringLiteral("Soubor temata.txt nelze upravit: jeho první řádek není název tématu "
                                     "v hranatých závorkách."));
         return;
-    case topics::LoadOutcome::Empty: return;
-    case topics::LoadOutcome::Loaded: break;
+    case TopicFile::LoadOutcome::Empty: return;
+    case TopicFile::LoadOutcome::Loaded: break;
     }
-    m_topics = topics::TopicEdits(std::move(opened));
+    m_topics = TopicEdits(std::move(opened));
     for (int t = 0; t < m_topics.GetCount(); ++t)
         insertItem(m_topics.name(t));
     setBoxWritable(true);
@@ -430,12 +430,12 @@ void CTopicsDlg::accept()
     }
     StoreWordBox();
     // Applied onto the file as it is now: what others wrote meanwhile stays.
-    const topics::ApplyResult applied = topics::applyTopicEdits(m_topics);
+    const TopicFile::ApplyResult applied = TopicFile::applyTopicEdits(m_topics);
     if (!applied.ok) {
         platform::messageBox(QStringLiteral("Nemuzu ulozit soubor s tematy."));
         return;
     }
     if (!applied.conflicts.empty())
-        platform::messageBox(topics::conflictMessage(applied.conflicts));
+        platform::messageBox(TopicFile::conflictMessage(applied.conflicts));
     QDialog::accept();
 }

@@ -26,7 +26,7 @@ public:
     static constexpr size_t kLongestShownWord = 10000;
     ~CTopicsDlg() override;
 
-    topics::TopicEdits m_topics;
+    TopicEdits m_topics;
     std::optional<std::string> m_strCurTopic;  // no value: no topic is current
     std::string m_strEditedTopic;
 

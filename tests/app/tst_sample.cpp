@@ -19,8 +19,8 @@ private slots:
         QVERIFY(words.find(cp("kočka")));
 
         const QString topicFile = dir + "/temata.txt";
-        topics::TopicList list;
-        QCOMPARE(topics::LoadTopicFile(list, topicFile), topics::LoadOutcome::Loaded);
+        TopicList list;
+        QCOMPARE(LoadTopicFile(list, topicFile), TopicFile::LoadOutcome::Loaded);
         QVERIFY(list.GetCount() >= 5);
         QCOMPARE(list.find(cp("Zvířata")), 0);
         for (int t = 0; t < list.GetCount(); ++t) {

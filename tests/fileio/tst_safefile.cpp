@@ -94,21 +94,21 @@ Outcome run(Op op, const QString &path)
         return {r.ok(), r.error};
     }
     case Op::LoadTopics: {
-        topics::TopicList list;
+        TopicList list;
         QString error;
-        const bool ok = topics::LoadTopicFile(list, path, &error) == topics::LoadOutcome::Loaded;
+        const bool ok = LoadTopicFile(list, path, &error) == TopicFile::LoadOutcome::Loaded;
         return {ok, error};
     }
     case Op::SaveTopics: {
-        topics::TopicList list;
+        TopicList list;
         list.addTopic("B");
         QString error;
-        const bool ok = topics::SaveTopicFile(list, path, &error);
+        const bool ok = SaveTopicFile(list, path, &error);
         return {ok, error};
     }
-    case Op::TopicNames: return {!topics::ReadTopicNames(path).empty(), {}};
-    case Op::TopicWords: return {topics::ReadTopicWords("A", path).has_value(), {}};
-    case Op::FileWord: return {topics::AddWordToTopic("A", "y", path), {}};
+    case Op::TopicNames: return {!ReadTopicNames(path).empty(), {}};
+    case Op::TopicWords: return {ReadTopicWords("A", path).has_value(), {}};
+    case Op::FileWord: return {AddWordToTopic("A", "y", path), {}};
     case Op::ReadIni: return {Profile::readString(path, "Vokarel", "LastFile", "-") != "-", {}};
     case Op::WriteIni: return {Profile::writeString(path, "Vokarel", "LastFile", "b.dct"), {}};
     case Op::ToolExport: return tool({"export", path});

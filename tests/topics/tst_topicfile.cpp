@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 using namespace testutil;
-using namespace topics;
 
 namespace {
 
@@ -51,16 +50,16 @@ void edit(TopicEdits &edits, const QStringList &steps)
 }
 
 // "Recreated:New<Opened", "KeptRemoved:Name", "Joined:Name".
-QStringList describe(const std::vector<EditConflict> &conflicts)
+QStringList describe(const std::vector<TopicFile::EditConflict> &conflicts)
 {
     QStringList out;
-    for (const EditConflict &c : conflicts) {
+    for (const TopicFile::EditConflict &c : conflicts) {
         switch (c.kind) {
-        case EditConflict::Kind::Recreated:
+        case TopicFile::EditConflict::Kind::Recreated:
             out << "Recreated:" + CodePage::toUnicode(c.name) + "<" + CodePage::toUnicode(c.opened);
             break;
-        case EditConflict::Kind::KeptRemoved: out << "KeptRemoved:" + CodePage::toUnicode(c.name); break;
-        case EditConflict::Kind::Joined: out << "Joined:" + CodePage::toUnicode(c.name); break;
+        case TopicFile::EditConflict::Kind::KeptRemoved: out << "KeptRemoved:" + CodePage::toUnicode(c.name); break;
+        case TopicFile::EditConflict::Kind::Joined: out << "Joined:" + CodePage::toUnicode(c.name); break;
         }
     }
     return out;
@@ -95,7 +94,7 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("topics");
         QTest::addColumn<QString>("names");  // ReadTopicNames, joined with '|'
-        const int loaded = int(LoadOutcome::Loaded);
+        const int loaded = int(TopicFile::LoadOutcome::Loaded);
         QTest::newRow("crlf") << bytes("[Zvířata]\r\npes\r\nkočka\r\n") << loaded << "Zvířata:pes,kočka" << "Zvířata";
         QTest::newRow("lf, no final line end") << QByteArray("[A]\nslovo") << loaded << "A:slovo" << "A";
         QTest::newRow("no closing bracket") << bytes("[Jídlo\r\nchléb\r\n") << loaded << "Jídl:chléb" << "Jídl";
@@ -113,12 +112,12 @@ private slots:
         QTest::newRow("long line read whole") << QByteArray("[A]\r\n" + QByteArray(130, 'w') + "\r\n") << loaded
                                               << "A:" + QString(130, 'w') << "A";
         QTest::newRow("header with text after the bracket") << QByteArray("[A] x\r\n") << loaded << "A] :" << "A] ";
-        QTest::newRow("first line empty") << QByteArray("\r\n[A]\r\n") << int(LoadOutcome::BadStructure) << ""
+        QTest::newRow("first line empty") << QByteArray("\r\n[A]\r\n") << int(TopicFile::LoadOutcome::BadStructure) << ""
                                           << "A";
-        QTest::newRow("first line a word") << QByteArray("pes\n[A]\nx\n") << int(LoadOutcome::BadStructure) << ""
+        QTest::newRow("first line a word") << QByteArray("pes\n[A]\nx\n") << int(TopicFile::LoadOutcome::BadStructure) << ""
                                            << "A";
-        QTest::newRow("empty file") << QByteArray("") << int(LoadOutcome::Empty) << "" << "";
-        QTest::newRow("no file") << QByteArray("-") << int(LoadOutcome::NoFile) << "" << "";
+        QTest::newRow("empty file") << QByteArray("") << int(TopicFile::LoadOutcome::Empty) << "" << "";
+        QTest::newRow("no file") << QByteArray("-") << int(TopicFile::LoadOutcome::NoFile) << "" << "";
         // clang-format on
     }
     void load()
@@ -150,7 +149,7 @@ private slots:
         QFETCH(QByteArray, file);
         QVERIFY(writeFile("temata.txt", file));
         TopicList list;
-        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Loaded);
         QVERIFY(SaveTopicFile(list));
         QCOMPARE(readFile("temata.txt"), file);
     }
@@ -167,7 +166,7 @@ private slots:
         QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\n\r\ny\r\n[B]\r\n"));
         // Each reader gives back what was written.
         TopicList back;
-        QCOMPARE(LoadTopicFile(back), LoadOutcome::Loaded);
+        QCOMPARE(LoadTopicFile(back), TopicFile::LoadOutcome::Loaded);
         QCOMPARE(dump(back), QStringLiteral("A:x,,y|B:"));
         QCOMPARE(unicode(ReadTopicNames()), (QStringList{"A", "B"}));
         QCOMPARE(unicode(*ReadTopicWords("A")), (QStringList{"x", "", "y"}));
@@ -263,7 +262,7 @@ private slots:
         QFETCH(bool, filed);
         QVERIFY(writeFile("temata.txt", before));
         QString error;
-        QCOMPARE(AddWordToTopic(name.toStdString(), word.toStdString(), topicFileName(), &error), filed);
+        QCOMPARE(AddWordToTopic(name.toStdString(), word.toStdString(), TopicFile::fileName(), &error), filed);
         QCOMPARE(error.isEmpty(), filed);
         QCOMPARE(readFile("temata.txt"), after);
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
@@ -280,7 +279,7 @@ private slots:
     void addWordWithoutTheFileChangesNothing()
     {
         QString error;
-        QVERIFY(!AddWordToTopic("A", "x", topicFileName(), &error));
+        QVERIFY(!AddWordToTopic("A", "x", TopicFile::fileName(), &error));
         QVERIFY2(error.contains("temata.txt"), qPrintable(error));
         QVERIFY(!QFile::exists("temata.txt"));
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
@@ -310,7 +309,7 @@ private slots:
         QVERIFY(QFile::link("shared/temata.txt", "temata.txt"));
         QVERIFY(AddWordToTopic("A", "x"));
         TopicList list;
-        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Loaded);
         list.addTopic("B");
         QVERIFY(SaveTopicFile(list));
         QVERIFY(QFileInfo("temata.txt").isSymLink());
@@ -340,7 +339,7 @@ private slots:
         added.setWords(added.addTopic(cp("Lekce 1")), cp(QStringList{"kůň", "myš"}));
         added.addTopic(cp("Prázdné"));
         QString error;
-        QVERIFY(topics::appendTopics(added, topicFileName(), &error));
+        QVERIFY(TopicFile::appendTopics(added, TopicFile::fileName(), &error));
         QVERIFY(error.isEmpty());
         QCOMPARE(readFile("temata.txt"), after);
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
@@ -351,7 +350,7 @@ private slots:
         TopicList added;
         added.addTopic("A");
         QString error;
-        QVERIFY(!topics::appendTopics(added, "chybi/temata.txt", &error));
+        QVERIFY(!TopicFile::appendTopics(added, "chybi/temata.txt", &error));
         QVERIFY2(error.contains("chybi/temata.txt"), qPrintable(error));
     }
 
@@ -450,7 +449,7 @@ private slots:
         TopicList list;
         if (opened != "-") {
             QVERIFY(writeFile("temata.txt", opened));
-            QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+            QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Loaded);
         }
         TopicEdits edits(list);
         edit(edits, steps);
@@ -458,7 +457,7 @@ private slots:
         if (now != "-")
             QVERIFY(writeFile("temata.txt", now));
         const ino_t before = inode("temata.txt");
-        const ApplyResult result = applyTopicEdits(edits);
+        const TopicFile::ApplyResult result = TopicFile::applyTopicEdits(edits);
         QVERIFY(result.ok);
         QCOMPARE(describe(result.conflicts), conflicts);
         QCOMPARE(QFile::exists("temata.txt"), after != "-");
@@ -475,26 +474,27 @@ private slots:
     {
         QVERIFY(writeFile("temata.txt", "[A]\r\n"));
         TopicList list;
-        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Loaded);
         TopicEdits edits(list);
         edits.addTopic("B");
         QVERIFY(QFile::remove("temata.txt"));
         QVERIFY(QDir().mkdir("temata.txt"));
-        const ApplyResult result = applyTopicEdits(edits);
+        const TopicFile::ApplyResult result = TopicFile::applyTopicEdits(edits);
         QVERIFY(!result.ok);
         QVERIFY2(result.error.contains("temata.txt"), qPrintable(result.error));
         QVERIFY(QFileInfo("temata.txt").isDir());
-        QCOMPARE(LoadTopicFile(list), LoadOutcome::Unreadable);
+        QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Unreadable);
     }
 
     // The one message names every topic and says what was kept.
     void conflictMessage()
     {
-        const std::vector<EditConflict> conflicts{{EditConflict::Kind::Recreated, cp("Zvířata"), "A"},
-                                                  {EditConflict::Kind::Recreated, "B", "B"},
-                                                  {EditConflict::Kind::KeptRemoved, "C", "C"},
-                                                  {EditConflict::Kind::Joined, "D", "D"}};
-        QCOMPARE(topics::conflictMessage(conflicts),
+        const std::vector<TopicFile::EditConflict> conflicts{
+            {TopicFile::EditConflict::Kind::Recreated, cp("Zvířata"), "A"},
+            {TopicFile::EditConflict::Kind::Recreated, "B", "B"},
+            {TopicFile::EditConflict::Kind::KeptRemoved, "C", "C"},
+            {TopicFile::EditConflict::Kind::Joined, "D", "D"}};
+        QCOMPARE(TopicFile::conflictMessage(conflicts),
                  QStringLiteral("Soubor temata.txt mezitím změnil jiný program nebo jiná kopie Vokarelu. "
                                 "Aby se nic neztratilo:\n"
                                 "– Téma „A“ mezitím někdo odebral; je znovu uloženo pod názvem „Zvířata“ s vašimi "
@@ -540,12 +540,12 @@ private slots:
                     if (appends && p == 1) {
                         TopicList added;
                         added.setWords(added.addTopic("T" + std::to_string(i)), {word});
-                        failed += !topics::appendTopics(added);
+                        failed += !TopicFile::appendTopics(added);
                     } else if (other == Editing && p == 1) {
                         // The editor opens, the user adds a word and renames
                         // a topic, and OK applies it.
                         TopicList opened;
-                        if (LoadTopicFile(opened) != LoadOutcome::Loaded) {
+                        if (LoadTopicFile(opened) != TopicFile::LoadOutcome::Loaded) {
                             ++failed;
                             continue;
                         }
@@ -556,7 +556,7 @@ private slots:
                         edits.setWords(a, std::move(words));
                         const bool plain = edits.find("B") < edits.GetCount();
                         edits.setName(edits.find(plain ? "B" : "B2"), plain ? "B2" : "B");
-                        const ApplyResult applied = applyTopicEdits(edits);
+                        const TopicFile::ApplyResult applied = TopicFile::applyTopicEdits(edits);
                         failed += !applied.ok || !applied.written || !applied.conflicts.empty();
                     } else {
                         failed += !AddWordToTopic("A", word);

@@ -485,11 +485,11 @@ private slots:
         // The box shows the empty words too; left as shown, they stay.
         QCOMPARE(box()->toPlainText(), QStringLiteral("b\n\n"));
         if (meanwhile == 1) {
-            QVERIFY(topics::AddWordToTopic("A", "x"));
+            QVERIFY(AddWordToTopic("A", "x"));
         } else if (meanwhile == 2) {
-            topics::TopicList lessons;
+            TopicList lessons;
             lessons.setWords(lessons.addTopic("Lekce 1"), {"l"});
-            QVERIFY(topics::appendTopics(lessons));
+            QVERIFY(TopicFile::appendTopics(lessons));
         }
         const QByteArray before = readFile("temata.txt");
         const ino_t id = inode("temata.txt");
@@ -509,11 +509,11 @@ private slots:
         select("B");
         list()->editItem(list()->item(items().indexOf("B")));
         typeLabel("C");
-        QVERIFY(topics::AddWordToTopic("A", "x"));
-        QVERIFY(topics::AddWordToTopic("B", "y"));
-        topics::TopicList lessons;
+        QVERIFY(AddWordToTopic("A", "x"));
+        QVERIFY(AddWordToTopic("B", "y"));
+        TopicList lessons;
         lessons.setWords(lessons.addTopic("Lekce 1"), {"l"});
-        QVERIFY(topics::appendTopics(lessons));
+        QVERIFY(TopicFile::appendTopics(lessons));
         click("okButton");
         QVERIFY(!d.isVisible());
         QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\na\r\nmoje\r\n[C]\r\ny\r\nb\r\n[Lekce 1]\r\nl\r\n"));
