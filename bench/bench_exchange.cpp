@@ -96,7 +96,7 @@ int main()
         if (!SaveDictionary(dct, words).ok())
             return 1;
         std::string lines;
-        words.forEach([&lines](const CWordData &e) { exchange::appendEntry(e, {}, lines); });
+        words.forEach([&lines](const CWordData &e) { Exporter::appendEntry(e, {}, lines); });
         QFile f(unsorted);
         if (!f.open(QIODevice::WriteOnly) || f.write(lines.data(), qint64(lines.size())) != qint64(lines.size()))
             return 1;

@@ -4,8 +4,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    exchange::ImportOptions options;
-    options.from = exchange::Format::Kvtml;
+    ImportOptions options;
+    options.from = ImportFormat::Kvtml;
     TopicList lessons;
     fuzzcheck::importAndRoundTrip(data, size, options, &lessons);
     return 0;

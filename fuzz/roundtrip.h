@@ -13,10 +13,10 @@
 
 namespace fuzzcheck {
 
-inline std::string exported(const WordMap &words, const exchange::ExportOptions &options)
+inline std::string exported(const WordMap &words, const ExportOptions &options)
 {
     std::string text;
-    exchange::exportWords(words, options, [&text](std::string_view b) {
+    Exporter::exportWords(words, options, [&text](std::string_view b) {
         text += b;
         return true;
     });
@@ -71,24 +71,24 @@ inline bool hasLineEnd(const WordMap &words)
     return found;
 }
 
-inline void roundTrip(const WordMap &words, exchange::ExportOptions out, exchange::Format in)
+inline void roundTrip(const WordMap &words, ExportOptions out, ImportFormat in)
 {
     const std::string text = exported(words, out);
     WordMap back;
-    exchange::ImportOptions options;
+    ImportOptions options;
     options.from = in;
     const auto error =
-        exchange::importText(QByteArrayView(text.data(), qsizetype(text.size())), "x", back, nullptr, options);
+        Importer::importText(QByteArrayView(text.data(), qsizetype(text.size())), "x", back, nullptr, options);
     if (error || !sameEntries(words, back))
         std::abort();
 }
 
-inline void importAndRoundTrip(const uint8_t *data, size_t size, const exchange::ImportOptions &options,
+inline void importAndRoundTrip(const uint8_t *data, size_t size, const ImportOptions &options,
                                TopicList *lessons = nullptr)
 {
     const QByteArrayView text(reinterpret_cast<const char *>(data), qsizetype(size));
     WordMap words;
-    const std::optional<exchange::ImportError> error = exchange::importText(text, "x", words, lessons, options);
+    const std::optional<ImportError> error = Importer::importText(text, "x", words, lessons, options);
     if (error) {
         if (error->what.isEmpty() || (error->line < 1 && !error->what.endsWith(QLatin1Char('.'))) || !words.isEmpty()
             || (lessons && lessons->GetCount() != 0))
@@ -102,15 +102,13 @@ inline void importAndRoundTrip(const uint8_t *data, size_t size, const exchange:
                 std::abort();
         }
     }
-    using exchange::ExportFormat;
-    using exchange::Format;
     if (!wellFormed(words))
         std::abort();
-    roundTrip(words, {ExportFormat::Tsv, false, false}, Format::Tsv);
+    roundTrip(words, {ExportFormat::Tsv, false, false}, ImportFormat::Tsv);
     if (hasLineEnd(words))
         return;
-    roundTrip(words, {ExportFormat::Csv, true, false}, Format::Csv);
-    roundTrip(words, {ExportFormat::Anki, false, true}, Format::Anki);
+    roundTrip(words, {ExportFormat::Csv, true, false}, ImportFormat::Csv);
+    roundTrip(words, {ExportFormat::Anki, false, true}, ImportFormat::Anki);
 }
 
 }  // namespace fuzzcheck

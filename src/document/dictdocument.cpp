@@ -184,7 +184,7 @@ DictionaryFile::Result DictDocument::opened(const QString &name, const Dictionar
 std::optional<QString> DictDocument::import(const QString &path)
 {
     WordMap imported;
-    if (const std::optional<exchange::ImportError> error = exchange::importFile(path, imported))
+    if (const std::optional<ImportError> error = Importer::importFile(path, imported))
         return error->message();
     removeAllWords();
     m_words.InitHashTable(WordMap::bucketCountFor(imported.GetCount()));

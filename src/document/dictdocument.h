@@ -84,7 +84,7 @@ public:
     // untitled, and marked changed when it holds anything, so that a save
     // asks for a name instead of overwriting the damaged file with part of it.
     DictionaryFile::Result open(const QString &path);
-    // Replaces the dictionary with another program's words (see exchange),
+    // Replaces the dictionary with another program's words (see Importer),
     // untitled and changed, so that a save asks for a name. A file that fails
     // to import changes nothing; its error is returned.
     std::optional<QString> import(const QString &path);

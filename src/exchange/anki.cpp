@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 
-namespace exchange::anki {
 namespace {
 
 // The header keys that Anki writes or reads, without the colon.
@@ -72,18 +71,18 @@ struct Line
 
 Line lineAt(QByteArrayView text, qsizetype offset)
 {
-    const LineEnd end = endOfLine(text, offset);
+    const RowReader::LineEnd end = RowReader::endOfLine(text, offset);
     return Line{std::string_view(text.data() + offset, size_t(end.end - offset)), end.next};
 }
 
 }  // namespace
 
-bool startsWithHeader(QByteArrayView text)
+bool Anki::startsWithHeader(QByteArrayView text)
 {
     return headerLine(lineAt(text, 0).text).has_value();
 }
 
-std::optional<Problem> readHeader(QByteArrayView text, Header &out)
+std::optional<ImportProblem> Anki::readHeader(QByteArrayView text, Header &out)
 {
     out = Header{};
     qsizetype offset = 0;
@@ -96,8 +95,8 @@ std::optional<Problem> readHeader(QByteArrayView text, Header &out)
             if (key == "separator") {
                 const std::optional<char> sep = separatorNamed(value);
                 if (!sep)
-                    return Problem{out.lines, QStringLiteral("neznámý oddělovač polí „%1“")
-                                                  .arg(QString::fromUtf8(value.data(), qsizetype(value.size())))};
+                    return ImportProblem{out.lines, QStringLiteral("neznámý oddělovač polí „%1“")
+                                                        .arg(QString::fromUtf8(value.data(), qsizetype(value.size())))};
                 out.separator = *sep;
             } else if (key == "html") {
                 out.html = lower(value) == "true";
@@ -105,7 +104,7 @@ std::optional<Problem> readHeader(QByteArrayView text, Header &out)
                 bool ok = false;
                 const int column = QByteArrayView(value.data(), qsizetype(value.size())).toInt(&ok);
                 if (!ok || column < 1)
-                    return Problem{out.lines, QStringLiteral("číslo sloupce musí být kladné celé číslo")};
+                    return ImportProblem{out.lines, QStringLiteral("číslo sloupce musí být kladné celé číslo")};
                 out.dropped.push_back(size_t(column - 1));
             }
         }
@@ -195,7 +194,7 @@ private:
 
 }  // namespace
 
-std::optional<QString> htmlToText(std::string_view html, std::vector<std::string> &pieces)
+std::optional<QString> Anki::htmlToText(std::string_view html, std::vector<std::string> &pieces)
 {
     Piece piece;
     // Once no ">" follows, none follows any later "<": not looked for again,
@@ -225,7 +224,7 @@ std::optional<QString> htmlToText(std::string_view html, std::vector<std::string
                         piece.finish(pieces);  // a line break, as <br> is
                     } else {
                         std::string byte;
-                        if (const std::optional<QString> why = codePageOf(QString::fromUcs4(&*ch, 1), byte))
+                        if (const std::optional<QString> why = SourceText::codePageOf(QString::fromUcs4(&*ch, 1), byte))
                             return why;
                         piece.text(byte);
                     }
@@ -245,5 +244,3 @@ std::optional<QString> htmlToText(std::string_view html, std::vector<std::string
     piece.finish(pieces);
     return std::nullopt;
 }
-
-}  // namespace exchange::anki

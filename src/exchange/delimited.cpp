@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 
-namespace exchange {
 namespace {
 
 bool lineEnd(char c)
@@ -45,7 +44,7 @@ RowReader::RowReader(const SourceText &text, Dialect dialect, qsizetype offset, 
 
 bool RowReader::fail(qsizetype line, const QString &what)
 {
-    m_error = Problem{line, what};
+    m_error = ImportProblem{line, what};
     return false;
 }
 
@@ -157,7 +156,7 @@ bool RowReader::readQuoted(std::string &out)
     return true;
 }
 
-char detectSeparator(QByteArrayView text, qsizetype offset)
+char RowReader::detectSeparator(QByteArrayView text, qsizetype offset)
 {
     constexpr std::array<char, 3> kCandidates = {'\t', ';', ','};
     constexpr int kLines = 50;
@@ -218,7 +217,7 @@ char detectSeparator(QByteArrayView text, qsizetype offset)
     return lines[best] > 0 ? kCandidates[best] : '\0';
 }
 
-bool isOwnTsv(QByteArrayView text, qsizetype offset)
+bool RowReader::isOwnTsv(QByteArrayView text, qsizetype offset)
 {
     const char *begin = text.data() + offset;
     const char *end = text.data() + text.size();
@@ -263,7 +262,7 @@ bool isOwnTsv(QByteArrayView text, qsizetype offset)
     return true;
 }
 
-LineEnd endOfLine(QByteArrayView text, qsizetype offset)
+RowReader::LineEnd RowReader::endOfLine(QByteArrayView text, qsizetype offset)
 {
     const char *begin = text.data();
     const char *end = begin + text.size();
@@ -273,7 +272,7 @@ LineEnd endOfLine(QByteArrayView text, qsizetype offset)
     return LineEnd{p - begin, (p < end ? skipLineEnd(p, end) : p) - begin};
 }
 
-qsizetype countLines(QByteArrayView text, qsizetype offset)
+qsizetype RowReader::countLines(QByteArrayView text, qsizetype offset)
 {
     // A line that holds anything starts where a line end is followed by
     // something else: counted without a branch, as the loop is long.
@@ -287,5 +286,3 @@ qsizetype countLines(QByteArrayView text, qsizetype offset)
         lines += isEnd(p[i - 1]) & (1 - isEnd(p[i]));
     return lines;
 }
-
-}  // namespace exchange

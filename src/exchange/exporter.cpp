@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-namespace exchange {
 namespace {
 
 // What a format writes in place of a byte; null for the byte itself.
@@ -144,7 +143,7 @@ void appendAnki(const CWordData &entry, bool html, std::string &out)
 
 }  // namespace
 
-std::optional<ExportFormat> exportFormatNamed(QStringView name)
+std::optional<ExportFormat> Exporter::exportFormatNamed(QStringView name)
 {
     if (name == QLatin1String("tsv"))
         return ExportFormat::Tsv;
@@ -155,7 +154,7 @@ std::optional<ExportFormat> exportFormatNamed(QStringView name)
     return std::nullopt;
 }
 
-std::string preamble(const ExportOptions &options)
+std::string Exporter::preamble(const ExportOptions &options)
 {
     std::string out = options.bom ? "\xEF\xBB\xBF" : "";
     if (options.to == ExportFormat::Anki) {
@@ -166,7 +165,7 @@ std::string preamble(const ExportOptions &options)
     return out;
 }
 
-void appendEntry(const CWordData &entry, const ExportOptions &options, std::string &out)
+void Exporter::appendEntry(const CWordData &entry, const ExportOptions &options, std::string &out)
 {
     switch (options.to) {
     case ExportFormat::Tsv: appendTsv(entry, out); break;
@@ -175,7 +174,8 @@ void appendEntry(const CWordData &entry, const ExportOptions &options, std::stri
     }
 }
 
-bool exportWords(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink)
+bool Exporter::exportWords(const WordMap &words, const ExportOptions &options,
+                           const std::function<bool(std::string_view)> &sink)
 {
     // Entries lie scattered in memory, and in Czech order they would be
     // visited at random. So the map is walked once in its own order, where
@@ -256,5 +256,3 @@ bool exportWords(const WordMap &words, const ExportOptions &options, const std::
     }
     return chunk.empty() || sink(chunk);
 }
-
-}  // namespace exchange

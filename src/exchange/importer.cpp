@@ -18,7 +18,6 @@
 #include <unordered_set>
 #include <vector>
 
-namespace exchange {
 namespace {
 
 QString missingHeadword()
@@ -216,14 +215,14 @@ private:
     {
         m_meanings.clear();
         std::vector<std::string> pieces;
-        if (const std::optional<QString> why = anki::htmlToText(cells[0], pieces))
+        if (const std::optional<QString> why = Anki::htmlToText(cells[0], pieces))
             return why;
         std::string headword;
         for (const std::string &p : pieces)
             headword += (headword.empty() ? "" : " ") + p;
         for (size_t i = 1; i < count; ++i) {
             pieces.clear();
-            if (const std::optional<QString> why = anki::htmlToText(cells[i], pieces))
+            if (const std::optional<QString> why = Anki::htmlToText(cells[i], pieces))
                 return why;
             for (std::string &p : pieces)
                 m_meanings.push_back(std::move(p));
@@ -254,7 +253,7 @@ bool startsAsTrainerExport(QByteArrayView text)
 // The rows of delimited text and how they are read.
 struct Table
 {
-    Dialect dialect;
+    RowReader::Dialect dialect;
     qsizetype offset = 0;  // where the rows start
     qsizetype line = 1;
     bool html = false;
@@ -263,49 +262,50 @@ struct Table
 
 char csvSeparator(QByteArrayView text, qsizetype offset)
 {
-    const char sep = detectSeparator(text, offset);
+    const char sep = RowReader::detectSeparator(text, offset);
     return sep ? sep : ',';
 }
 
-std::optional<Problem> describeTable(QByteArrayView text, Format format, Table &table)
+std::optional<ImportProblem> describeTable(QByteArrayView text, ImportFormat format, Table &table)
 {
-    if (format == Format::Anki || (format == Format::Auto && anki::startsWithHeader(text))) {
-        anki::Header header;
-        if (std::optional<Problem> problem = anki::readHeader(text, header))
+    if (format == ImportFormat::Anki || (format == ImportFormat::Auto && Anki::startsWithHeader(text))) {
+        Anki::Header header;
+        if (std::optional<ImportProblem> problem = Anki::readHeader(text, header))
             return problem;
         table.offset = header.end;
         table.line = header.lines + 1;
         table.html = header.html;
         table.dropped = std::move(header.dropped);
-        table.dialect = {header.separator ? header.separator : csvSeparator(text, table.offset), Quoting::Rfc4180};
+        table.dialect = {header.separator ? header.separator : csvSeparator(text, table.offset),
+                         RowReader::Quoting::Rfc4180};
         return std::nullopt;
     }
-    if (format != Format::Tsv && startsAsTrainerExport(text)) {
+    if (format != ImportFormat::Tsv && startsAsTrainerExport(text)) {
         const char named = text.size() > 6 ? text[6] : '\0';
-        table.offset = endOfLine(text, 0).next;
+        table.offset = RowReader::endOfLine(text, 0).next;
         table.line = 2;
         if (text.sliced(table.offset).startsWith("Author:")) {
-            table.offset = endOfLine(text, table.offset).next;
+            table.offset = RowReader::endOfLine(text, table.offset).next;
             table.line = 3;
         }
         const bool known = named == '\t' || named == ';' || named == ',';
-        table.dialect = {known ? named : csvSeparator(text, table.offset), Quoting::None};
+        table.dialect = {known ? named : csvSeparator(text, table.offset), RowReader::Quoting::None};
         return std::nullopt;
     }
-    if (format == Format::Tsv) {
-        table.dialect = {'\t', Quoting::Backslash};
+    if (format == ImportFormat::Tsv) {
+        table.dialect = {'\t', RowReader::Quoting::Backslash};
         return std::nullopt;
     }
-    const char sep = detectSeparator(text);
-    if (format == Format::Auto && (sep == '\t' || sep == '\0') && isOwnTsv(text))
-        table.dialect = {'\t', Quoting::Backslash};
+    const char sep = RowReader::detectSeparator(text);
+    if (format == ImportFormat::Auto && (sep == '\t' || sep == '\0') && RowReader::isOwnTsv(text))
+        table.dialect = {'\t', RowReader::Quoting::Backslash};
     else
-        table.dialect = {sep ? sep : format == Format::Csv ? ',' : '\t', Quoting::Rfc4180};
+        table.dialect = {sep ? sep : format == ImportFormat::Csv ? ',' : '\t', RowReader::Quoting::Rfc4180};
     return std::nullopt;
 }
 
 // Drops Anki's columns of note type, deck, tags and GUID from a row.
-void dropColumns(Row &row, const std::vector<size_t> &dropped)
+void dropColumns(RowReader::Row &row, const std::vector<size_t> &dropped)
 {
     size_t kept = 0;
     for (size_t i = 0; i < row.count; ++i) {
@@ -318,15 +318,15 @@ void dropColumns(Row &row, const std::vector<size_t> &dropped)
     row.count = kept;
 }
 
-std::optional<Problem> readTable(const SourceText &text, const Table &table, const ImportOptions &options,
-                                 const std::string &split, WordMap &words)
+std::optional<ImportProblem> readTable(const SourceText &text, const Table &table, const ImportOptions &options,
+                                       const std::string &split, WordMap &words)
 {
-    words.InitHashTable(
-        WordMap::bucketCountFor(int(std::min<qsizetype>(countLines(text.bytes(), table.offset), INT_MAX / 2))));
+    words.InitHashTable(WordMap::bucketCountFor(
+        int(std::min<qsizetype>(RowReader::countLines(text.bytes(), table.offset), INT_MAX / 2))));
     RowReader reader(text, table.dialect, table.offset, table.line);
     // Only quotes put a line break into a cell; our TSV's \n is a meaning's own.
-    Collector collector(words, split, table.html, table.dialect.quoting == Quoting::Rfc4180);
-    Row row;
+    Collector collector(words, split, table.html, table.dialect.quoting == RowReader::Quoting::Rfc4180);
+    RowReader::Row row;
     bool header = options.skipHeader;
     while (reader.next(row, !header)) {
         if (!table.dropped.empty())
@@ -338,55 +338,56 @@ std::optional<Problem> readTable(const SourceText &text, const Table &table, con
             continue;
         }
         if (const std::optional<QString> why = collector.add(row.cells, row.count))
-            return Problem{row.line, *why};
+            return ImportProblem{row.line, *why};
     }
     collector.finish();
     return reader.error();
 }
 
-std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words, TopicList *lessons)
+std::optional<ImportProblem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words,
+                                       TopicList *lessons)
 {
-    kvtml::Document doc;
-    if (std::optional<Problem> problem = kvtml::read(data, doc))
+    Kvtml::Document doc;
+    if (std::optional<ImportProblem> problem = Kvtml::read(data, doc))
         return problem;
     words.InitHashTable(WordMap::bucketCountFor(int(std::min<size_t>(doc.entries.size(), INT_MAX / 2))));
     Collector collector(words, split, false, true);
     QHash<QString, std::string> headwords;  // by entry id
     std::vector<std::string> cells(2);
-    for (const kvtml::Entry &e : doc.entries) {
+    for (const Kvtml::Entry &e : doc.entries) {
         cells[0].clear();
         cells[1].clear();
-        std::optional<QString> why = codePageOf(e.headword, cells[0]);
+        std::optional<QString> why = SourceText::codePageOf(e.headword, cells[0]);
         if (!why)
-            why = codePageOf(e.meaning, cells[1]);
+            why = SourceText::codePageOf(e.meaning, cells[1]);
         if (!why)
             headwords.insert(e.id, cells[0]);
         if (!why)
             why = collector.add(cells, 2);
         if (why)
-            return Problem{e.line, *why};
+            return ImportProblem{e.line, *why};
     }
     collector.finish();
     if (!lessons)
         return std::nullopt;
-    for (const kvtml::Lesson &lesson : doc.lessons) {
+    for (const Kvtml::Lesson &lesson : doc.lessons) {
         std::vector<std::string> filed;
         for (const auto &[id, line] : lesson.entries) {
             const auto found = headwords.constFind(id);
             if (found == headwords.constEnd() || found->empty())
                 continue;
             if (const std::optional<QString> why = TopicFile::unfitForTopicFile(*found, true))
-                return Problem{line, *why};
+                return ImportProblem{line, *why};
             filed.push_back(*found);
         }
         if (filed.empty())
             continue;
         std::string name;
-        std::optional<QString> why = codePageOf(lesson.name, name);
+        std::optional<QString> why = SourceText::codePageOf(lesson.name, name);
         if (!why)
             why = TopicFile::unfitForTopicFile(name, false);
         if (why)
-            return Problem{lesson.entries.front().second, QStringLiteral("název lekce: ") + *why};
+            return ImportProblem{lesson.entries.front().second, QStringLiteral("název lekce: ") + *why};
         lessons->setWords(lessons->addTopic(std::move(name)), std::move(filed));
     }
     return std::nullopt;
@@ -394,13 +395,13 @@ std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, 
 
 }  // namespace
 
-std::optional<Format> formatNamed(QStringView name)
+std::optional<ImportFormat> Importer::formatNamed(QStringView name)
 {
-    static const std::pair<const char *, Format> names[] = {
-        {"tsv", Format::Tsv},
-        {"csv", Format::Csv},
-        {"anki", Format::Anki},
-        {"kvtml", Format::Kvtml},
+    static const std::pair<const char *, ImportFormat> names[] = {
+        {"tsv", ImportFormat::Tsv},
+        {"csv", ImportFormat::Csv},
+        {"anki", ImportFormat::Anki},
+        {"kvtml", ImportFormat::Kvtml},
     };
     for (const auto &[n, f] : names) {
         if (name == QLatin1String(n))
@@ -417,8 +418,8 @@ QString ImportError::message() const
            + QLatin1Char('.');
 }
 
-std::optional<ImportError> importFile(const QString &path, WordMap &words, TopicList *lessons,
-                                      const ImportOptions &options)
+std::optional<ImportError> Importer::importFile(const QString &path, WordMap &words, TopicList *lessons,
+                                                const ImportOptions &options)
 {
     QByteArray data;
     if (const int cause = SafeFile::readWhole(path, data)) {
@@ -430,23 +431,23 @@ std::optional<ImportError> importFile(const QString &path, WordMap &words, Topic
     return importText(data, path, words, lessons, options);
 }
 
-std::optional<ImportError> importText(QByteArrayView data, const QString &name, WordMap &words, TopicList *lessons,
-                                      const ImportOptions &options)
+std::optional<ImportError> Importer::importText(QByteArrayView data, const QString &name, WordMap &words,
+                                                TopicList *lessons, const ImportOptions &options)
 {
     words.RemoveAll();
     if (lessons)
         lessons->clear();
     std::string split;
-    if (const std::optional<QString> why = codePageOf(options.split, split))
+    if (const std::optional<QString> why = SourceText::codePageOf(options.split, split))
         return ImportError{name, 0, QStringLiteral("Oddělovač významů: ") + *why + QLatin1Char('.')};
 
-    std::optional<Problem> problem;
+    std::optional<ImportProblem> problem;
     SourceText text;
     problem = text.decode(data);
     if (!problem) {
-        const Format format =
-            options.from == Format::Auto && kvtml::startsAsXml(text.bytes()) ? Format::Kvtml : options.from;
-        if (format == Format::Kvtml) {
+        const ImportFormat format =
+            options.from == ImportFormat::Auto && Kvtml::startsAsXml(text.bytes()) ? ImportFormat::Kvtml : options.from;
+        if (format == ImportFormat::Kvtml) {
             // The XML names its own encoding.
             problem = readKvtml(data, split, words, lessons);
         } else {
@@ -464,7 +465,7 @@ std::optional<ImportError> importText(QByteArrayView data, const QString &name, 
     return ImportError{name, problem->line, problem->what};
 }
 
-Added addImported(WordMap &words, const WordMap &imported)
+Importer::Added Importer::addImported(WordMap &words, const WordMap &imported)
 {
     // Sized for the whole, as a reopened file would be, so chains stay short.
     const unsigned buckets =
@@ -508,5 +509,3 @@ Added addImported(WordMap &words, const WordMap &imported)
     });
     return result;
 }
-
-}  // namespace exchange

@@ -2,18 +2,17 @@
 
 #include <QXmlStreamReader>
 
-namespace exchange::kvtml {
 namespace {
 
 class Reader
 {
 public:
-    Reader(QByteArrayView data, Document &out)
+    Reader(QByteArrayView data, Kvtml::Document &out)
         : m_xml(data.toByteArray())
         , m_out(out)
     {}
 
-    std::optional<Problem> read()
+    std::optional<ImportProblem> read()
     {
         if (!m_xml.readNextStartElement())
             return failure(m_xml.hasError() ? xmlError() : QStringLiteral("soubor není ve formátu KVTML"));
@@ -38,7 +37,7 @@ public:
     }
 
 private:
-    Problem failure(const QString &what) const { return Problem{qsizetype(m_xml.lineNumber()), what}; }
+    ImportProblem failure(const QString &what) const { return ImportProblem{qsizetype(m_xml.lineNumber()), what}; }
 
     QString xmlError() const
     {
@@ -57,7 +56,7 @@ private:
                 m_xml.skipCurrentElement();
                 continue;
             }
-            Entry entry{id(), qsizetype(m_xml.lineNumber()), {}, {}};
+            Kvtml::Entry entry{id(), qsizetype(m_xml.lineNumber()), {}, {}};
             while (m_xml.readNextStartElement()) {
                 const QString translation = m_xml.name() == QLatin1String("translation") ? id() : QString();
                 if (translation == QLatin1String("0"))
@@ -109,7 +108,7 @@ private:
         }
         ++m_depth;
         const size_t index = m_out.lessons.size();
-        m_out.lessons.push_back(Lesson{parent, {}});
+        m_out.lessons.push_back(Kvtml::Lesson{parent, {}});
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("name")) {
                 const QString name = m_xml.readElementText(QXmlStreamReader::SkipChildElements).simplified();
@@ -127,14 +126,14 @@ private:
     }
 
     QXmlStreamReader m_xml;
-    Document &m_out;
+    Kvtml::Document &m_out;
     int m_depth = 0;
-    std::optional<Problem> m_problem;
+    std::optional<ImportProblem> m_problem;
 };
 
 }  // namespace
 
-bool startsAsXml(QByteArrayView text)
+bool Kvtml::startsAsXml(QByteArrayView text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
@@ -143,10 +142,8 @@ bool startsAsXml(QByteArrayView text)
            || text.sliced(i).startsWith("<!DOCTYPE kvtml");
 }
 
-std::optional<Problem> read(QByteArrayView data, Document &out)
+std::optional<ImportProblem> Kvtml::read(QByteArrayView data, Document &out)
 {
     out = Document{};
     return Reader(data, out).read();
 }
-
-}  // namespace exchange::kvtml

@@ -190,7 +190,7 @@ bool isDictionaryFile(const QString &path)
     return std::memcmp(file.data(), kMagic, sizeof kMagic - 1) == 0;
 }
 
-int cmdExport(const QString &path, const exchange::ExportOptions &options, const QString &outPath)
+int cmdExport(const QString &path, const ExportOptions &options, const QString &outPath)
 {
     if (const int code = refuseSameFile(outPath, {path}))
         return code;
@@ -209,13 +209,13 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
             return failLoad(loaded, path, QStringLiteral(" Nic nebylo uloženo."));
         SafeFile::Writer writer(outPath);
         if (!writer.open()
-            || !exchange::exportWords(words, options, [&](std::string_view b) { return writer.write(b); })
+            || !Exporter::exportWords(words, options, [&](std::string_view b) { return writer.write(b); })
             || !writer.commit())
             return fail(FileError::writeFailed(outPath, writer.error()));
         return 0;
     }
     Output out;
-    exchange::exportWords(words, options, [&out](std::string_view bytes) { return out.write(bytes); });
+    Exporter::exportWords(words, options, [&out](std::string_view bytes) { return out.write(bytes); });
     if (const int code = finish(out))
         return code;
     // A damaged file: what was read is printed above, the cause goes last.
@@ -225,7 +225,7 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
 }
 
 // "Přidáno 12 hesel, doplněno 3.", in the number that each count asks for.
-QString addedReport(const exchange::Added &added)
+QString addedReport(const Importer::Added &added)
 {
     auto done = [](const char *stem, int n) {
         // 1: "přidáno"; 2 to 4: "přidána" (hesla); else "přidáno" (hesel).
@@ -240,8 +240,7 @@ QString addedReport(const exchange::Added &added)
            + QLatin1Char('.');
 }
 
-int cmdImport(const QString &in, const QString &outPath, const exchange::ImportOptions &options,
-              const QString &topicsPath)
+int cmdImport(const QString &in, const QString &outPath, const ImportOptions &options, const QString &topicsPath)
 {
     if (const int code = refuseSameFile(outPath, {in}))
         return code;
@@ -256,14 +255,14 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
     WordMap words;
     TopicList lessons;
     TopicList *wanted = topicsPath.isEmpty() ? nullptr : &lessons;
-    std::optional<exchange::ImportError> error;
+    std::optional<ImportError> error;
     if (isStandardStream(in)) {
         QByteArray data;
         if (const std::optional<QString> unread = standardio::readInput(data))
             return fail(*unread + QStringLiteral(" Nic nebylo uloženo."));
-        error = exchange::importText(data, in, words, wanted, options);
+        error = Importer::importText(data, in, words, wanted, options);
     } else {
-        error = exchange::importFile(in, words, wanted, options);
+        error = Importer::importFile(in, words, wanted, options);
     }
     if (error)
         return fail(error->message() + QStringLiteral(" Nic nebylo uloženo."));
@@ -273,13 +272,13 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
                     + QStringLiteral(" nejsou žádná hesla. Nic nebylo uloženo."));
     }
     // An existing dictionary is added to, never replaced.
-    std::optional<exchange::Added> added;
+    std::optional<Importer::Added> added;
     WordMap existing;
     if (!isStandardStream(outPath) && QFileInfo::exists(outPath)) {
         const DictionaryFile::Result loaded = load(outPath, existing);
         if (!loaded.ok())
             return failLoad(loaded, outPath, QStringLiteral(" Nic nebylo uloženo."));
-        added = exchange::addImported(existing, words);
+        added = Importer::addImported(existing, words);
         existing.swap(words);
     }
     // A dictionary that gained nothing is left as it was.
@@ -449,18 +448,18 @@ int run(const QStringList &arguments)
         return found.has_value();
     };
     if (cmd == QLatin1String("export")) {
-        exchange::ExportOptions options;
-        if (!readFormat(o.to, exchange::exportFormatNamed, "tsv, csv a anki", options.to))
+        ExportOptions options;
+        if (!readFormat(o.to, Exporter::exportFormatNamed, "tsv, csv a anki", options.to))
             return 2;
-        if (parser.isSet(o.html) && options.to != exchange::ExportFormat::Anki)
+        if (parser.isSet(o.html) && options.to != ExportFormat::Anki)
             return usage(QStringLiteral("Volba --html patří jen k --to anki."));
         options.html = parser.isSet(o.html);
         options.bom = parser.isSet(o.bom);
         return cmdExport(args[1], options, parser.value(o.output));
     }
     if (cmd == QLatin1String("import")) {
-        exchange::ImportOptions options;
-        if (!readFormat(o.from, exchange::formatNamed, "tsv, csv, anki a kvtml", options.from))
+        ImportOptions options;
+        if (!readFormat(o.from, Importer::formatNamed, "tsv, csv, anki a kvtml", options.from))
             return 2;
         if (parser.isSet(o.split) && parser.value(o.split).isEmpty())
             return usage(QStringLiteral("Oddělovač u volby --split nesmí být prázdný."));
