@@ -11,7 +11,7 @@
 
 namespace {
 
-class NoTimer : public drill::DrillTimer
+class NoTimer : public DrillTimer
 {
 public:
     void start(int) override {}
@@ -19,10 +19,10 @@ public:
 };
 
 // What a list view reads after each change: the lines on screen.
-class Screen : public drill::RunListener
+class Screen : public RunListener
 {
 public:
-    const drill::RunLists *lists = nullptr;
+    const RunLists *lists = nullptr;
     size_t bytesRead = 0;
     void lineRemoved(int) override
     {
@@ -38,13 +38,13 @@ int main()
     constexpr int n = 100000;
     WordMap words;
     bench::generate(words, n);
-    drill::DrillList list;
+    DrillList list;
     list.reserve(n);
     words.forEach([&list](const CWordData &e) { list.push_back(e); });
 
     size_t sink = 0;
     const double copyMs = bench::bestOf(5, [&] {
-        const drill::DrillList copy = list;
+        const DrillList copy = list;
         sink += copy.back().GetHeadword().size();
     });
 
@@ -52,11 +52,11 @@ int main()
     double openMs = 1e99;
     double runMs = 1e99;
     for (int round = 0; round < 3; ++round) {
-        std::unique_ptr<drill::TestingRun> run;
-        openMs = std::min(openMs, bench::bestOf(1, [&] {
-                              run = std::make_unique<drill::TestingRun>(
-                                  list, drill::DrillSettings{drill::kDefaultInterval, true}, timer);
-                          }));
+        std::unique_ptr<TestingRun> run;
+        openMs = std::min(
+            openMs, bench::bestOf(1, [&] {
+                run = std::make_unique<TestingRun>(list, DrillSettings{DrillSetup::kDefaultInterval, true}, timer);
+            }));
         Screen screen;
         screen.lists = &run->lists();
         run->setListener(&screen);

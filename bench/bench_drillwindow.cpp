@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
             firstLines = d.findChild<QListView *>("wordList")->model()->rowCount();
             d.reject();
         });
-        runDrill(doc, drill::DrillKind::Testing);
+        runDrill(doc, DrillKind::Testing);
     }
     std::printf("%d headwords in one topic, random order:\n", n);
     std::printf("  load of the dictionary        %.1f ms (baseline)\n", loadMs);

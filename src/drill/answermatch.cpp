@@ -1,6 +1,5 @@
 #include "answermatch.h"
 
-namespace drill {
 namespace {
 
 bool isBlank(char c)
@@ -10,7 +9,7 @@ bool isBlank(char c)
 
 }  // namespace
 
-std::string_view trimBlanks(std::string_view text)
+std::string_view AnswerMatch::trimBlanks(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
@@ -35,7 +34,7 @@ std::string StripParentheses(std::string_view text)
     return out;
 }
 
-bool anyAnswerForm(std::string_view meaning, const std::function<bool(std::string_view form)> &take)
+bool AnswerMatch::anyAnswerForm(std::string_view meaning, const std::function<bool(std::string_view form)> &take)
 {
     const std::string stripped = StripParentheses(meaning);
     const std::string_view m = trimBlanks(stripped);
@@ -55,8 +54,7 @@ bool anyAnswerForm(std::string_view meaning, const std::function<bool(std::strin
 
 bool MatchAnswer(std::string_view meaning, std::string_view answer)
 {
-    answer = trimBlanks(answer);
-    return !answer.empty() && anyAnswerForm(meaning, [answer](std::string_view form) { return form == answer; });
+    answer = AnswerMatch::trimBlanks(answer);
+    return !answer.empty()
+           && AnswerMatch::anyAnswerForm(meaning, [answer](std::string_view form) { return form == answer; });
 }
-
-}  // namespace drill

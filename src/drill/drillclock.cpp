@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-namespace drill {
 namespace {
 
 class SystemClock : public DrillClock
@@ -18,5 +17,3 @@ const DrillClock &DrillClock::system()
     static const SystemClock clock;
     return clock;
 }
-
-}  // namespace drill

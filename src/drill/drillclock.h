@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-namespace drill {
-
 // The time that seeds the random order of a run.
 class DrillClock
 {
@@ -13,5 +11,3 @@ public:
     // The system's clock.
     static const DrillClock &system();
 };
-
-}  // namespace drill

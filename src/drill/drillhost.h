@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-namespace drill {
-
 // The question dialog's results.
 enum class QuestionAnswer : int { Yes = 6, No = 7, YesToAll = 1023, NoToAll = 1024, Cancel = 2 };
 
@@ -21,7 +19,7 @@ public:
     virtual ~DrillHost() = default;
     // The open dictionary's entry; null when it has none.
     virtual const CWordData *Lookup(std::string_view headword) = 0;
-    // The question dialog for `word` (see questionText).
+    // The question dialog for `word` (see DrillListBuilder::questionText).
     virtual QuestionAnswer askAddWord(const std::string &word) = 0;
     // The headword dialog preset with `word` and no meanings. No value when
     // it was cancelled; the headword comes back as the user left it.
@@ -36,5 +34,3 @@ public:
     // Shows `text` and asks the program to quit with 666 once the command ends.
     virtual void reportOutOfMemory(const QString &text) = 0;
 };
-
-}  // namespace drill

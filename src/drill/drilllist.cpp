@@ -4,7 +4,6 @@
 
 #include <new>
 
-namespace drill {
 namespace {
 
 void append(DrillList &list, const CWordData &entry, DrillHost &host)
@@ -12,13 +11,13 @@ void append(DrillList &list, const CWordData &entry, DrillHost &host)
     try {
         list.push_back(entry);
     } catch (const std::bad_alloc &) {
-        host.reportOutOfMemory(appendOutOfMemoryText());
+        host.reportOutOfMemory(DrillListBuilder::appendOutOfMemoryText());
     }
 }
 
 }  // namespace
 
-DrillList buildDrillList(const std::vector<std::string> &words, DrillHost &host)
+DrillList DrillListBuilder::build(const std::vector<std::string> &words, DrillHost &host)
 {
     DrillList list;
     bool yesToAll = false;
@@ -50,14 +49,12 @@ DrillList buildDrillList(const std::vector<std::string> &words, DrillHost &host)
     return list;
 }
 
-QString questionText(const std::string &word)
+QString DrillListBuilder::questionText(const std::string &word)
 {
     return QStringLiteral("Heslo %1 neni ve vokarelu,chcete ho pridat ?").arg(CodePage::toUnicode(word));
 }
 
-QString appendOutOfMemoryText()
+QString DrillListBuilder::appendOutOfMemoryText()
 {
     return QStringLiteral("Nedostatek pameti.");
 }
-
-}  // namespace drill

@@ -4,8 +4,6 @@
 #include "drill/drilltimer.h"
 #include "drill/runlists.h"
 
-namespace drill {
-
 // What the learning and the testing run share: the two lists, the timer and
 // its interval. A run opens with the first headword selected and its
 // meanings loaded.
@@ -31,5 +29,3 @@ protected:
     DrillTimer &m_timer;
     const int m_nInterval;
 };
-
-}  // namespace drill

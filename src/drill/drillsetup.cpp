@@ -4,15 +4,13 @@
 
 #include <new>
 
-namespace drill {
-
-QString setupTitle(DrillKind kind)
+QString DrillSetup::setupTitle(DrillKind kind)
 {
     return kind == DrillKind::Learning ? QStringLiteral("Vyberte temata pro uceni.")
                                        : QStringLiteral("Vyberte temata pro Zkouseni.");
 }
 
-std::vector<std::string> sortedTopicNames(const QString &path)
+std::vector<std::string> DrillSetup::sortedTopicNames(const QString &path)
 {
     std::vector<std::string> names = ReadTopicNames(path);
     const std::vector<std::string_view> texts(names.begin(), names.end());
@@ -23,12 +21,14 @@ std::vector<std::string> sortedTopicNames(const QString &path)
     return sorted;
 }
 
-CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames, const QString &path)
+DrillSetup::CollectedWords DrillSetup::collectTopicWords(const std::vector<std::string> &tickedTopicNames,
+                                                         const QString &path)
 {
     return collectTopicWords(tickedTopicNames, [&path](std::string_view name) { return ReadTopicWords(name, path); });
 }
 
-CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read)
+DrillSetup::CollectedWords DrillSetup::collectTopicWords(const std::vector<std::string> &tickedTopicNames,
+                                                         const TopicReader &read)
 {
     CollectedWords out;
     for (const std::string &name : tickedTopicNames) {
@@ -47,9 +47,7 @@ CollectedWords collectTopicWords(const std::vector<std::string> &tickedTopicName
     return out;
 }
 
-QString collectOutOfMemoryText()
+QString DrillSetup::collectOutOfMemoryText()
 {
     return QStringLiteral("Nedostatek Pameti");
 }
-
-}  // namespace drill

@@ -1,7 +1,5 @@
 #pragma once
 
-namespace drill {
-
 // The run dialog's window timer, so that a run can be stepped by hand.
 class DrillTimer
 {
@@ -12,5 +10,3 @@ public:
     virtual void start(int ms) = 0;
     virtual void stop() = 0;
 };
-
-}  // namespace drill

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-namespace drill {
 namespace {
 
 // Windows-1250 letters with a mark and their base letters. "ß" and the
@@ -44,12 +43,12 @@ bool equalFolded(std::string_view a, std::string_view b, Fold fold)
 
 unsigned char foldBoth(unsigned char byte)
 {
-    return CodePage::foldCase(baseLetter(byte));
+    return CodePage::foldCase(Explain::baseLetter(byte));
 }
 
 }  // namespace
 
-unsigned char baseLetter(unsigned char byte)
+unsigned char Explain::baseLetter(unsigned char byte)
 {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
@@ -62,7 +61,7 @@ unsigned char baseLetter(unsigned char byte)
     return table[byte];
 }
 
-int editDistance(std::string_view a, std::string_view b, int limit)
+int Explain::editDistance(std::string_view a, std::string_view b, int limit)
 {
     limit = std::max(limit, 0);
     const int far = limit + 1;
@@ -106,31 +105,31 @@ int editDistance(std::string_view a, std::string_view b, int limit)
     return previous[size_t(m)];
 }
 
-MissExplanation explainMiss(const std::vector<std::string> &meanings, std::string_view answer)
+MissExplanation Explain::explainMiss(const std::vector<std::string> &meanings, std::string_view answer)
 {
-    answer = trimBlanks(answer);
+    answer = AnswerMatch::trimBlanks(answer);
     MissExplanation best;
     int bestDistance = kFar + 1;
     bool found = false;
     auto consider = [&](std::string_view form) {
         if (form.empty())
             return false;
-        Slip slip = Slip::Closest;
+        MissExplanation::Slip slip = MissExplanation::Slip::Closest;
         int distance = 0;
         if (answer.empty()) {
             // Nothing to measure: the first form stands for the meaning.
             if (found)
                 return true;
         } else if (form != answer && equalFolded(form, answer, CodePage::foldCase)) {
-            slip = Slip::Case;
+            slip = MissExplanation::Slip::Case;
         } else if (form != answer && equalFolded(form, answer, baseLetter)) {
-            slip = Slip::Accents;
+            slip = MissExplanation::Slip::Accents;
         } else if (form != answer && equalFolded(form, answer, foldBoth)) {
-            slip = Slip::CaseAndAccents;
+            slip = MissExplanation::Slip::CaseAndAccents;
         } else {
             distance = editDistance(answer, form, kFar);
             if (distance > 0 && distance <= 2 && 3 * distance <= int(form.size()))
-                slip = Slip::Typo;
+                slip = MissExplanation::Slip::Typo;
         }
         if (!found || std::pair(int(slip), distance) < std::pair(int(best.slip), bestDistance)) {
             found = true;
@@ -141,7 +140,7 @@ MissExplanation explainMiss(const std::vector<std::string> &meanings, std::strin
         return false;
     };
     for (const std::string &meaning : meanings) {
-        if (anyAnswerForm(meaning, consider))
+        if (AnswerMatch::anyAnswerForm(meaning, consider))
             break;
     }
     return best;
@@ -160,5 +159,3 @@ QString MissExplanation::line() const
     }
     return QStringLiteral("Nejbližší význam: %1").arg(word);
 }
-
-}  // namespace drill

@@ -1,7 +1,5 @@
 #include "learningrun.h"
 
-namespace drill {
-
 LearningRun::LearningRun(DrillList words, DrillSettings settings, DrillTimer &timer, const DrillClock &clock)
     : DrillRun(std::move(words), settings, timer, clock)
 {}
@@ -102,5 +100,3 @@ void LearningRun::OnSelchangeWordList()
 {
     m_lists.select(0);
 }
-
-}  // namespace drill

@@ -3,8 +3,6 @@
 #include "drill/buttonstate.h"
 #include "drill/drillrun.h"
 
-namespace drill {
-
 // The learning run: the timer steps through the headwords, showing each with
 // its meanings. Ready (not running), running, or paused.
 class LearningRun : public DrillRun
@@ -40,5 +38,3 @@ private:
     bool m_pauseEnabled = false;
     bool m_restoreEnabled = true;
 };
-
-}  // namespace drill

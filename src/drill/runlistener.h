@@ -1,7 +1,5 @@
 #pragma once
 
-namespace drill {
-
 // Told of every change of a run, so that a window can follow a list of any
 // length line by line instead of reading it all again.
 class RunListener
@@ -20,5 +18,3 @@ public:
     // Buttons, the score or whether the meanings are on view.
     virtual void controlsChanged() {}
 };
-
-}  // namespace drill

@@ -5,8 +5,6 @@
 #include <numeric>
 #include <random>
 
-namespace drill {
-
 RunLists::RunLists(DrillList words, bool random, const DrillClock &clock)
     : m_words(std::move(words))
     , m_bRandom(random)
@@ -130,5 +128,3 @@ void RunLists::fillAndShowFirst()
     else
         clearMeanings();
 }
-
-}  // namespace drill

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-namespace drill {
-
 // The two lists a run shows: the headwords still to go, one line per drill
 // list entry, with the current one selected; and the meanings of a headword.
 class RunLists
@@ -72,5 +70,3 @@ private:
     RunListener m_silent;
     RunListener *m_listener = &m_silent;
 };
-
-}  // namespace drill

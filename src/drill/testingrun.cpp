@@ -3,8 +3,6 @@
 #include "drill/answermatch.h"
 #include "text/codepage.h"
 
-namespace drill {
-
 TestingRun::TestingRun(DrillList words, DrillSettings settings, DrillTimer &timer, const DrillClock &clock)
     : DrillRun(std::move(words), settings, timer, clock)
 {}
@@ -129,7 +127,7 @@ void TestingRun::OnTry(std::string_view answer)
         OnKnow();
         return;
     }
-    m_explanation = explainMiss(meanings, answer);
+    m_explanation = Explain::explainMiss(meanings, answer);
     OnDontKnow();
 }
 
@@ -175,5 +173,3 @@ void TestingRun::onRetry()
     m_lists.restart(std::move(words));
     controlsChanged();
 }
-
-}  // namespace drill

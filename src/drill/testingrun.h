@@ -12,8 +12,6 @@
 #include <unordered_set>
 #include <vector>
 
-namespace drill {
-
 // The testing run: the selected headword is asked; a known one leaves at
 // once, an unknown one shows its meanings for one interval and then leaves.
 // Asking, or showing the answer (the four answer buttons disabled). With no
@@ -74,5 +72,3 @@ private:
     std::vector<std::string> m_missed;
     std::unordered_set<std::string> m_missedSet;
 };
-
-}  // namespace drill

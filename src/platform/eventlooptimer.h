@@ -8,7 +8,7 @@
 #include <functional>
 
 // A run's timer on the event loop: each expiry arrives between other events.
-class EventLoopTimer : public QObject, public drill::DrillTimer
+class EventLoopTimer : public QObject, public DrillTimer
 {
     Q_OBJECT
 

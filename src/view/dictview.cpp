@@ -377,10 +377,10 @@ void CDictView::OnAssignTopic()
 
 void CDictView::OnLearning()
 {
-    runDrill(m_document, drill::DrillKind::Learning);
+    runDrill(m_document, DrillKind::Learning);
 }
 
 void CDictView::OnTesting()
 {
-    runDrill(m_document, drill::DrillKind::Testing);
+    runDrill(m_document, DrillKind::Testing);
 }

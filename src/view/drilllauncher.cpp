@@ -15,7 +15,7 @@ namespace {
 
 // The launcher's questions and dialogs go through the seam; what it stores
 // goes into the document like a new headword.
-class WindowDrillHost : public drill::DrillHost
+class WindowDrillHost : public DrillHost
 {
 public:
     explicit WindowDrillHost(DictDocument &document)
@@ -24,16 +24,16 @@ public:
 
     const CWordData *Lookup(std::string_view headword) override { return m_document.find(headword); }
 
-    drill::QuestionAnswer askAddWord(const std::string &word) override
+    QuestionAnswer askAddWord(const std::string &word) override
     {
         CQuestionDlg dlg;
         dlg.m_strWord = word;
         switch (platform::runModal(dlg)) {
-        case CQuestionDlg::IDYES: return drill::QuestionAnswer::Yes;
-        case CQuestionDlg::IDYESTOALL: return drill::QuestionAnswer::YesToAll;
-        case CQuestionDlg::IDNOTOALL: return drill::QuestionAnswer::NoToAll;
-        case CQuestionDlg::IDNO: return drill::QuestionAnswer::No;
-        default: return drill::QuestionAnswer::Cancel;
+        case CQuestionDlg::IDYES: return QuestionAnswer::Yes;
+        case CQuestionDlg::IDYESTOALL: return QuestionAnswer::YesToAll;
+        case CQuestionDlg::IDNOTOALL: return QuestionAnswer::NoToAll;
+        case CQuestionDlg::IDNO: return QuestionAnswer::No;
+        default: return QuestionAnswer::Cancel;
         }
     }
 
@@ -60,19 +60,19 @@ private:
 
 }  // namespace
 
-void runDrill(DictDocument &document, drill::DrillKind kind)
+void runDrill(DictDocument &document, DrillKind kind)
 {
     try {
         CDrillSetupDlg setup;
-        setup.m_strTitle = drill::setupTitle(kind);
+        setup.m_strTitle = DrillSetup::setupTitle(kind);
         setup.m_nOrder = 0;
-        setup.m_nSpeed = drill::kDefaultInterval;
+        setup.m_nSpeed = DrillSetup::kDefaultInterval;
         if (platform::runModal(setup) != QDialog::Accepted)
             return;
-        const drill::DrillSettings settings{setup.m_nSpeed, setup.m_nOrder != 0};
+        const DrillSettings settings{setup.m_nSpeed, setup.m_nOrder != 0};
         WindowDrillHost host(document);
-        drill::DrillList words = drill::buildDrillList(setup.m_astrWords, host);
-        if (kind == drill::DrillKind::Learning) {
+        DrillList words = DrillListBuilder::build(setup.m_astrWords, host);
+        if (kind == DrillKind::Learning) {
             CLearnDlg dlg(std::move(words), settings);
             platform::runModal(dlg);
         } else {
@@ -80,6 +80,6 @@ void runDrill(DictDocument &document, drill::DrillKind kind)
             platform::runModal(dlg);
         }
     } catch (const std::bad_alloc &) {
-        platform::reportOutOfMemory(drill::appendOutOfMemoryText());
+        platform::reportOutOfMemory(DrillListBuilder::appendOutOfMemoryText());
     }
 }

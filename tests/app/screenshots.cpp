@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
 
     DictDocument doc;
     doc.open("ukazka.dct");
-    drill::DrillList words;
+    DrillList words;
     for (const char *head : {"kočka", "pes", "slovo"}) {
         if (const CWordData *e = doc.find(cp(QString::fromUtf8(head))))
             words.push_back(*e);

@@ -14,7 +14,7 @@
 namespace runfixture {
 
 // Expires whenever advance() has carried it through a whole interval.
-class SteppedTimer : public drill::DrillTimer
+class SteppedTimer : public DrillTimer
 {
 public:
     std::function<void()> onExpiry;
@@ -42,7 +42,7 @@ public:
     }
 };
 
-class SetClock : public drill::DrillClock
+class SetClock : public DrillClock
 {
 public:
     std::int64_t seconds = 1700000000;
@@ -50,9 +50,9 @@ public:
 };
 
 // "a:a1;a2|b|c:c1": entries by "|", meanings by ";", no ":" for none.
-inline drill::DrillList makeList(const QString &text)
+inline DrillList makeList(const QString &text)
 {
-    drill::DrillList list;
+    DrillList list;
     if (text.isEmpty())
         return list;
     for (const QString &item : text.split('|')) {
@@ -77,7 +77,7 @@ struct DrivenRun
     Run run;
 
     DrivenRun(const QString &words, bool random)
-        : run(makeList(words), drill::DrillSettings{kInterval, random}, timer, clock)
+        : run(makeList(words), DrillSettings{kInterval, random}, timer, clock)
     {
         timer.onExpiry = [this] { run.OnTimer(); };
     }
@@ -85,7 +85,7 @@ struct DrivenRun
 
 // "*a,b [a1;a2]": the lines with the selected one starred ("-" for none),
 // then the meanings.
-inline QString describe(const drill::RunLists &lists)
+inline QString describe(const RunLists &lists)
 {
     QStringList lines;
     for (int i = 0; i < lists.lineCount(); ++i)
@@ -94,7 +94,7 @@ inline QString describe(const drill::RunLists &lists)
            + testutil::unicode(lists.meanings()).join(';') + "]";
 }
 
-inline std::vector<std::string> lineTexts(const drill::RunLists &lists)
+inline std::vector<std::string> lineTexts(const RunLists &lists)
 {
     std::vector<std::string> out;
     out.reserve(size_t(lists.lineCount()));

@@ -4,7 +4,7 @@
 
 using namespace testutil;
 
-Q_DECLARE_METATYPE(drill::Slip)
+Q_DECLARE_METATYPE(MissExplanation::Slip)
 
 class TestAnswerMatch : public QObject
 {
@@ -29,7 +29,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, stripped);
-        QCOMPARE(CodePage::toUnicode(drill::StripParentheses(cp(text))), stripped);
+        QCOMPARE(CodePage::toUnicode(StripParentheses(cp(text))), stripped);
     }
 
     void matchAnswer_data()
@@ -75,14 +75,14 @@ private slots:
         QFETCH(QString, meaning);
         QFETCH(QString, answer);
         QFETCH(bool, right);
-        QCOMPARE(drill::MatchAnswer(cp(meaning), cp(answer)), right);
+        QCOMPARE(MatchAnswer(cp(meaning), cp(answer)), right);
     }
 
     // The slip named for a wrong answer, and the meaning part it is nearest.
     void explainMiss_data()
     {
         // clang-format off
-        using drill::Slip;
+        using Slip = MissExplanation::Slip;
         QTest::addColumn<QStringList>("meanings");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<Slip>("slip");
@@ -130,20 +130,20 @@ private slots:
     {
         QFETCH(QStringList, meanings);
         QFETCH(QString, answer);
-        QFETCH(drill::Slip, slip);
+        QFETCH(MissExplanation::Slip, slip);
         QFETCH(QString, closest);
-        const drill::MissExplanation e = drill::explainMiss(cp(meanings), cp(answer));
+        const MissExplanation e = Explain::explainMiss(cp(meanings), cp(answer));
         QCOMPARE(e.slip, slip);
         QCOMPARE(CodePage::toUnicode(e.closest), closest);
         // It only explains: none of these answers is right.
         for (const QString &m : meanings)
-            QVERIFY(!drill::MatchAnswer(cp(m), cp(answer)));
+            QVERIFY(!MatchAnswer(cp(m), cp(answer)));
     }
 
     void explanationLine_data()
     {
         // clang-format off
-        using drill::Slip;
+        using Slip = MissExplanation::Slip;
         QTest::addColumn<Slip>("slip");
         QTest::addColumn<QString>("line");
         QTest::newRow("case") << Slip::Case << "Liší se jen velikost písmen: „čaj“";
@@ -156,8 +156,8 @@ private slots:
     }
     void explanationLine()
     {
-        QFETCH(drill::Slip, slip);
-        QTEST((drill::MissExplanation{slip, cp("čaj")}.line()), "line");
+        QFETCH(MissExplanation::Slip, slip);
+        QTEST((MissExplanation{slip, cp("čaj")}.line()), "line");
     }
 
     // Every letter of the code page with a mark folds to the letter Unicode
@@ -175,7 +175,7 @@ private slots:
                 expected = undecomposed.value(letter[0]);
             else if (letter[0].isLetter() && nfd.size() > 1 && nfd[0].unicode() < 128)
                 expected = nfd[0];
-            const char base = char(drill::baseLetter(static_cast<unsigned char>(b)));
+            const char base = char(Explain::baseLetter(static_cast<unsigned char>(b)));
             QCOMPARE(CodePage::toUnicode(&base, 1), QString(expected));
             folded += expected != letter[0];
         }
@@ -206,8 +206,8 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(int, limit);
-        QTEST(drill::editDistance(cp(a), cp(b), limit), "distance");
-        QTEST(drill::editDistance(cp(b), cp(a), limit), "distance");
+        QTEST(Explain::editDistance(cp(a), cp(b), limit), "distance");
+        QTEST(Explain::editDistance(cp(b), cp(a), limit), "distance");
     }
 };
 

@@ -4,13 +4,12 @@
 #include "testutil.h"
 
 using namespace testutil;
-using drill::QuestionAnswer;
 
 namespace {
 
 // The dictionary and the dialogs, every answer scripted. An entry of the
 // dictionary has the meaning "dict"; one made in the headword dialog "new".
-class FakeHost : public drill::DrillHost
+class FakeHost : public DrillHost
 {
 public:
     WordMap words;
@@ -59,7 +58,7 @@ public:
 };
 
 // "headword/first meaning" for each entry.
-QStringList describe(const drill::DrillList &list)
+QStringList describe(const DrillList &list)
 {
     QStringList out;
     for (const CWordData &e : list) {
@@ -153,7 +152,7 @@ private slots:
         host.answers = answers;
         host.edits = edits;
 
-        const drill::DrillList list = drill::buildDrillList(cp(words), host);
+        const DrillList list = DrillListBuilder::build(cp(words), host);
 
         QTEST(describe(list), "drill");
         QTEST(host.asked, "asked");
@@ -212,7 +211,7 @@ private slots:
         host.edits = edits;
         host.replaces = replaces;
 
-        const drill::DrillList list = drill::buildDrillList(cp(words), host);
+        const DrillList list = DrillListBuilder::build(cp(words), host);
 
         QTEST(describe(list), "drill");
         QTEST(host.askedReplace, "askedReplace");
@@ -232,7 +231,7 @@ private slots:
         FakeHost host({"pes"});
         host.words.SetAt("velky", CWordData("velky", {std::string(2 << 20, 'v')}, 1));
         failingalloc::failNextAtLeast(1 << 20);
-        const drill::DrillList list = drill::buildDrillList({"velky", "pes"}, host);
+        const DrillList list = DrillListBuilder::build({"velky", "pes"}, host);
         QVERIFY(!failingalloc::armed());
         QCOMPARE(host.reported, QStringList{"Nedostatek pameti."});
         QCOMPARE(describe(list), QStringList{"pes/dict"});
@@ -240,8 +239,9 @@ private slots:
 
     void questionText()
     {
-        QCOMPARE(drill::questionText(cp("čokl")), QStringLiteral("Heslo čokl neni ve vokarelu,chcete ho pridat ?"));
-        QCOMPARE(drill::questionText(""), QStringLiteral("Heslo  neni ve vokarelu,chcete ho pridat ?"));
+        QCOMPARE(DrillListBuilder::questionText(cp("čokl")),
+                 QStringLiteral("Heslo čokl neni ve vokarelu,chcete ho pridat ?"));
+        QCOMPARE(DrillListBuilder::questionText(""), QStringLiteral("Heslo  neni ve vokarelu,chcete ho pridat ?"));
     }
 };
 

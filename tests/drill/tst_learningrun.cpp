@@ -2,7 +2,6 @@
 #include "runfixture.h"
 
 using namespace runfixture;
-using drill::LearningRun;
 
 namespace {
 
@@ -33,7 +32,7 @@ struct Learning : DrivenRun<LearningRun>
     // "running *b,c [b1] Spustit- Pozastavit+ Obnovit-"
     QString state() const
     {
-        auto button = [](const drill::ButtonState &b) { return b.text + (b.enabled ? "+" : "-"); };
+        auto button = [](const ButtonState &b) { return b.text + (b.enabled ? "+" : "-"); };
         const QString phase = !run.isRunning() ? "ready" : run.isPaused() ? "paused" : "running";
         return phase + " " + describe(run.lists()) + " " + button(run.startButton()) + " " + button(run.pauseButton())
                + " " + button(run.restoreButton());
@@ -124,7 +123,7 @@ private slots:
             QCOMPARE(learning.timer.running, run.isRunning() && !run.isPaused());
             if (learning.timer.running)
                 QCOMPARE(learning.timer.interval, Learning::kInterval);
-            QCOMPARE(run.nextButton(), (drill::ButtonState{"Dalsi", true}));
+            QCOMPARE(run.nextButton(), (ButtonState{"Dalsi", true}));
         }
         QTEST(learning.state(), "state");
     }
@@ -142,10 +141,10 @@ private slots:
     void clickGoesBackToLineZero()
     {
         QFETCH(QString, words);
-        struct Selections : drill::RunListener
+        struct Selections : RunListener
         {
             QList<int> seen;
-            const drill::RunLists *lists = nullptr;
+            const RunLists *lists = nullptr;
             void selectionChanged() override { seen << lists->selection(); }
         } listener;
         Learning learning(words, false);

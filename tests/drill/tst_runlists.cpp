@@ -3,20 +3,19 @@
 #include <algorithm>
 
 using namespace runfixture;
-using drill::RunLists;
 
 namespace {
 
-drill::DrillList numbered(int n)
+DrillList numbered(int n)
 {
-    drill::DrillList list;
+    DrillList list;
     list.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         list.emplace_back("w" + std::to_string(i), CWordData::StringArray{"m"}, 1);
     return list;
 }
 
-std::vector<std::string> headwords(const drill::DrillList &list)
+std::vector<std::string> headwords(const DrillList &list)
 {
     std::vector<std::string> out;
     for (const CWordData &e : list)
@@ -26,7 +25,7 @@ std::vector<std::string> headwords(const drill::DrillList &list)
 
 // Follows the headword lines through the notifications alone, as a window's
 // list model does, and checks each against the lists as it comes.
-class Mirror : public drill::RunListener
+class Mirror : public RunListener
 {
 public:
     explicit Mirror(const RunLists &lists)
@@ -100,7 +99,7 @@ private slots:
     // its first entry, a missing one finds none.
     void entryForAmongManyWords()
     {
-        drill::DrillList list = numbered(3000);
+        DrillList list = numbered(3000);
         for (int i = 0; i < 3000; i += 7)
             list.emplace_back("w" + std::to_string(i), CWordData::StringArray{"later"}, 1);
         SetClock clock;
@@ -153,7 +152,7 @@ private slots:
     {
         QFETCH(int, n);
         SetClock clock;
-        const drill::DrillList words = numbered(n);
+        const DrillList words = numbered(n);
         RunLists lists(words, true, clock);
         lists.FillWordList();
         std::vector<std::string> lines = lineTexts(lists);

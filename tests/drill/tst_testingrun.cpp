@@ -4,7 +4,6 @@
 #include <set>
 
 using namespace runfixture;
-using drill::TestingRun;
 
 namespace {
 
@@ -125,10 +124,10 @@ private slots:
             if (testing.timer.running)
                 QCOMPARE(testing.timer.interval, Testing::kInterval);
             const bool enabled = !run.isShowingAnswer();
-            QCOMPARE(run.knowButton(), (drill::ButtonState{"Vím", enabled}));
-            QCOMPARE(run.dontKnowButton(), (drill::ButtonState{"Nevím", enabled}));
-            QCOMPARE(run.showButton(), (drill::ButtonState{"Zobrazit", enabled}));
-            QCOMPARE(run.tryButton(), (drill::ButtonState{"Zkusit", enabled}));
+            QCOMPARE(run.knowButton(), (ButtonState{"Vím", enabled}));
+            QCOMPARE(run.dontKnowButton(), (ButtonState{"Nevím", enabled}));
+            QCOMPARE(run.showButton(), (ButtonState{"Zobrazit", enabled}));
+            QCOMPARE(run.tryButton(), (ButtonState{"Zkusit", enabled}));
         }
         QTEST(testing.state(), "state");
     }
@@ -214,7 +213,7 @@ private slots:
             testing.act(action);
         QFETCH(bool, retry);
         QTEST(testutil::unicode(testing.run.missed()), "missed");
-        QCOMPARE(testing.run.retryButton(), (drill::ButtonState{"Znovu chybná", retry}));
+        QCOMPARE(testing.run.retryButton(), (ButtonState{"Znovu chybná", retry}));
         QTEST(testing.run.missedText(), "summary");
         QTEST(testing.state(), "state");
     }
@@ -239,10 +238,10 @@ private slots:
         const std::vector<std::string> again = lineTexts(testing.run.lists());
         QCOMPARE(std::multiset(again.begin(), again.end()), std::multiset(missed.begin(), missed.end()));
         // The order a fresh random run over those words draws at that second.
-        drill::DrillList missedEntries;
+        DrillList missedEntries;
         for (const std::string &headword : missed)
             missedEntries.push_back(*testing.run.lists().entryFor(headword));
-        drill::RunLists fresh(missedEntries, true, testing.clock);
+        RunLists fresh(missedEntries, true, testing.clock);
         fresh.FillWordList();
         QCOMPARE(again, lineTexts(fresh));
         QCOMPARE(testing.run.scoreText(), QStringLiteral("Správně: 0  Špatně: 0"));

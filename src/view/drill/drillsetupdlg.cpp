@@ -68,12 +68,12 @@ void CDrillSetupDlg::showEvent(QShowEvent *event)
 
 void CDrillSetupDlg::OnInitDialog()
 {
-    m_wndSpeed->setRange(drill::kFastestInterval, drill::kSlowestInterval);
+    m_wndSpeed->setRange(DrillSetup::kFastestInterval, DrillSetup::kSlowestInterval);
     m_wndSpeed->setValue(m_nSpeed);
     (m_nOrder == 0 ? m_btnInOrder : m_btnRandom)->setChecked(true);
     setWindowTitle(m_strTitle);
     // Each line keeps the exact bytes of its name.
-    for (const std::string &name : drill::sortedTopicNames()) {
+    for (const std::string &name : DrillSetup::sortedTopicNames()) {
         auto *item = new QListWidgetItem(CodePage::toUnicode(name), m_wndTopicChecks);
         item->setData(Qt::UserRole, QByteArray::fromStdString(name));
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
@@ -92,10 +92,10 @@ void CDrillSetupDlg::accept()
         if (item->checkState() == Qt::Checked)
             ticked.push_back(item->data(Qt::UserRole).toByteArray().toStdString());
     }
-    drill::CollectedWords collected = drill::collectTopicWords(ticked);
+    DrillSetup::CollectedWords collected = DrillSetup::collectTopicWords(ticked);
     m_astrWords = std::move(collected.words);
     if (collected.outOfMemory)
-        platform::reportOutOfMemory(drill::collectOutOfMemoryText());
+        platform::reportOutOfMemory(DrillSetup::collectOutOfMemoryText());
     // A topic file gone meanwhile ends the collecting with what it had, at
     // the speed the dialog opened with.
     if (collected.complete)

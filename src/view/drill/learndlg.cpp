@@ -8,10 +8,10 @@
 
 using platform::dialogRect;
 
-CLearnDlg::CLearnDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer,
-                     const drill::DrillClock &clock, QWidget *parent)
+CLearnDlg::CLearnDlg(DrillList words, DrillSettings settings, DrillTimer *timer, const DrillClock &clock,
+                     QWidget *parent)
     : RunDlg(QStringLiteral("Učení"), 175, 118, timer, parent)
-    , m_run(std::make_unique<drill::LearningRun>(std::move(words), settings, drillTimer(), clock))
+    , m_run(std::make_unique<LearningRun>(std::move(words), settings, drillTimer(), clock))
 {
     m_btnStart = platform::addButton(this, QString(), "startButton", 7, 135, 50, 14);
     m_btnPause = platform::addButton(this, QString(), "pauseButton", 60, 135, 50, 14);

@@ -16,11 +16,11 @@ class CLearnDlg : public RunDlg
 
 public:
     // With no timer given the dialog uses a window timer of its own.
-    CLearnDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer = nullptr,
-              const drill::DrillClock &clock = drill::DrillClock::system(), QWidget *parent = nullptr);
+    CLearnDlg(DrillList words, DrillSettings settings, DrillTimer *timer = nullptr,
+              const DrillClock &clock = DrillClock::system(), QWidget *parent = nullptr);
     ~CLearnDlg() override;
 
-    const drill::LearningRun &run() const { return *m_run; }
+    const LearningRun &run() const { return *m_run; }
 
     void OnStart();
     void OnTimer() override;
@@ -33,7 +33,7 @@ public:
 private:
     void showControls() override;
 
-    std::unique_ptr<drill::LearningRun> m_run;
+    std::unique_ptr<LearningRun> m_run;
     QPushButton *m_btnStart;
     QPushButton *m_btnPause;
     QPushButton *m_btnNext;

@@ -36,7 +36,7 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
 
 void CQuestionDlg::showEvent(QShowEvent *event)
 {
-    m_wndText->setText(drill::questionText(m_strWord));
+    m_wndText->setText(DrillListBuilder::questionText(m_strWord));
     // The text is read whole, however long the word.
     m_wndText->adjustSize();
     if (m_wndText->geometry().right() >= width())

@@ -10,7 +10,7 @@
 
 using platform::dialogRect;
 
-RunDlg::RunDlg(const QString &title, int height, int meaningsHeight, drill::DrillTimer *timer, QWidget *parent)
+RunDlg::RunDlg(const QString &title, int height, int meaningsHeight, DrillTimer *timer, QWidget *parent)
     : QDialog(parent)
     , m_timer(timer)
 {
@@ -32,7 +32,7 @@ RunDlg::RunDlg(const QString &title, int height, int meaningsHeight, drill::Dril
 
 RunDlg::~RunDlg() = default;
 
-void RunDlg::showLists(drill::DrillRun &run, std::function<void(int)> onUserSelection)
+void RunDlg::showLists(DrillRun &run, std::function<void(int)> onUserSelection)
 {
     m_lists = new RunListsView(
         run.lists(), m_wndWordList, m_wndMeanings, [this] { showControls(); }, this);

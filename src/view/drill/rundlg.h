@@ -10,10 +10,8 @@ class CWideListBox;
 class QListView;
 class EventLoopTimer;
 
-namespace drill {
 class DrillRun;
 class DrillTimer;
-}  // namespace drill
 
 // What the learning and the testing dialog share: the run's timer, its
 // headword list at the left and its meaning list at the right.
@@ -28,14 +26,14 @@ public slots:
 protected:
     // The lists at the template's places; the meaning list `meaningsHeight`
     // dialog units tall. With no timer given the dialog uses one of its own.
-    RunDlg(const QString &title, int height, int meaningsHeight, drill::DrillTimer *timer, QWidget *parent);
+    RunDlg(const QString &title, int height, int meaningsHeight, DrillTimer *timer, QWidget *parent);
     ~RunDlg() override;
 
     // The timer the run is to use.
-    drill::DrillTimer &drillTimer() { return *m_timer; }
+    DrillTimer &drillTimer() { return *m_timer; }
     // Once the run exists: its lists shown and followed, a line the user
     // picks reported.
-    void showLists(drill::DrillRun &run, std::function<void(int)> onUserSelection);
+    void showLists(DrillRun &run, std::function<void(int)> onUserSelection);
 
     virtual void OnTimer() = 0;
     virtual void showControls() = 0;
@@ -46,5 +44,5 @@ protected:
 
 private:
     std::unique_ptr<EventLoopTimer> m_ownTimer;
-    drill::DrillTimer *m_timer;
+    DrillTimer *m_timer;
 };

@@ -20,7 +20,7 @@ QString withMnemonic(const QString &text, QChar letter)
     return out;
 }
 
-void showButton(QPushButton *button, const drill::ButtonState &state, QChar letter)
+void showButton(QPushButton *button, const ButtonState &state, QChar letter)
 {
     button->setText(withMnemonic(state.text, letter));
     button->setAccessibleName(state.text);
@@ -37,7 +37,7 @@ void showLine(QLabel *label, const QString &text)
     label->setVisible(!text.isEmpty());
 }
 
-RunWordModel::RunWordModel(const drill::RunLists &lists, QObject *parent)
+RunWordModel::RunWordModel(const RunLists &lists, QObject *parent)
     : QAbstractListModel(parent)
     , m_lists(lists)
 {}
@@ -56,7 +56,7 @@ QVariant RunWordModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-RunListsView::RunListsView(const drill::RunLists &lists, QListView *words, CWideListBox *meanings,
+RunListsView::RunListsView(const RunLists &lists, QListView *words, CWideListBox *meanings,
                            std::function<void()> onControls, QObject *parent)
     : QObject(parent)
     , m_lists(lists)

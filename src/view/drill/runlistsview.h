@@ -12,10 +12,8 @@ class QLabel;
 class QListView;
 class QPushButton;
 
-namespace drill {
 class RunLists;
 struct ButtonState;
-}  // namespace drill
 
 // The text with `letter` marked as its Alt mnemonic at its first occurrence,
 // either case; the text as it is when the letter is not in it.
@@ -23,7 +21,7 @@ QString withMnemonic(const QString &text, QChar letter);
 
 // A run button as the run shows it, pressed with Alt+`letter`. A reader
 // hears the text without the mark.
-void showButton(QPushButton *button, const drill::ButtonState &state, QChar letter);
+void showButton(QPushButton *button, const ButtonState &state, QChar letter);
 
 // A line of text that may be longer than its label: cut with "…" to the
 // label's width, read whole by a screen reader and in the tool tip, hidden
@@ -37,7 +35,7 @@ class RunWordModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    explicit RunWordModel(const drill::RunLists &lists, QObject *parent = nullptr);
+    explicit RunWordModel(const RunLists &lists, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -48,19 +46,19 @@ public:
     void removed() { endRemoveRows(); }
 
 private:
-    const drill::RunLists &m_lists;
+    const RunLists &m_lists;
 };
 
 // What the learning and the testing dialog share: their headword list (1011)
 // and meaning list (1014) shown from the run's lists. Buttons and the rest
 // are the dialog's, told through `onControls`.
-class RunListsView : public QObject, public drill::RunListener
+class RunListsView : public QObject, public RunListener
 {
     Q_OBJECT
 
 public:
-    RunListsView(const drill::RunLists &lists, QListView *words, CWideListBox *meanings,
-                 std::function<void()> onControls, QObject *parent = nullptr);
+    RunListsView(const RunLists &lists, QListView *words, CWideListBox *meanings, std::function<void()> onControls,
+                 QObject *parent = nullptr);
 
     // The user picked a line with the mouse or the keys.
     void setOnUserSelection(std::function<void(int)> onSelection) { m_onUserSelection = std::move(onSelection); }
@@ -74,7 +72,7 @@ public:
     void controlsChanged() override;
 
 private:
-    const drill::RunLists &m_lists;
+    const RunLists &m_lists;
     RunWordModel m_model;
     QListView *m_words;
     CWideListBox *m_meanings;

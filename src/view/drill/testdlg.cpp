@@ -14,10 +14,9 @@
 using platform::dialogRect;
 
 // One row more than the classic layout: the line under the answer box.
-CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer,
-                   const drill::DrillClock &clock, QWidget *parent)
+CTestDlg::CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer, const DrillClock &clock, QWidget *parent)
     : RunDlg(QStringLiteral("Zkoušení"), 187, 84, timer, parent)
-    , m_run(std::make_unique<drill::TestingRun>(std::move(words), settings, drillTimer(), clock))
+    , m_run(std::make_unique<TestingRun>(std::move(words), settings, drillTimer(), clock))
 {
     // Created in the order of the layout, which is the tab order.
 
@@ -77,7 +76,7 @@ void CTestDlg::showControls()
     showButton(m_btnDontKnow, m_run->dontKnowButton(), u'n');
     showButton(m_btnShow, m_run->showButton(), u'z');
     showButton(m_btnTry, m_run->tryButton(), u'u');
-    const drill::ButtonState retry = m_run->retryButton();
+    const ButtonState retry = m_run->retryButton();
     showButton(m_btnRetry, retry, u'c');
     m_btnRetry->setVisible(retry.enabled);
     const QString score = m_run->scoreText();

@@ -18,11 +18,11 @@ class CTestDlg : public RunDlg
 
 public:
     // With no timer given the dialog uses a window timer of its own.
-    CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer = nullptr,
-             const drill::DrillClock &clock = drill::DrillClock::system(), QWidget *parent = nullptr);
+    CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer = nullptr,
+             const DrillClock &clock = DrillClock::system(), QWidget *parent = nullptr);
     ~CTestDlg() override;
 
-    const drill::TestingRun &run() const { return *m_run; }
+    const TestingRun &run() const { return *m_run; }
 
     void OnKnow();
     void OnDontKnow();
@@ -40,7 +40,7 @@ private:
     // next answer is simply typed over it.
     void readyForAnswer();
 
-    std::unique_ptr<drill::TestingRun> m_run;
+    std::unique_ptr<TestingRun> m_run;
     QLineEdit *m_wndAnswer;
     QPushButton *m_btnKnow;
     QPushButton *m_btnDontKnow;
