@@ -20,8 +20,6 @@
 #include <queue>
 #include <unistd.h>
 
-using namespace review;
-
 namespace {
 
 constexpr int kCards = 100000;
@@ -30,7 +28,7 @@ constexpr int kDays = 365;
 struct Plan
 {
     std::vector<QString> headwords;
-    std::vector<NewAnswer> answers;
+    std::vector<History::NewAnswer> answers;
 };
 
 // Cards of both directions of 50,000 headwords, taken up at an even pace
@@ -45,18 +43,18 @@ Plan simulate(const WordMap &words, int firstDay)
     });
     std::mt19937 rng(1701);
     std::bernoulli_distribution wrong(0.2);
-    std::vector<std::optional<CardState>> states(kCards);
+    std::vector<std::optional<Fsrs::CardState>> states(kCards);
     using Due = std::pair<int, int>;  // due day, card
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due;
     int introduced = 0;
     for (int day = 0; day < kDays; ++day) {
-        const QDateTime start = startOfLearningDay(firstDay + day);
+        const QDateTime start = LearningDay::startOf(firstDay + day);
         int second = 6 * 3600;
         auto answer = [&](int card) {
-            const Grade grade = wrong(rng) ? Grade::Again : Grade::Good;
-            states[size_t(card)] = review::answer(states[size_t(card)], grade, firstDay + day);
-            plan.answers.push_back(
-                {plan.headwords[size_t(card / 2)], Direction(card % 2), grade, start.addSecs(second++ % (20 * 3600))});
+            const ReviewGrade grade = wrong(rng) ? ReviewGrade::Again : ReviewGrade::Good;
+            states[size_t(card)] = Fsrs::answer(states[size_t(card)], grade, firstDay + day);
+            plan.answers.push_back({plan.headwords[size_t(card / 2)], ReviewDirection(card % 2), grade,
+                                    start.addSecs(second++ % (20 * 3600))});
             due.push({states[size_t(card)]->dueDay, card});
         };
         while (!due.empty() && due.top().first <= firstDay + day) {
@@ -97,7 +95,7 @@ int main()
         loadMs = std::min(loadMs, bench::bestOf(1, [&] { LoadDictionary(dictionary, loaded); }));
     }
 
-    const int firstDay = learningDay(QDateTime::currentDateTimeUtc()) - kDays;
+    const int firstDay = LearningDay::of(QDateTime::currentDateTimeUtc()) - kDays;
     const Plan plan = simulate(words, firstDay);
     const int today = firstDay + kDays;
     double fillMs = 0;
@@ -108,14 +106,14 @@ int main()
             constexpr size_t chunk = 50000;
             for (size_t i = 0; i < plan.answers.size(); i += chunk) {
                 const auto end = plan.answers.begin() + qsizetype(std::min(plan.answers.size(), i + chunk));
-                if (!h.recordAll(std::vector<NewAnswer>(plan.answers.begin() + qsizetype(i), end))) {
+                if (!h.recordAll(std::vector<History::NewAnswer>(plan.answers.begin() + qsizetype(i), end))) {
                     std::printf("%s\n", qPrintable(h.message()));
                     std::exit(1);
                 }
             }
         });
     }
-    const QString history = historyPathFor(dictionary);
+    const QString history = HistoryFile::pathFor(dictionary);
     std::printf("history of %d cards, %zu answers over %d days: %.1f MB, written in %.1f s in batches\n", kCards,
                 plan.answers.size(), kDays, QFile(history).size() / 1e6, fillMs / 1000);
 
@@ -146,9 +144,10 @@ int main()
     const double countDueMs = bench::bestOf(5, [&] { sink += h.countDue(today).total(); });
     const double newMs = bench::bestOf(5, [&] { sink += h.newCardsOn(today - 1) + h.answersOn(today - 1); });
     const double daysMs = bench::bestOf(3, [&] { sink += int(h.days(firstDay, today).size()); });
-    const double cardsMs = bench::bestOf(3, [&] { h.forEachCard([&sink](const Card &c) { sink += c.state.reps; }); });
+    const double cardsMs =
+        bench::bestOf(3, [&] { h.forEachCard([&sink](const History::Card &c) { sink += c.state.reps; }); });
     const double logMs =
-        bench::bestOf(1, [&] { h.forEachAnswer([&sink](const LoggedAnswer &a) { sink += int(a.grade); }); });
+        bench::bestOf(1, [&] { h.forEachAnswer([&sink](const History::LoggedAnswer &a) { sink += int(a.grade); }); });
     std::printf("  due counts %.2f ms, new cards and answers of a day %.2f ms, a year of daily stats %.1f ms\n",
                 countDueMs, newMs, daysMs);
     std::printf("  every card in order %.1f ms, the whole log in time order %.1f ms (checksum %d)\n", cardsMs, logMs,
@@ -186,14 +185,13 @@ int main()
                                       && ::fdatasync(fd) == 0;
                          }
                      }));
-        recordMs =
-            std::min(recordMs, bench::bestOf(1, [&] {
-                         for (int i = 0; i < n; ++i) {
-                             const QString &headword = plan.headwords[size_t(rng()) % plan.headwords.size()];
-                             recorded +=
-                                 bool(h.record(headword, Direction::Tam, Grade::Good, QDateTime::currentDateTimeUtc()));
-                         }
-                     }));
+        recordMs = std::min(recordMs, bench::bestOf(1, [&] {
+                                for (int i = 0; i < n; ++i) {
+                                    const QString &headword = plan.headwords[size_t(rng()) % plan.headwords.size()];
+                                    recorded += bool(h.record(headword, ReviewDirection::Tam, ReviewGrade::Good,
+                                                              QDateTime::currentDateTimeUtc()));
+                                }
+                            }));
     }
     ::close(fd);
     if (!synced || recorded != 3 * n)

@@ -1,9 +1,8 @@
 #include "clock.h"
 
-namespace review {
 namespace {
 
-class SystemClock : public Clock
+class SystemClock : public ReviewClock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
@@ -11,10 +10,8 @@ public:
 
 }  // namespace
 
-const Clock &Clock::system()
+const ReviewClock &ReviewClock::system()
 {
     static const SystemClock clock;
     return clock;
 }
-
-}  // namespace review

@@ -3,22 +3,20 @@
 #include <QDateTime>
 
 // Where the review code reads the time, so that tests can set it.
-namespace review {
-
-class Clock
+class ReviewClock
 {
 public:
-    virtual ~Clock() = default;
+    virtual ~ReviewClock() = default;
     virtual QDateTime now() const = 0;
     // The system's clock (in UTC).
-    static const Clock &system();
+    static const ReviewClock &system();
 };
 
 // A clock that shows what it was set to, and moves only when told.
-class TestClock : public Clock
+class TestReviewClock : public ReviewClock
 {
 public:
-    explicit TestClock(const QDateTime &now = QDateTime::fromSecsSinceEpoch(0, Qt::UTC))
+    explicit TestReviewClock(const QDateTime &now = QDateTime::fromSecsSinceEpoch(0, Qt::UTC))
         : m_now(now)
     {}
     QDateTime now() const override { return m_now; }
@@ -29,5 +27,3 @@ public:
 private:
     QDateTime m_now;
 };
-
-}  // namespace review

@@ -14,10 +14,11 @@
 #include <vector>
 
 struct sqlite3;
+class SqlStatement;
 
-namespace review {
-class Statement;
-}
+// "tam": the headword shown, a meaning typed; "zpět": the meanings shown,
+// the headword typed. The numbers are what the file stores.
+enum class ReviewDirection { Tam = 0, Zpet = 1 };
 
 // The review history of one dictionary: every answer of the testing run and
 // the schedule state of every card, in an SQLite database beside the
@@ -35,78 +36,74 @@ class Statement;
 // It may be opened on one thread and then used on another, but only one
 // thread may use it at a time; a thread that needs its own access opens its
 // own History on the same file.
-namespace review {
-
-// "tam": the headword shown, a meaning typed; "zpět": the meanings shown,
-// the headword typed. The numbers are what the file stores.
-enum class Direction { Tam = 0, Zpet = 1 };
-QString directionName(Direction direction);
-
-struct Card
-{
-    QString headword;
-    Direction direction = Direction::Tam;
-    CardState state;
-    qint64 lastTimeMs = 0;  // the last answer, milliseconds since 1970 UTC
-    int firstDay = 0;       // the learning day of the first answer
-};
-
-struct LoggedAnswer
-{
-    qint64 timeMs = 0;  // milliseconds since 1970 UTC
-    int day = 0;        // its learning day
-    QString headword;
-    Direction direction = Direction::Tam;
-    Grade grade = Grade::Good;
-    // Days since the card's previous answer and the day the card was due
-    // before this answer; both empty for the first answer of a card.
-    std::optional<int> elapsedDays;
-    std::optional<int> dueDayBefore;
-};
-
-struct NewAnswer
-{
-    QString headword;
-    Direction direction = Direction::Tam;
-    Grade grade = Grade::Good;
-    QDateTime time;
-};
-
-struct DueCard
-{
-    QString headword;
-    Direction direction = Direction::Tam;
-    double retrievability = 0;
-    int dueDay = 0;
-};
-
-struct DirectionCounts
-{
-    int tam = 0;
-    int zpet = 0;
-    int total() const { return tam + zpet; }
-};
-
-// The answers of one learning day. Right means Good or Easy. Answers given
-// on or after the card's due day measure the true retention: the share of
-// right ones among them.
-struct DayStats
-{
-    int day = 0;
-    int right = 0;
-    int wrong = 0;
-    int newCards = 0;    // first answers of a card
-    int dueAnswers = 0;  // answers on or after the card's due day
-    int dueRight = 0;
-};
-
-// The due cards of `day` (due on or before it), the least likely to be
-// recalled first; equal ones by due day, then headword and direction.
-std::vector<DueCard> buildDueQueue(const std::vector<Card> &cards, int day);
-
 class History
 {
 public:
+    // "tam" or "zpět".
+    static QString directionName(ReviewDirection direction);
+
+    struct Card
+    {
+        QString headword;
+        ReviewDirection direction = ReviewDirection::Tam;
+        Fsrs::CardState state;
+        qint64 lastTimeMs = 0;  // the last answer, milliseconds since 1970 UTC
+        int firstDay = 0;       // the learning day of the first answer
+    };
+
+    struct LoggedAnswer
+    {
+        qint64 timeMs = 0;  // milliseconds since 1970 UTC
+        int day = 0;        // its learning day
+        QString headword;
+        ReviewDirection direction = ReviewDirection::Tam;
+        ReviewGrade grade = ReviewGrade::Good;
+        // Days since the card's previous answer and the day the card was due
+        // before this answer; both empty for the first answer of a card.
+        std::optional<int> elapsedDays;
+        std::optional<int> dueDayBefore;
+    };
+
+    struct NewAnswer
+    {
+        QString headword;
+        ReviewDirection direction = ReviewDirection::Tam;
+        ReviewGrade grade = ReviewGrade::Good;
+        QDateTime time;
+    };
+
+    struct DueCard
+    {
+        QString headword;
+        ReviewDirection direction = ReviewDirection::Tam;
+        double retrievability = 0;
+        int dueDay = 0;
+    };
+
+    struct DirectionCounts
+    {
+        int tam = 0;
+        int zpet = 0;
+        int total() const { return tam + zpet; }
+    };
+
+    // The answers of one learning day. Right means Good or Easy. Answers given
+    // on or after the card's due day measure the true retention: the share of
+    // right ones among them.
+    struct DayStats
+    {
+        int day = 0;
+        int right = 0;
+        int wrong = 0;
+        int newCards = 0;    // first answers of a card
+        int dueAnswers = 0;  // answers on or after the card's due day
+        int dueRight = 0;
+    };
+
+    // The due cards of `day` (due on or before it), the least likely to be
+    // recalled first; equal ones by due day, then headword and direction.
+    static std::vector<DueCard> buildDueQueue(const std::vector<Card> &cards, int day);
+
     enum class Status {
         Ok,           // records (a missing file is created at the first answer)
         Damaged,      // not a history or corrupt: neither read nor written
@@ -138,7 +135,8 @@ public:
     // Records one answer given at `time` (its learning day is that of the
     // local time) and returns the card's new state; nothing when the
     // history does not record (see status()).
-    std::optional<CardState> record(const QString &headword, Direction direction, Grade grade, const QDateTime &time);
+    std::optional<Fsrs::CardState> record(const QString &headword, ReviewDirection direction, ReviewGrade grade,
+                                          const QDateTime &time);
     // Records answers in their order in one transaction: all or none.
     bool recordAll(const std::vector<NewAnswer> &answers);
 
@@ -196,7 +194,7 @@ private:
     bool write(const std::function<int()> &body, Doing action);
     bool recordAllInto(const std::vector<NewAnswer> &answers, Card *last);
     int recordOne(const NewAnswer &answer, Card *card);
-    int replay(const QString &headword, Direction direction);
+    int replay(const QString &headword, ReviewDirection direction);
     qint64 dataVersion();
     bool ready();
     bool refreshCards();
@@ -218,5 +216,3 @@ private:
     bool m_cardsValid = false;
     qint64 m_cardsVersion = -1;
 };
-
-}  // namespace review

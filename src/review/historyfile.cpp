@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace review {
 namespace {
 
 quint32 bigEndian32(const unsigned char *p)
@@ -25,7 +24,7 @@ QString sentence(const QString &head, const QString &cause)
 
 }  // namespace
 
-QString historyPathFor(const QString &dictionaryPath)
+QString HistoryFile::pathFor(const QString &dictionaryPath)
 {
     const qsizetype slash = dictionaryPath.lastIndexOf(QLatin1Char('/'));
     const QString name = dictionaryPath.mid(slash + 1);
@@ -35,7 +34,7 @@ QString historyPathFor(const QString &dictionaryPath)
     return base + QStringLiteral(".pokrok");
 }
 
-HistoryFileCheck inspectHistoryFile(const QString &path, int knownVersion)
+HistoryFileCheck HistoryFile::inspect(const QString &path, int knownVersion)
 {
     HistoryFileCheck check;
     const QByteArray name = QFile::encodeName(path);
@@ -102,45 +101,40 @@ HistoryFileCheck inspectHistoryFile(const QString &path, int knownVersion)
     return check;
 }
 
-namespace historytext {
-
-QString damaged()
+QString HistoryText::damaged()
 {
     return QStringLiteral("soubor je poškozený");
 }
 
-QString notAHistory()
+QString HistoryText::notAHistory()
 {
     return QStringLiteral("soubor není historie odpovědí");
 }
 
-QString newer()
+QString HistoryText::newer()
 {
     return QStringLiteral("uložila ji novější verze programu");
 }
 
-QString cannotRead(const QString &path, const QString &cause)
+QString HistoryText::cannotRead(const QString &path, const QString &cause)
 {
     return sentence(QStringLiteral("Historii odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze číst"),
                     cause);
 }
 
-QString cannotWrite(const QString &path, const QString &cause)
+QString HistoryText::cannotWrite(const QString &path, const QString &cause)
 {
     return sentence(
         QStringLiteral("Do historie odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze zapisovat"), cause);
 }
 
-QString cannotCreate(const QString &path, const QString &cause)
+QString HistoryText::cannotCreate(const QString &path, const QString &cause)
 {
     return sentence(QStringLiteral("Historii odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze vytvořit"),
                     cause);
 }
 
-QString cannotCopy(const QString &path, const QString &cause)
+QString HistoryText::cannotCopy(const QString &path, const QString &cause)
 {
     return sentence(QStringLiteral("Historii odpovědí nelze uložit do ") + FileError::quoted(path), cause);
 }
-
-}  // namespace historytext
-}  // namespace review

@@ -24,7 +24,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace review;
 using testutil::FullDisk;
 using testutil::readFile;
 using testutil::WorkDir;
@@ -48,16 +47,16 @@ QStringList filesIn(const QString &folder)
 }
 
 // The history of `dictionary` as another process would see it.
-std::vector<LoggedAnswer> answersOf(const QString &dictionary)
+std::vector<History::LoggedAnswer> answersOf(const QString &dictionary)
 {
     History h;
     h.open(dictionary);
     return h.answers();
 }
 
-std::optional<Card> cardOf(History &h, const QString &headword, Direction direction)
+std::optional<History::Card> cardOf(History &h, const QString &headword, ReviewDirection direction)
 {
-    for (const Card &c : h.cards()) {
+    for (const History::Card &c : h.cards()) {
         if (c.headword == headword && c.direction == direction)
             return c;
     }
@@ -69,9 +68,9 @@ bool makeHistory(const QString &dictionary)
 {
     History h;
     h.open(dictionary);
-    return h.record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(0))
-           && h.record(QStringLiteral("kočka"), Direction::Zpet, Grade::Again, at(1))
-           && h.record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(3));
+    return h.record(QStringLiteral("pes"), ReviewDirection::Tam, ReviewGrade::Good, at(0))
+           && h.record(QStringLiteral("kočka"), ReviewDirection::Zpet, ReviewGrade::Again, at(1))
+           && h.record(QStringLiteral("pes"), ReviewDirection::Tam, ReviewGrade::Good, at(3));
 }
 
 bool setUserVersion(const QString &path, int version)
@@ -137,7 +136,7 @@ Attempt attemptInChild(const QString &dictionary, const std::function<void()> &s
             s << int(h.open(dictionary)) << h.message() << int(h.cards().size());
             if (stopGrowth && whileAnswering)
                 stopGrowth();
-            s << bool(h.record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(10)));
+            s << bool(h.record(QStringLiteral("pes"), ReviewDirection::Tam, ReviewGrade::Good, at(10)));
             s << int(h.status()) << h.message();
         }
         const ssize_t wrote = ::write(out[1], bytes.constData(), size_t(bytes.size()));
@@ -167,7 +166,7 @@ int childRecord(const QString &dictionary, int count)
     h.open(dictionary);
     for (int i = 0; i < count; ++i) {
         const QString headword = QStringLiteral("slovo%1").arg(i % 10);
-        if (!h.record(headword, Direction(i % 2), i % 3 ? Grade::Good : Grade::Again,
+        if (!h.record(headword, ReviewDirection(i % 2), i % 3 ? ReviewGrade::Good : ReviewGrade::Again,
                       QDateTime::currentDateTimeUtc())) {
             std::printf("fail %s\n", qPrintable(h.message()));
             return 1;
@@ -184,7 +183,7 @@ int childRecordForever(const QString &dictionary)
     h.open(dictionary);
     for (int i = 0;; ++i) {
         const QString headword = QStringLiteral("k%1").arg(i);
-        if (!h.record(headword, Direction::Tam, Grade::Good, QDateTime::currentDateTimeUtc())) {
+        if (!h.record(headword, ReviewDirection::Tam, ReviewGrade::Good, QDateTime::currentDateTimeUtc())) {
             std::printf("fail %s\n", qPrintable(h.message()));
             return 1;
         }
@@ -251,7 +250,7 @@ private slots:
     {
         QFETCH(QString, dictionary);
         QFETCH(QString, history);
-        QCOMPARE(historyPathFor(dictionary), history);
+        QCOMPARE(HistoryFile::pathFor(dictionary), history);
     }
 
     // What is recorded comes back, in another History as in another
@@ -268,22 +267,25 @@ private slots:
         struct Given
         {
             QString headword;
-            Direction direction;
-            Grade grade;
+            ReviewDirection direction;
+            ReviewGrade grade;
             QDateTime time;
         };
         const std::vector<Given> given{
-            {"pes", Direction::Tam, Grade::Good, at(0)},      {horse, Direction::Zpet, Grade::Again, at(0, 5)},
-            {"pes", Direction::Zpet, Grade::Good, at(0, 10)}, {"pes", Direction::Tam, Grade::Good, at(3)},
-            {horse, Direction::Zpet, Grade::Good, at(1)},     {"Pes", Direction::Tam, Grade::Again, at(3, 1)},
-            {"pes", Direction::Tam, Grade::Again, at(17)},
+            {"pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)},
+            {horse, ReviewDirection::Zpet, ReviewGrade::Again, at(0, 5)},
+            {"pes", ReviewDirection::Zpet, ReviewGrade::Good, at(0, 10)},
+            {"pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)},
+            {horse, ReviewDirection::Zpet, ReviewGrade::Good, at(1)},
+            {"Pes", ReviewDirection::Tam, ReviewGrade::Again, at(3, 1)},
+            {"pes", ReviewDirection::Tam, ReviewGrade::Again, at(17)},
         };
-        std::map<std::pair<QString, int>, CardState> expected;
+        std::map<std::pair<QString, int>, Fsrs::CardState> expected;
         for (const Given &g : given) {
             const auto key = std::make_pair(g.headword, int(g.direction));
-            const auto before = expected.count(key) ? std::optional<CardState>(expected[key]) : std::nullopt;
-            expected[key] = answer(before, g.grade, learningDay(g.time));
-            const std::optional<CardState> after = h.record(g.headword, g.direction, g.grade, g.time);
+            const auto before = expected.count(key) ? std::optional<Fsrs::CardState>(expected[key]) : std::nullopt;
+            expected[key] = Fsrs::answer(before, g.grade, LearningDay::of(g.time));
+            const std::optional<Fsrs::CardState> after = h.record(g.headword, g.direction, g.grade, g.time);
             QVERIFY2(after, qPrintable(h.message()));
             QCOMPARE(*after, expected[key]);
         }
@@ -293,20 +295,20 @@ private slots:
         QCOMPARE(other.open("slovnik.dct"), History::Status::Ok);
         QCOMPARE(other.cards().size(), expected.size());
         for (const auto &[key, state] : expected) {
-            const std::optional<Card> card = cardOf(other, key.first, Direction(key.second));
+            const std::optional<History::Card> card = cardOf(other, key.first, ReviewDirection(key.second));
             QVERIFY(card);
             QCOMPARE(card->state, state);
         }
-        const std::optional<Card> pes = cardOf(other, "pes", Direction::Tam);
+        const std::optional<History::Card> pes = cardOf(other, "pes", ReviewDirection::Tam);
         QCOMPARE(pes->firstDay, kDay0);
         QCOMPARE(pes->lastTimeMs, at(17).toMSecsSinceEpoch());
         QCOMPARE(pes->state.lapses, 1);
 
-        const std::vector<LoggedAnswer> log = other.answers();
+        const std::vector<History::LoggedAnswer> log = other.answers();
         QCOMPARE(log.size(), given.size());
         QStringList order;
-        for (const LoggedAnswer &a : log)
-            order << QStringLiteral("%1/%2@%3").arg(a.headword, directionName(a.direction)).arg(a.day - kDay0);
+        for (const History::LoggedAnswer &a : log)
+            order << QStringLiteral("%1/%2@%3").arg(a.headword, History::directionName(a.direction)).arg(a.day - kDay0);
         QCOMPARE(order, QStringList({"pes/tam@0", "žluťoučký kůň/zpět@0", "pes/zpět@0", "žluťoučký kůň/zpět@1",
                                      "pes/tam@3", "Pes/tam@3", "pes/tam@17"}));
         // pes/tam: new, then 3 days after the first answer (due on day 3),
@@ -317,7 +319,7 @@ private slots:
         QCOMPARE(log[4].dueDayBefore, kDay0 + 3);
         QCOMPARE(log[6].elapsedDays, 14);
         QCOMPARE(log[6].dueDayBefore, kDay0 + 17);
-        QCOMPARE(log[6].grade, Grade::Again);
+        QCOMPARE(log[6].grade, ReviewGrade::Again);
         QCOMPARE(log[6].timeMs, at(17).toMSecsSinceEpoch());
 
         QCOMPARE(other.newCardsOn(kDay0), 3);
@@ -325,7 +327,7 @@ private slots:
         QCOMPARE(other.answersOn(kDay0), 3);
         QCOMPARE(other.answersOn(kDay0 + 3), 2);
         QCOMPARE(other.answersOn(kDay0 + 2), 0);
-        const std::vector<DayStats> days = other.days(kDay0, kDay0 + 16);
+        const std::vector<History::DayStats> days = other.days(kDay0, kDay0 + 16);
         QCOMPARE(days.size(), size_t(3));
         QCOMPARE(days[0].day, kDay0);
         QCOMPARE(days[0].right, 2);
@@ -342,10 +344,10 @@ private slots:
         QCOMPARE(days[2].dueAnswers, 1);
 
         for (const int day : {0, 1, 3, 4, 18, 30}) {
-            DirectionCounts due;
+            History::DirectionCounts due;
             for (const auto &[key, state] : expected) {
                 if (state.dueDay <= kDay0 + day)
-                    ++(key.second == int(Direction::Tam) ? due.tam : due.zpet);
+                    ++(key.second == int(ReviewDirection::Tam) ? due.tam : due.zpet);
             }
             QCOMPARE(other.countDue(kDay0 + day).tam, due.tam);
             QCOMPARE(other.countDue(kDay0 + day).zpet, due.zpet);
@@ -354,7 +356,8 @@ private slots:
         QCOMPARE(other.countDue(kDay0 + 100).total(), 4);
 
         QStringList cards;
-        other.forEachCard([&cards](const Card &c) { cards << c.headword + '/' + directionName(c.direction); });
+        other.forEachCard(
+            [&cards](const History::Card &c) { cards << c.headword + '/' + History::directionName(c.direction); });
         QCOMPARE(cards, QStringList({"Pes/tam", "pes/tam", "pes/zpět", "žluťoučký kůň/zpět"}));
     }
 
@@ -364,15 +367,15 @@ private slots:
     {
         History h;
         h.open("slovnik.dct");
-        QVERIFY(!h.recordAll(
-            {{"pes", Direction::Tam, Grade::Good, at(0)}, {"kočka", Direction::Tam, Grade::Good, QDateTime()}}));
+        QVERIFY(!h.recordAll({{"pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)},
+                              {"kočka", ReviewDirection::Tam, ReviewGrade::Good, QDateTime()}}));
         QVERIFY(h.recording());
         QVERIFY(!QFile::exists("slovnik.pokrok"));
-        QVERIFY(h.recordAll({{"pes", Direction::Tam, Grade::Good, at(0)},
-                             {"pes", Direction::Tam, Grade::Good, at(3)},
-                             {"kočka", Direction::Zpet, Grade::Again, at(3)}}));
+        QVERIFY(h.recordAll({{"pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)},
+                             {"pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)},
+                             {"kočka", ReviewDirection::Zpet, ReviewGrade::Again, at(3)}}));
         QCOMPARE(answersOf("slovnik.dct").size(), size_t(3));
-        QCOMPARE(cardOf(h, "pes", Direction::Tam)->state.reps, 2);
+        QCOMPARE(cardOf(h, "pes", ReviewDirection::Tam)->state.reps, 2);
     }
 
     // A file of no bytes (as a process killed while creating it leaves
@@ -384,7 +387,7 @@ private slots:
         QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
         QVERIFY(h.cards().empty());
         QCOMPARE(QFileInfo("slovnik.pokrok").size(), 0);
-        QVERIFY2(h.record("pes", Direction::Tam, Grade::Good, at(0)), qPrintable(h.message()));
+        QVERIFY2(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)), qPrintable(h.message()));
         QCOMPARE(answersOf("slovnik.dct").size(), size_t(1));
     }
 
@@ -393,15 +396,15 @@ private slots:
     void dueQueue()
     {
         History h;
-        QVERIFY(h.record("a", Direction::Tam, Grade::Good, at(0)));   // due on day 3
-        QVERIFY(h.record("b", Direction::Tam, Grade::Again, at(0)));  // due on day 1
-        QVERIFY(h.record("c", Direction::Zpet, Grade::Good, at(2)));  // due on day 5
-        QVERIFY(h.record("d", Direction::Tam, Grade::Good, at(1)));   // due on day 4
-        QVERIFY(h.record("d", Direction::Zpet, Grade::Good, at(1)));
-        const std::vector<DueCard> queue = h.dueQueue(kDay0 + 4);
+        QVERIFY(h.record("a", ReviewDirection::Tam, ReviewGrade::Good, at(0)));   // due on day 3
+        QVERIFY(h.record("b", ReviewDirection::Tam, ReviewGrade::Again, at(0)));  // due on day 1
+        QVERIFY(h.record("c", ReviewDirection::Zpet, ReviewGrade::Good, at(2)));  // due on day 5
+        QVERIFY(h.record("d", ReviewDirection::Tam, ReviewGrade::Good, at(1)));   // due on day 4
+        QVERIFY(h.record("d", ReviewDirection::Zpet, ReviewGrade::Good, at(1)));
+        const std::vector<History::DueCard> queue = h.dueQueue(kDay0 + 4);
         QStringList order;
-        for (const DueCard &c : queue)
-            order << c.headword + '/' + directionName(c.direction);
+        for (const History::DueCard &c : queue)
+            order << c.headword + '/' + History::directionName(c.direction);
         QCOMPARE(order, QStringList({"b/tam", "a/tam", "d/tam", "d/zpět"}));
         for (size_t i = 1; i < queue.size(); ++i)
             QVERIFY(queue[i - 1].retrievability <= queue[i].retrievability);
@@ -419,21 +422,22 @@ private slots:
         second.open("slovnik.dct");
         QVERIFY(first.cards().empty());
         // The file that the other made is found.
-        QVERIFY(second.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(second.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
         QCOMPARE(first.cards().size(), size_t(1));
         QCOMPARE(first.answersOn(kDay0), 1);
-        QVERIFY(first.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(first.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
         QCOMPARE(second.cards().size(), size_t(1));
-        QCOMPARE(second.record("pes", Direction::Tam, Grade::Good, at(3))->reps, 3);
-        QVERIFY(second.record("kocka", Direction::Tam, Grade::Good, at(3)));
+        QCOMPARE(second.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(3))->reps, 3);
+        QVERIFY(second.record("kocka", ReviewDirection::Tam, ReviewGrade::Good, at(3)));
         // first has never seen the second answer, yet builds on it.
-        const std::optional<CardState> fourth = first.record("pes", Direction::Tam, Grade::Good, at(17));
-        std::optional<CardState> expected;
+        const std::optional<Fsrs::CardState> fourth =
+            first.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(17));
+        std::optional<Fsrs::CardState> expected;
         for (const int day : {0, 0, 3, 17})
-            expected = answer(expected, Grade::Good, kDay0 + day);
+            expected = Fsrs::answer(expected, ReviewGrade::Good, kDay0 + day);
         QCOMPARE(*fourth, *expected);
         QCOMPARE(first.cards().size(), size_t(2));
-        QCOMPARE(cardOf(second, "pes", Direction::Tam)->state.reps, 4);
+        QCOMPARE(cardOf(second, "pes", ReviewDirection::Tam)->state.reps, 4);
     }
 
     // A rename carries both directions and the answers along; into a
@@ -443,20 +447,20 @@ private slots:
     {
         History h;
         h.open("slovnik.dct");
-        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(0)));
-        QVERIFY(h.record("pes", Direction::Zpet, Grade::Again, at(0)));
-        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(3)));
-        QVERIFY(h.record("kočka", Direction::Tam, Grade::Good, at(1)));
-        const CardState pesTam = cardOf(h, "pes", Direction::Tam)->state;
-        const CardState pesZpet = cardOf(h, "pes", Direction::Zpet)->state;
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Zpet, ReviewGrade::Again, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)));
+        QVERIFY(h.record("kočka", ReviewDirection::Tam, ReviewGrade::Good, at(1)));
+        const Fsrs::CardState pesTam = cardOf(h, "pes", ReviewDirection::Tam)->state;
+        const Fsrs::CardState pesZpet = cardOf(h, "pes", ReviewDirection::Zpet)->state;
 
         QVERIFY(h.renameHeadword("pes", "psík"));
-        QVERIFY(!cardOf(h, "pes", Direction::Tam));
-        QVERIFY(!cardOf(h, "pes", Direction::Zpet));
-        QCOMPARE(cardOf(h, "psík", Direction::Tam)->state, pesTam);
-        QCOMPARE(cardOf(h, "psík", Direction::Zpet)->state, pesZpet);
+        QVERIFY(!cardOf(h, "pes", ReviewDirection::Tam));
+        QVERIFY(!cardOf(h, "pes", ReviewDirection::Zpet));
+        QCOMPARE(cardOf(h, "psík", ReviewDirection::Tam)->state, pesTam);
+        QCOMPARE(cardOf(h, "psík", ReviewDirection::Zpet)->state, pesZpet);
         int moved = 0;
-        for (const LoggedAnswer &a : answersOf("slovnik.dct")) {
+        for (const History::LoggedAnswer &a : answersOf("slovnik.dct")) {
             QVERIFY(a.headword != "pes");
             moved += a.headword == "psík";
         }
@@ -464,21 +468,21 @@ private slots:
 
         // kočka answered on days 1 and 2, psík/tam on days 0 and 3: merged,
         // answers on days 0, 1, 2 and 3.
-        QVERIFY(h.record("kočka", Direction::Tam, Grade::Again, at(2)));
+        QVERIFY(h.record("kočka", ReviewDirection::Tam, ReviewGrade::Again, at(2)));
         QVERIFY(h.renameHeadword("psík", "kočka"));
-        std::optional<CardState> merged;
+        std::optional<Fsrs::CardState> merged;
         for (int day : {0, 1, 2, 3})
-            merged = answer(merged, day == 2 ? Grade::Again : Grade::Good, kDay0 + day);
-        const std::optional<Card> tam = cardOf(h, "kočka", Direction::Tam);
+            merged = Fsrs::answer(merged, day == 2 ? ReviewGrade::Again : ReviewGrade::Good, kDay0 + day);
+        const std::optional<History::Card> tam = cardOf(h, "kočka", ReviewDirection::Tam);
         QCOMPARE(tam->state, *merged);
         QCOMPARE(tam->firstDay, kDay0);
         QCOMPARE(tam->lastTimeMs, at(3).toMSecsSinceEpoch());
-        QCOMPARE(cardOf(h, "kočka", Direction::Zpet)->state, pesZpet);
-        QVERIFY(!cardOf(h, "psík", Direction::Tam));
+        QCOMPARE(cardOf(h, "kočka", ReviewDirection::Zpet)->state, pesZpet);
+        QVERIFY(!cardOf(h, "psík", ReviewDirection::Tam));
         // The log tells the merged card's past.
-        std::vector<LoggedAnswer> log;
-        for (const LoggedAnswer &a : answersOf("slovnik.dct")) {
-            if (a.direction == Direction::Tam)
+        std::vector<History::LoggedAnswer> log;
+        for (const History::LoggedAnswer &a : answersOf("slovnik.dct")) {
+            if (a.direction == ReviewDirection::Tam)
                 log.push_back(a);
         }
         QCOMPARE(log.size(), size_t(4));
@@ -503,17 +507,17 @@ private slots:
 
         History h;
         QVERIFY(h.path().isEmpty());
-        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(0)));
-        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(3)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)));
         QCOMPARE(filesIn("."), QStringList());
         QVERIFY2(h.saveAs("novy.dct"), qPrintable(h.message()));
         QCOMPARE(h.path(), "novy.pokrok");
         QCOMPARE(answersOf("novy.dct").size(), size_t(2));
-        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(17)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(17)));
         QCOMPARE(answersOf("novy.dct").size(), size_t(3));
         History reopened;
         reopened.open("novy.dct");
-        QCOMPARE(cardOf(reopened, "pes", Direction::Tam)->state.reps, 3);
+        QCOMPARE(cardOf(reopened, "pes", ReviewDirection::Tam)->state.reps, 3);
     }
 
     // Save As of a named dictionary: the history goes with it and is
@@ -524,7 +528,7 @@ private slots:
         History h;
         h.open("stary.dct");
         QVERIFY2(h.saveAs("novy.dct"), qPrintable(h.message()));
-        QVERIFY(h.record("nový", Direction::Tam, Grade::Good, at(5)));
+        QVERIFY(h.record("nový", ReviewDirection::Tam, ReviewGrade::Good, at(5)));
         QCOMPARE(answersOf("stary.dct").size(), size_t(3));
         QCOMPARE(answersOf("novy.dct").size(), size_t(4));
 
@@ -540,14 +544,14 @@ private slots:
         const QByteArray text = "pes\tdog\n";
         QVERIFY(writeFile("novy.pokrok", text));
         History h;
-        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
         QVERIFY(!h.saveAs("novy.dct"));
         QCOMPARE(h.status(), History::Status::WriteFailed);
         QCOMPARE(h.message(), QStringLiteral("Historii odpovědí nelze uložit do „novy.pokrok“: soubor je poškozený. "
                                              "Odpovědi se neukládají."));
         QCOMPARE(readFile("novy.pokrok"), text);
         QCOMPARE(filesIn("."), QStringList{"novy.pokrok"});
-        QVERIFY(!h.record("pes", Direction::Tam, Grade::Good, at(3)));
+        QVERIFY(!h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)));
         QCOMPARE(h.cards().size(), size_t(1));
         // The way clear, the copy can be made after all.
         QVERIFY(QFile::remove("novy.pokrok"));
@@ -575,9 +579,9 @@ private slots:
             QVERIFY2(h.copyTo(name + ".pokrok"), qPrintable(h.message()));
             History copy;
             QCOMPARE(copy.open(name + ".dct"), History::Status::Ok);
-            const std::vector<LoggedAnswer> log = copy.answers();
+            const std::vector<History::LoggedAnswer> log = copy.answers();
             int reps = 0;
-            for (const Card &c : copy.cards())
+            for (const History::Card &c : copy.cards())
                 reps += c.state.reps;
             QCOMPARE(size_t(reps), log.size());
             QVERIFY(log.size() >= previous);
@@ -607,13 +611,13 @@ private slots:
         QCOMPARE(outB.count("ok "), 200);
         History h;
         QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
-        const std::vector<LoggedAnswer> log = h.answers();
+        const std::vector<History::LoggedAnswer> log = h.answers();
         QCOMPARE(log.size(), size_t(400));
         std::map<std::pair<QString, int>, int> answers;
-        for (const LoggedAnswer &answer : log)
+        for (const History::LoggedAnswer &answer : log)
             ++answers[{answer.headword, int(answer.direction)}];
         QCOMPARE(h.cards().size(), answers.size());
-        for (const Card &c : h.cards())
+        for (const History::Card &c : h.cards())
             QCOMPARE(c.state.reps, (answers[{c.headword, int(c.direction)}]));
     }
 
@@ -638,11 +642,11 @@ private slots:
         History h;
         QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
         QSet<QString> stored;
-        for (const LoggedAnswer &a : h.answers())
+        for (const History::LoggedAnswer &a : h.answers())
             stored.insert(a.headword);
         for (const QString &headword : reported)
             QVERIFY2(stored.contains(headword), qPrintable(headword));
-        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
     }
 
     // Opened on a background thread, used on the one that asked for it.
@@ -657,8 +661,8 @@ private slots:
         thread->start();
         QVERIFY(thread->wait(60000));
         QCOMPARE(h.status(), History::Status::Ok);
-        QVERIFY(h.record("pes", Direction::Tam, Grade::Good, at(20)));
-        QCOMPARE(cardOf(h, "pes", Direction::Tam)->state.reps, 3);
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(20)));
+        QCOMPARE(cardOf(h, "pes", ReviewDirection::Tam)->state.reps, 3);
     }
 
     // A history that is damaged or cannot be written stops nothing: one
@@ -685,41 +689,41 @@ private slots:
             return QStringLiteral("Do historie odpovědí „%1“ nelze zapisovat: %2. Odpovědi se neukládají.")
                 .arg(path, cause);
         };
-        const int Ok = int(History::Status::Ok);
-        const int Damaged = int(History::Status::Damaged);
-        const int Unreadable = int(History::Status::Unreadable);
-        const int ReadOnly = int(History::Status::ReadOnly);
-        const int WriteFailed = int(History::Status::WriteFailed);
+        const int kOk = int(History::Status::Ok);
+        const int kDamaged = int(History::Status::Damaged);
+        const int kUnreadable = int(History::Status::Unreadable);
+        const int kReadOnly = int(History::Status::ReadOnly);
+        const int kWriteFailed = int(History::Status::WriteFailed);
         const QString full = QStringLiteral("nedostatek místa na disku");
         const QString tooLarge = QStringLiteral("soubor je příliš velký");
         // clang-format off
-        QTest::newRow("random bytes") << "random" << Damaged << Damaged << reading(damaged) << 0 << false;
-        QTest::newRow("truncated") << "truncated" << Damaged << Damaged << reading(damaged) << 0 << false;
-        QTest::newRow("only half its header") << "half header" << Damaged << Damaged << reading(damaged) << 0 << false;
-        QTest::newRow("a text file") << "text" << Damaged << Damaged << reading(damaged) << 0 << false;
+        QTest::newRow("random bytes") << "random" << kDamaged << kDamaged << reading(damaged) << 0 << false;
+        QTest::newRow("truncated") << "truncated" << kDamaged << kDamaged << reading(damaged) << 0 << false;
+        QTest::newRow("only half its header") << "half header" << kDamaged << kDamaged << reading(damaged) << 0 << false;
+        QTest::newRow("a text file") << "text" << kDamaged << kDamaged << reading(damaged) << 0 << false;
         QTest::newRow("another program's database")
-            << "foreign" << Damaged << Damaged << reading("soubor není historie odpovědí") << 0 << false;
+            << "foreign" << kDamaged << kDamaged << reading("soubor není historie odpovědí") << 0 << false;
         QTest::newRow("newer schema") << "newer" << int(History::Status::Newer) << int(History::Status::Newer)
             << reading("uložila ji novější verze programu") << 0 << false;
         QTest::newRow("a folder in its place")
-            << "folder" << Unreadable << Unreadable << reading("je to složka, ne soubor") << 0 << false;
+            << "folder" << kUnreadable << kUnreadable << reading("je to složka, ne soubor") << 0 << false;
         QTest::newRow("no permission to read")
-            << "unreadable" << Unreadable << Unreadable << reading("chybí oprávnění") << 0 << false;
+            << "unreadable" << kUnreadable << kUnreadable << reading("chybí oprávnění") << 0 << false;
         QTest::newRow("read-only file")
-            << "read-only file" << ReadOnly << ReadOnly << writing("slovnik.pokrok", "chybí oprávnění") << 2 << false;
+            << "read-only file" << kReadOnly << kReadOnly << writing("slovnik.pokrok", "chybí oprávnění") << 2 << false;
         QTest::newRow("no history yet, read-only folder")
-            << "none in read-only folder" << Ok << WriteFailed
+            << "none in read-only folder" << kOk << kWriteFailed
             << "Historii odpovědí „ro/slovnik.pokrok“ nelze vytvořit: chybí oprávnění. Odpovědi se neukládají."
             << 0 << false;
         QTest::newRow("read-only folder")
-            << "read-only folder" << ReadOnly << ReadOnly << writing("ro/slovnik.pokrok", "chybí oprávnění") << 2 << false;
-        QTest::newRow("full disk") << "full disk" << ReadOnly << ReadOnly << writing("disk/slovnik.pokrok", full) << 2 << true;
+            << "read-only folder" << kReadOnly << kReadOnly << writing("ro/slovnik.pokrok", "chybí oprávnění") << 2 << false;
+        QTest::newRow("full disk") << "full disk" << kReadOnly << kReadOnly << writing("disk/slovnik.pokrok", full) << 2 << true;
         QTest::newRow("disk full while answering")
-            << "full disk while answering" << Ok << WriteFailed << writing("disk/slovnik.pokrok", full) << 2 << false;
+            << "full disk while answering" << kOk << kWriteFailed << writing("disk/slovnik.pokrok", full) << 2 << false;
         QTest::newRow("file size limit")
-            << "size limit" << ReadOnly << ReadOnly << writing("slovnik.pokrok", tooLarge) << 2 << true;
+            << "size limit" << kReadOnly << kReadOnly << writing("slovnik.pokrok", tooLarge) << 2 << true;
         QTest::newRow("file size limit while answering")
-            << "size limit while answering" << Ok << WriteFailed << writing("slovnik.pokrok", tooLarge) << 2 << false;
+            << "size limit while answering" << kOk << kWriteFailed << writing("slovnik.pokrok", tooLarge) << 2 << false;
         // clang-format on
     }
     void damaged()
@@ -825,7 +829,7 @@ int main(int argc, char *argv[])
     // Learning days in local time: Prague's, clock changes and all.
     qputenv("TZ", "Europe/Prague");
     tzset();
-    kDay0 = learningDay(at(0));
+    kDay0 = LearningDay::of(at(0));
     FullDisk::privateMounts();
     TestHistory test;
     QTEST_SET_MAIN_SOURCE_PATH
