@@ -26,7 +26,7 @@ public:
     // at all before the entries go.
     virtual void onListReset(std::vector<const CWordData *> entries) = 0;
     // The same with the lines in list order already, `unkeyed` of them
-    // without a quick key (see lineorder::LineSort).
+    // without a quick key (see LineSort).
     virtual void onListSorted(std::vector<const CWordData *> lines, size_t unkeyed)
     {
         (void)unkeyed;

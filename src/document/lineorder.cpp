@@ -11,8 +11,6 @@
 #include <numeric>
 #include <optional>
 
-namespace lineorder {
-
 struct LineSort::Block
 {
     // The first block is small, for the many sorts of a few lines.
@@ -166,12 +164,10 @@ void LineSort::sortWhole()
     m_lines.swap(sorted);
 }
 
-size_t sort(std::vector<const CWordData *> &lines)
+size_t LineSort::sort(std::vector<const CWordData *> &lines)
 {
-    LineSort sort(lines);
-    sort.work();
-    lines = sort.take();
-    return sort.unkeyed();
+    LineSort sorter(lines);
+    sorter.work();
+    lines = sorter.take();
+    return sorter.unkeyed();
 }
-
-}  // namespace lineorder

@@ -14,8 +14,7 @@
 
 // The order of the word list's lines: headwords in Czech alphabetical order,
 // equal ones in the order they were given.
-namespace lineorder {
-
+//
 // Sorts lines by their headwords. The lines are dealt into piles by their
 // first letter and each pile is sorted on its own, so that the keys of a
 // million lines never take memory all at once, and so that two threads can
@@ -50,6 +49,9 @@ public:
     std::vector<const CWordData *> take() { return std::move(m_lines); }
     size_t unkeyed() const { return m_unkeyed; }
 
+    // Sorts on this thread alone; returns how many lines have no quick key.
+    static size_t sort(std::vector<const CWordData *> &lines);
+
 private:
     // The lines as added, in blocks that the deal frees one by one: each
     // line is its entry's address, its pile and its packed text.
@@ -74,8 +76,3 @@ private:
     std::array<size_t, KeyFacts::kPiles + 1> m_byteStart{};
     std::atomic<size_t> m_nextPile{0};
 };
-
-// Sorts on this thread alone; returns how many lines have no quick key.
-size_t sort(std::vector<const CWordData *> &lines);
-
-}  // namespace lineorder

@@ -62,7 +62,7 @@ private:
     WordMap m_words;
     std::vector<const CWordData *> m_lines;
     size_t m_unkeyed = 0;
-    std::optional<lineorder::LineSort> m_sort;
+    std::optional<LineSort> m_sort;
 
     std::thread m_thread;
     std::mutex m_mutex;

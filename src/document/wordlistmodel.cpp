@@ -224,7 +224,7 @@ void WordListModel::resetContent()
 
 void WordListModel::setEntries(std::vector<const CWordData *> entries)
 {
-    const size_t unkeyed = lineorder::sort(entries);
+    const size_t unkeyed = LineSort::sort(entries);
     setSortedEntries(std::move(entries), unkeyed);
 }
 
@@ -241,7 +241,7 @@ void WordListModel::addEntries(std::vector<const CWordData *> entries)
 {
     if (entries.empty())
         return;
-    const size_t unkeyed = lineorder::sort(entries);
+    const size_t unkeyed = LineSort::sort(entries);
     std::vector<const CWordData *> merged;
     merged.reserve(m_lines.size() + entries.size());
     // Lines already there go first among equals.

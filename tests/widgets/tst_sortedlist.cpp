@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(lines(merged), expected);
 
         // Sorted by two threads at once, as a start sorts them.
-        lineorder::LineSort shared(entries.order);
+        LineSort shared(entries.order);
         std::thread helper([&shared] { shared.work(); });
         shared.work();
         helper.join();
