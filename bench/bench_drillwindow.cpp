@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::Script::enable();
+    Platform::Script::enable();
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     const int n = 100000;
@@ -50,13 +50,13 @@ int main(int argc, char *argv[])
     int firstLines = 0;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
-        platform::Script::queueDialog([&t](QDialog &d) {
+        Platform::Script::queueDialog([&t](QDialog &d) {
             d.findChild<QListWidget *>("topicChecks")->item(0)->setCheckState(Qt::Checked);
             d.findChild<QRadioButton *>("random")->setChecked(true);
             t.start();
             d.findChild<QPushButton *>("okButton")->click();
         });
-        platform::Script::queueDialog([&](QDialog &d) {
+        Platform::Script::queueDialog([&](QDialog &d) {
             QCoreApplication::processEvents();
             drillMs = std::min(drillMs, t.nsecsElapsed() / 1e6);
             firstLines = d.findChild<QListView *>("wordList")->model()->rowCount();

@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::Script::enable();
+    Platform::Script::enable();
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
         return peakOfList(argv[2]);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -159,12 +159,12 @@ public:
     void start()
     {
         m_dir = std::make_unique<WorkDir>();
-        platform::Script::enable();
+        Platform::Script::enable();
     }
     int finish()
     {
-        const int unused = platform::Script::unusedAnswers();
-        platform::Script::reset();
+        const int unused = Platform::Script::unusedAnswers();
+        Platform::Script::reset();
         m_dir.reset();
         return unused;
     }

@@ -308,7 +308,7 @@ void CMainFrame::onFindHeadword(const QString &text)
 {
     std::string bytes;
     if (!CodePage::fromUnicode(text, &bytes)) {
-        platform::messageBox(CodePage::unsupportedTextMessage(text));
+        Platform::messageBox(CodePage::unsupportedTextMessage(text));
         return;
     }
     m_wndView->FindHeadword(bytes);
@@ -322,5 +322,5 @@ void CMainFrame::onFindHistoryChanged()
 void CMainFrame::onAbout()
 {
     CAboutDlg dlg;
-    platform::runModal(dlg);
+    Platform::runModal(dlg);
 }

@@ -39,7 +39,7 @@ bool CVokarelApp::InitInstance(StartLoad &load, const QString &file)
         m_frame->onCreate(load);
         m_frame->show();
     } catch (const std::bad_alloc &) {
-        platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
     }
     return true;
 }
@@ -49,7 +49,7 @@ bool CVokarelApp::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
-        platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
         return true;
     }
 }

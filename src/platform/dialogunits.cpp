@@ -6,9 +6,7 @@
 
 #include <algorithm>
 
-namespace platform {
-
-QRect dialogRect(const QWidget *dialog, int x, int y, int w, int h)
+QRect DialogUnits::dialogRect(const QWidget *dialog, int x, int y, int w, int h)
 {
     const QFontMetrics fm(dialog->font());
     static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -17,7 +15,7 @@ QRect dialogRect(const QWidget *dialog, int x, int y, int w, int h)
     return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
 }
 
-QLabel *addLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h)
+QLabel *DialogUnits::addLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h)
 {
     auto *label = new QLabel(text, dialog);
     QRect r = dialogRect(dialog, x, y, w, h);
@@ -27,8 +25,8 @@ QLabel *addLabel(QWidget *dialog, const QString &text, int x, int y, int w, int 
     return label;
 }
 
-QPushButton *addButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w, int h,
-                       bool isDefault)
+QPushButton *DialogUnits::addButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w,
+                                    int h, bool isDefault)
 {
     auto *button = new QPushButton(text, dialog);
     button->setObjectName(QString::fromLatin1(objectName));
@@ -36,5 +34,3 @@ QPushButton *addButton(QWidget *dialog, const QString &text, const char *objectN
     button->setDefault(isDefault);
     return button;
 }
-
-}  // namespace platform

@@ -61,8 +61,8 @@ void closeOnTerminationSignals(QWidget *window)
         [[maybe_unused]] const ssize_t n = ::read(g_pipe[1], &byte, 1);
         // Open dialogs end as cancelled first; then the window closes the
         // way its close box does, unless the program is quitting anyway.
-        platform::requestTermination([target] {
-            if (target && !platform::quitRequested())
+        Platform::requestTermination([target] {
+            if (target && !Platform::quitRequested())
                 target->close();
         });
     });

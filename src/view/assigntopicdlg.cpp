@@ -9,26 +9,24 @@
 #include <QComboBox>
 #include <QPushButton>
 
-using platform::dialogRect;
-
 CAssignTopicDlg::CAssignTopicDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zařad heslo"));
-    setFixedSize(dialogRect(this, 0, 0, 186, 44).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 186, 44).size());
 
-    auto *ok = platform::addButton(this, QStringLiteral("OK"), "okButton", 129, 0, 50, 14, true);
+    auto *ok = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 129, 0, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CAssignTopicDlg::accept);
 
-    auto *cancel = platform::addButton(this, QStringLiteral("Cancel"), "cancelButton", 129, 18, 50, 14);
+    auto *cancel = DialogUnits::addButton(this, QStringLiteral("Cancel"), "cancelButton", 129, 18, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CAssignTopicDlg::reject);
 
     m_wndTopics = new QComboBox(this);
     m_wndTopics->setObjectName(QStringLiteral("topicCombo"));
     m_wndTopics->setAccessibleName(QStringLiteral("Téma"));
-    m_wndTopics->setGeometry(dialogRect(this, 7, 13, 105, 14));
+    m_wndTopics->setGeometry(DialogUnits::dialogRect(this, 7, 13, 105, 14));
 
-    platform::addLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);
+    DialogUnits::addLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);
 }
 
 void CAssignTopicDlg::showEvent(QShowEvent *event)
@@ -55,6 +53,6 @@ void CAssignTopicDlg::accept()
     if (index >= 0
         && !AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord, TopicFile::fileName(),
                            &error))
-        platform::messageBox(error);
+        Platform::messageBox(error);
     QDialog::accept();
 }

@@ -101,7 +101,7 @@ CWordData CDictView::lookupOrReport(const std::string &headword, bool *found)
         *found = entry != nullptr;
     if (entry)
         return *entry;
-    platform::messageBox(QStringLiteral("Neco se posralo"));
+    Platform::messageBox(QStringLiteral("Neco se posralo"));
     return CWordData();
 }
 
@@ -137,13 +137,13 @@ void CDictView::OnNewWord()
 {
     try {
         CWordDlg dlg;
-        if (platform::runModal(dlg) != QDialog::Accepted)
+        if (Platform::runModal(dlg) != QDialog::Accepted)
             return;
         if (m_document.find(dlg.m_strEntryWord) && !askReplace(dlg.m_strEntryWord))
             return;
         m_document.setWord(CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings));
     } catch (const std::bad_alloc &) {
-        platform::reportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
     }
 }
 
@@ -160,7 +160,7 @@ void CDictView::OnEditWord()
         dlg.m_existingEntry = found;
         dlg.m_strEntryWord = entry.GetHeadword();
         entry.GetMeanings(dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
-        if (platform::runModal(dlg) != QDialog::Accepted)
+        if (Platform::runModal(dlg) != QDialog::Accepted)
             return;
 
         const std::string newHeadword = dlg.m_strEntryWord;
@@ -178,7 +178,7 @@ void CDictView::OnEditWord()
         }
         DrawWord(edited);
     } catch (const std::bad_alloc &) {
-        platform::reportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
     }
 }
 
@@ -189,7 +189,7 @@ void CDictView::OnDeleteWord()
         return;
     const std::string headword = m_wndList->getText(index);
     const QString question = QStringLiteral("Chcete smazat heslo:") + toDisplay(headword) + QStringLiteral("?");
-    if (platform::messageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
+    if (Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo) != Platform::Yes)
         return;
     EraseWord();
     if (!m_document.removeWord(headword))
@@ -200,7 +200,7 @@ void CDictView::OnFindWord()
 {
     CFindDlg dlg;
     // A cancelled find does nothing.
-    if (platform::runModal(dlg) == QDialog::Accepted)
+    if (Platform::runModal(dlg) == QDialog::Accepted)
         FindHeadword(dlg.m_strFindText);
 }
 
@@ -226,8 +226,8 @@ bool CDictView::reportFileResult(const DictionaryFile::Result &result)
     switch (result.status) {
     case DictionaryFile::Result::Ok: return true;
     case DictionaryFile::Result::NotDictionary: return false;
-    case DictionaryFile::Result::Failed: platform::messageBox(result.error); return false;
-    case DictionaryFile::Result::OutOfMemory: platform::reportOutOfMemory(result.error); return false;
+    case DictionaryFile::Result::Failed: Platform::messageBox(result.error); return false;
+    case DictionaryFile::Result::OutOfMemory: Platform::reportOutOfMemory(result.error); return false;
     }
     return false;
 }
@@ -236,12 +236,12 @@ bool CDictView::PromptSaveChanges()
 {
     const QString text =
         QStringLiteral("Vokarel: ") + m_document.fileName() + QStringLiteral(" byl zmenen.Chcete ho ulozit?");
-    switch (platform::messageBox(text, platform::questionCaption(), platform::Buttons::YesNoCancel)) {
-    case platform::IDYES:
+    switch (Platform::messageBox(text, Platform::questionCaption(), Platform::Buttons::YesNoCancel)) {
+    case Platform::Yes:
         // Unsaved work is never thrown away: a save that failed or was
         // cancelled stops the command as Cancel would.
         return OnSaveDictionary();
-    case platform::IDNO: return true;
+    case Platform::No: return true;
     default: return false;
     }
 }
@@ -258,7 +258,7 @@ void CDictView::OnOpenDictionary()
 {
     if (m_document.isModified() && !PromptSaveChanges())
         return;
-    const std::optional<QString> path = platform::getDictionaryFileName(platform::FileDialogKind::Open);
+    const std::optional<QString> path = Platform::getDictionaryFileName(Platform::FileDialogKind::Open);
     if (path)
         open(*path);
 }
@@ -274,7 +274,7 @@ void CDictView::open(const QString &path)
 {
     EraseWord();
     if (!reportFileResult(m_document.open(path))) {
-        platform::messageBox(QStringLiteral("Chyba pri nacitani dat"));
+        Platform::messageBox(QStringLiteral("Chyba pri nacitani dat"));
         // A file that cannot be opened is not offered again.
         m_document.forgetRecentFile(nameForPath(path));
     }
@@ -284,17 +284,17 @@ void CDictView::onImportDictionary()
 {
     if (m_document.isModified() && !PromptSaveChanges())
         return;
-    const std::optional<QString> path = platform::getDictionaryFileName(platform::FileDialogKind::Import);
+    const std::optional<QString> path = Platform::getDictionaryFileName(Platform::FileDialogKind::Import);
     if (!path)
         return;
     try {
         // Nothing changes unless the whole file came in.
         if (const std::optional<QString> error = m_document.import(*path)) {
-            platform::messageBox(*error);
+            Platform::messageBox(*error);
             return;
         }
     } catch (const std::bad_alloc &) {
-        platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
         return;
     }
     EraseWord();
@@ -302,11 +302,11 @@ void CDictView::onImportDictionary()
 
 void CDictView::OnMergeDictionary()
 {
-    const std::optional<QString> path = platform::getDictionaryFileName(platform::FileDialogKind::Open);
+    const std::optional<QString> path = Platform::getDictionaryFileName(Platform::FileDialogKind::Open);
     if (!path)
         return;
     if (!reportFileResult(m_document.merge(*path)))
-        platform::messageBox(QStringLiteral("Chyba pri nacitani dat"));
+        Platform::messageBox(QStringLiteral("Chyba pri nacitani dat"));
 }
 
 bool CDictView::saveResult(const DictionaryFile::Result &result)
@@ -314,7 +314,7 @@ bool CDictView::saveResult(const DictionaryFile::Result &result)
     // A failed save is not a save: the document kept its name and flags.
     if (reportFileResult(result))
         return true;
-    platform::messageBox(QStringLiteral("Chyba pri ukladani dat"));
+    Platform::messageBox(QStringLiteral("Chyba pri ukladani dat"));
     return false;
 }
 
@@ -327,7 +327,7 @@ bool CDictView::OnSaveDictionary()
     if (m_document.changedOnDisk()) {
         const QString question = QStringLiteral("Soubor ") + m_document.fileName()
                                  + QStringLiteral(" byl mezitím změněn jiným programem. Přesto uložit?");
-        if (platform::messageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
+        if (Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo) != Platform::Yes)
             return false;
     }
     return saveResult(m_document.save());
@@ -335,13 +335,13 @@ bool CDictView::OnSaveDictionary()
 
 bool CDictView::OnSaveDictionaryAs()
 {
-    const std::optional<QString> path = platform::getDictionaryFileName(platform::FileDialogKind::Save);
+    const std::optional<QString> path = Platform::getDictionaryFileName(Platform::FileDialogKind::Save);
     if (!path)
         return false;
     if (QFileInfo(*path).isFile()) {
         const QString question =
             QStringLiteral("Soubor ") + nameForPath(*path) + QStringLiteral(" uz existuje. Chcete ho nahradit?");
-        if (platform::messageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
+        if (Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo) != Platform::Yes)
             return false;
     }
     return saveResult(m_document.saveAs(*path));
@@ -360,7 +360,7 @@ bool CDictView::ConfirmClose()
 void CDictView::OnTopics()
 {
     CTopicsDlg dlg;
-    platform::runModal(dlg);
+    Platform::runModal(dlg);
 }
 
 void CDictView::OnAssignTopic()
@@ -372,7 +372,7 @@ void CDictView::OnAssignTopic()
     CAssignTopicDlg dlg;
     dlg.m_strTitle = QStringLiteral("Zaradit heslo '") + toDisplay(headword) + QStringLiteral("' pod tema:");
     dlg.m_strWord = headword;
-    platform::runModal(dlg);
+    Platform::runModal(dlg);
 }
 
 void CDictView::OnLearning()

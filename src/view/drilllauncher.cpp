@@ -28,7 +28,7 @@ public:
     {
         CQuestionDlg dlg;
         dlg.m_strWord = word;
-        switch (platform::runModal(dlg)) {
+        switch (Platform::runModal(dlg)) {
         case CQuestionDlg::IDYES: return QuestionAnswer::Yes;
         case CQuestionDlg::IDYESTOALL: return QuestionAnswer::YesToAll;
         case CQuestionDlg::IDNOTOALL: return QuestionAnswer::NoToAll;
@@ -43,7 +43,7 @@ public:
         dlg.m_strEntryWord = word;
         dlg.m_astrEntryMeanings.clear();
         dlg.m_nEntryMeanings = 0;
-        if (platform::runModal(dlg) != QDialog::Accepted)
+        if (Platform::runModal(dlg) != QDialog::Accepted)
             return std::nullopt;
         return CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
     }
@@ -52,7 +52,7 @@ public:
 
     void storeNewWord(const CWordData &entry) override { m_document.setWord(entry); }
 
-    void reportOutOfMemory(const QString &text) override { platform::reportOutOfMemory(text); }
+    void reportOutOfMemory(const QString &text) override { Platform::reportOutOfMemory(text); }
 
 private:
     DictDocument &m_document;
@@ -67,19 +67,19 @@ void runDrill(DictDocument &document, DrillKind kind)
         setup.m_strTitle = DrillSetup::setupTitle(kind);
         setup.m_nOrder = 0;
         setup.m_nSpeed = DrillSetup::kDefaultInterval;
-        if (platform::runModal(setup) != QDialog::Accepted)
+        if (Platform::runModal(setup) != QDialog::Accepted)
             return;
         const DrillSettings settings{setup.m_nSpeed, setup.m_nOrder != 0};
         WindowDrillHost host(document);
         DrillList words = DrillListBuilder::build(setup.m_astrWords, host);
         if (kind == DrillKind::Learning) {
             CLearnDlg dlg(std::move(words), settings);
-            platform::runModal(dlg);
+            Platform::runModal(dlg);
         } else {
             CTestDlg dlg(std::move(words), settings);
-            platform::runModal(dlg);
+            Platform::runModal(dlg);
         }
     } catch (const std::bad_alloc &) {
-        platform::reportOutOfMemory(DrillListBuilder::appendOutOfMemoryText());
+        Platform::reportOutOfMemory(DrillListBuilder::appendOutOfMemoryText());
     }
 }

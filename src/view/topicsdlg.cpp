@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
-using platform::dialogRect;
-
 namespace {
 
 // Lets the dialog vet a new topic name before the list takes it.
@@ -79,18 +77,18 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Tematicke okruhy hesel"));
-    setFixedSize(dialogRect(this, 0, 0, 236, 122).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 236, 122).size());
 
-    auto *ok = platform::addButton(this, QStringLiteral("OK"), "okButton", 173, 7, 50, 14, true);
+    auto *ok = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 173, 7, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CTopicsDlg::accept);
 
-    auto *cancel = platform::addButton(this, QStringLiteral("Storno"), "cancelButton", 173, 23, 50, 14);
+    auto *cancel = DialogUnits::addButton(this, QStringLiteral("Storno"), "cancelButton", 173, 23, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CTopicsDlg::reject);
 
     m_wndTopicList = new QListWidget(this);
     m_wndTopicList->setObjectName(QStringLiteral("topicList"));
     m_wndTopicList->setAccessibleName(QStringLiteral("Témata"));
-    m_wndTopicList->setGeometry(dialogRect(this, 7, 7, 156, 50));
+    m_wndTopicList->setGeometry(DialogUnits::dialogRect(this, 7, 7, 156, 50));
     m_wndTopicList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_wndTopicList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     m_wndTopicList->setItemDelegate(new LabelDelegate(this, m_wndTopicList));
@@ -99,7 +97,7 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     m_wndWords = new QPlainTextEdit(this);
     m_wndWords->setObjectName(QStringLiteral("wordBox"));
     m_wndWords->setAccessibleName(QStringLiteral("Hesla tématu"));
-    m_wndWords->setGeometry(dialogRect(this, 7, 63, 156, 52));
+    m_wndWords->setGeometry(DialogUnits::dialogRect(this, 7, 63, 156, 52));
     m_wndWords->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_wndWords->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_wndWords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -133,13 +131,13 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
         m_undoing = true;
         m_wndWords->undo();
         m_undoing = false;
-        platform::messageBox(refusal);
+        Platform::messageBox(refusal);
     });
 
-    m_btnAdd = platform::addButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
+    m_btnAdd = DialogUnits::addButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
     connect(m_btnAdd, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
 
-    m_btnRemove = platform::addButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
+    m_btnRemove = DialogUnits::addButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
     connect(m_btnRemove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
 
     // Says why nothing can be changed, when so.
@@ -204,13 +202,13 @@ void CTopicsDlg::makeReadOnly(const QString &why)
     m_btnRemove->setEnabled(false);
     m_wndTopicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The note goes above everything else, which moves down to make room.
-    const int room = dialogRect(this, 0, 0, 0, 24).height();
+    const int room = DialogUnits::dialogRect(this, 0, 0, 0, 24).height();
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         w->move(w->x(), w->y() + room);
     setFixedSize(width(), height() + room);
     m_wndReadOnlyNote->setText(why);
     m_wndReadOnlyNote->setAccessibleName(why);
-    m_wndReadOnlyNote->setGeometry(dialogRect(this, 7, 4, 222, 20));
+    m_wndReadOnlyNote->setGeometry(DialogUnits::dialogRect(this, 7, 4, 222, 20));
     m_wndReadOnlyNote->show();
 }
 
@@ -221,13 +219,13 @@ void CTopicsDlg::OnInitDialog()
     QString error;
     const TopicFile::LoadOutcome outcome = LoadTopicFile(opened, TopicFile::fileName(), &error);
     switch (outcome) {
-    case TopicFile::LoadOutcome::NoFile: platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
+    case TopicFile::LoadOutcome::NoFile: Platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
     case TopicFile::LoadOutcome::Unreadable:
-        platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy."));
+        Platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy."));
         makeReadOnly(error + QStringLiteral(" Témata proto nelze upravit."));
         return;
     case TopicFile::LoadOutcome::BadStructure:
-        platform::messageBox(QStringLiteral("Chyba ve strukture souboru temata.txt"));
+        Platform::messageBox(QStringLiteral("Chyba ve strukture souboru temata.txt"));
         makeReadOnly(QStringLiteral("Soubor temata.txt nelze upravit: jeho první řádek není název tématu "
                                     "v hranatých závorkách."));
         return;
@@ -336,7 +334,7 @@ bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
 {
     std::string name;
     if (!CodePage::fromUnicode(text, &name)) {
-        platform::messageBox(CodePage::unsupportedTextMessage(text));
+        Platform::messageBox(CodePage::unsupportedTextMessage(text));
         return false;
     }
     const int i = m_topics.find(m_strEditedTopic);
@@ -345,7 +343,7 @@ bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
     if (name == m_strEditedTopic)
         return true;
     if (k < m_topics.GetCount()) {
-        platform::messageBox(QStringLiteral("Zadane tema jiz existuje.Zvolte prosim jiny nazev."));
+        Platform::messageBox(QStringLiteral("Zadane tema jiz existuje.Zvolte prosim jiny nazev."));
         return false;
     }
     if (i >= m_topics.GetCount())
@@ -396,9 +394,9 @@ void CTopicsDlg::OnRemoveTopic()
     if (words > 0) {
         const QString question = QStringLiteral("Téma %1 obsahuje %2. Opravdu ho odebrat i se slovy?")
                                      .arg(CodePage::toUnicode(name), wordCount(words));
-        if (platform::messageBox(question, platform::questionCaption(), platform::Buttons::YesNo, platform::Icon::None,
-                                 platform::IDNO)
-            != platform::IDYES)
+        if (Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo, Platform::Icon::None,
+                                 Platform::No)
+            != Platform::Yes)
             return;
     }
     m_topics.RemoveTopicAt(t);
@@ -432,10 +430,10 @@ void CTopicsDlg::accept()
     // Applied onto the file as it is now: what others wrote meanwhile stays.
     const TopicFile::ApplyResult applied = TopicFile::applyTopicEdits(m_topics);
     if (!applied.ok) {
-        platform::messageBox(QStringLiteral("Nemuzu ulozit soubor s tematy."));
+        Platform::messageBox(QStringLiteral("Nemuzu ulozit soubor s tematy."));
         return;
     }
     if (!applied.conflicts.empty())
-        platform::messageBox(TopicFile::conflictMessage(applied.conflicts));
+        Platform::messageBox(TopicFile::conflictMessage(applied.conflicts));
     QDialog::accept();
 }

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <limits>
 
-using platform::dialogRect;
-
 namespace {
 
 // A line of the meaning box that is no stored meaning's first line.
@@ -132,7 +130,7 @@ bool askReplace(const std::string &headword)
 {
     const QString question = QStringLiteral("Heslo ") + CodePage::toUnicode(headword)
                              + QStringLiteral(" uz ve vokarelu je. Chcete nahradit jeho vyznamy?");
-    return platform::messageBox(question, platform::questionCaption(), platform::Buttons::YesNo) == platform::IDYES;
+    return Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo) == Platform::Yes;
 }
 
 CWordDlg::CWordDlg(QWidget *parent)
@@ -140,28 +138,28 @@ CWordDlg::CWordDlg(QWidget *parent)
     , m_astrEntryMeanings(10)
 {
     setWindowTitle(QStringLiteral("Nove heslo"));
-    setFixedSize(dialogRect(this, 0, 0, 183, 148).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 183, 148).size());
 
     // Created in tab order: OK first, so it has the focus when the dialog opens.
-    m_btnOk = platform::addButton(this, QStringLiteral("OK"), "okButton", 120, 16, 50, 14, true);
+    m_btnOk = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 120, 16, 50, 14, true);
     connect(m_btnOk, &QPushButton::clicked, this, &CWordDlg::accept);
 
-    auto *cancel = platform::addButton(this, QStringLiteral("Zrusit"), "cancelButton", 119, 37, 50, 14);
+    auto *cancel = DialogUnits::addButton(this, QStringLiteral("Zrusit"), "cancelButton", 119, 37, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CWordDlg::reject);
 
     m_editWord = new QLineEdit(this);
     m_editWord->setObjectName(QStringLiteral("editWord"));
     m_editWord->setMaxLength(std::numeric_limits<int>::max());
-    m_editWord->setGeometry(dialogRect(this, 7, 16, 102, 14));
+    m_editWord->setGeometry(DialogUnits::dialogRect(this, 7, 16, 102, 14));
 
     m_editMeanings = new QPlainTextEdit(this);
     m_editMeanings->setObjectName(QStringLiteral("editMeanings"));
-    m_editMeanings->setGeometry(dialogRect(this, 7, 50, 102, 84));
+    m_editMeanings->setGeometry(DialogUnits::dialogRect(this, 7, 50, 102, 84));
     m_editMeanings->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editMeanings->setTabChangesFocus(true);
 
-    platform::addLabel(this, QStringLiteral("Heslo :"), 8, 6, 23, 8)->setBuddy(m_editWord);
-    platform::addLabel(this, QStringLiteral("Vyznamy:"), 7, 38, 31, 8)->setBuddy(m_editMeanings);
+    DialogUnits::addLabel(this, QStringLiteral("Heslo :"), 8, 6, 23, 8)->setBuddy(m_editWord);
+    DialogUnits::addLabel(this, QStringLiteral("Vyznamy:"), 7, 38, 31, 8)->setBuddy(m_editMeanings);
     m_editWord->setAccessibleName(QStringLiteral("Heslo"));
     m_editMeanings->setAccessibleName(QStringLiteral("Významy"));
 }
@@ -234,12 +232,12 @@ void CWordDlg::accept()
 
     // What cannot be seen cannot be typed either.
     if (const qsizetype at = Characters::firstControlCharacter(word); at >= 0) {
-        platform::messageBox(Characters::controlCharacterMessage(QStringLiteral("Heslo"), word[at].unicode()));
+        Platform::messageBox(Characters::controlCharacterMessage(QStringLiteral("Heslo"), word[at].unicode()));
         return;
     }
     for (const Meaning &m : meanings) {
         if (const qsizetype at = Characters::firstControlCharacter(m.typed); at >= 0) {
-            platform::messageBox(Characters::controlCharacterMessage(
+            Platform::messageBox(Characters::controlCharacterMessage(
                 QStringLiteral("Význam na řádku %1").arg(m.line + 1), m.typed[at].unicode()));
             return;
         }
@@ -260,7 +258,7 @@ void CWordDlg::accept()
         typed.push_back(m.typed);
     }
     if (!storable) {
-        platform::messageBox(CodePage::unsupportedTextMessage(typed.join(QLatin1Char('\n'))));
+        Platform::messageBox(CodePage::unsupportedTextMessage(typed.join(QLatin1Char('\n'))));
         return;
     }
 

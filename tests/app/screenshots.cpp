@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
                                     "utterance", "promise", "say", "speech", "voice"}});
     writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ukazka.dct\r\n");
     writeFile("temata.txt", QByteArray::fromStdString(cp("[Zvířata]\r\npes\r\nkočka\r\n[Barvy]\r\nmodrá\r\n")));
-    platform::Script::enable();
+    Platform::Script::enable();
 
     bool ok = true;
     {

@@ -22,7 +22,7 @@
 #include <QUrl>
 
 using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 
 class TestMainFrame : public QObject
 {
@@ -280,7 +280,7 @@ private slots:
 
         Script::queueDialog(fillWordDialog("nove", "new"));
         f.view()->OnNewWord();
-        Script::queueAnswer(platform::IDNO);
+        Script::queueAnswer(Platform::No);
         recent->actions().at(1)->trigger();
         QCOMPARE(Script::messageTexts(), QStringList{"Vokarel: b.dct byl zmenen.Chcete ho ulozit?"});
         QCOMPARE(f.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));
@@ -314,7 +314,7 @@ private slots:
         Script::queueDialog(fillWordDialog("nove", "new"));
         f.view()->OnNewWord();
         if (accepted)
-            Script::queueAnswer(platform::IDNO);
+            Script::queueAnswer(Platform::No);
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(m_session.file(file))});
         QWidget *target = f.view()->wordList()->viewport();
@@ -383,11 +383,11 @@ private slots:
         CMainFrame &f = start();
         Script::queueDialog(fillWordDialog("nove", "new"));
         f.view()->OnNewWord();
-        Script::queueAnswer(platform::IDCANCEL);
+        Script::queueAnswer(Platform::Cancel);
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());
         QCOMPARE(Script::messageTexts(), QStringList{"Vokarel: zvirata.dct byl zmenen.Chcete ho ulozit?"});
-        Script::queueAnswer(platform::IDNO);
+        Script::queueAnswer(Platform::No);
         action("actionExit")->trigger();
         QVERIFY(!f.isVisible());
         QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=zvirata.dct\r\nRecent1=zvirata.dct\r\n"));

@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 
 using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 
 namespace {
 
@@ -372,8 +372,8 @@ private slots:
     {
         // clang-format off
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes replaces") << int(platform::IDYES);
-        QTest::newRow("no keeps") << int(platform::IDNO);
+        QTest::newRow("yes replaces") << int(Platform::Yes);
+        QTest::newRow("no keeps") << int(Platform::No);
         // clang-format on
     }
     void newWordThatExists()
@@ -388,7 +388,7 @@ private slots:
                  QStringLiteral("Heslo pes uz ve vokarelu je. Chcete nahradit jeho vyznamy?"));
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
         QCOMPARE(v.wordList()->displayTexts().count("pes"), 1);
-        const bool yes = answer == platform::IDYES;
+        const bool yes = answer == Platform::Yes;
         QCOMPARE(meaningsOf(v.document().words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
         QCOMPARE(v.document().isModified(), yes);
     }
@@ -406,9 +406,9 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::newRow("spaces only") << "   " << "cat" << 0 << false << "" << QStringList();
         QTest::newRow("tab and no-break space only") << "\t\u00A0 " << "cat" << 0 << false << "" << QStringList();
-        QTest::newRow("trailing blank, No") << "pes " << "cur" << int(platform::IDNO) << true << ""
+        QTest::newRow("trailing blank, No") << "pes " << "cur" << int(Platform::No) << true << ""
                                              << QStringList();
-        QTest::newRow("leading blank, Yes") << " pes" << "cur" << int(platform::IDYES) << true << "pes"
+        QTest::newRow("leading blank, Yes") << " pes" << "cur" << int(Platform::Yes) << true << "pes"
                                             << QStringList{"cur"};
         QTest::newRow("padded headword and meanings") << "\u00A0kocour\t" << " tomcat \n \t\nmale\u00A0cat\u00A0"
                                                       << 0 << true << "kocour" << QStringList{"tomcat", "male\u00A0cat"};
@@ -741,8 +741,8 @@ private slots:
     {
         // clang-format off
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(platform::IDYES);
-        QTest::newRow("no") << int(platform::IDNO);
+        QTest::newRow("yes") << int(Platform::Yes);
+        QTest::newRow("no") << int(Platform::No);
         // clang-format on
     }
     void editRenamesOntoAnother()
@@ -754,7 +754,7 @@ private slots:
         Script::queueAnswer(answer);
         v.OnEditWord();
         QCOMPARE(Script::messageTexts(), QStringList{"Heslo hroch uz ve vokarelu je. Chcete nahradit jeho vyznamy?"});
-        if (answer == platform::IDYES) {
+        if (answer == Platform::Yes) {
             QVERIFY(!v.document().words().find("pes"));
             QCOMPARE(meaningsOf(v.document().words(), "hroch"), QStringList{"big"});
             QCOMPARE(v.wordList()->displayTexts(), (QStringList{"hroch", "chobotnice", "Kočka", "kůň"}));
@@ -771,8 +771,8 @@ private slots:
     {
         // clang-format off
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(platform::IDYES);
-        QTest::newRow("no") << int(platform::IDNO);
+        QTest::newRow("yes") << int(Platform::Yes);
+        QTest::newRow("no") << int(Platform::No);
         // clang-format on
     }
     void deleteWord()
@@ -788,8 +788,8 @@ private slots:
         QCOMPARE(Script::messages().size(), 1);
         QCOMPARE(Script::messages().constFirst().text, QStringLiteral("Chcete smazat heslo:Kočka?"));
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
-        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
-        if (answer == platform::IDYES) {
+        QCOMPARE(Script::messages().constFirst().buttons, Platform::Buttons::YesNo);
+        if (answer == Platform::Yes) {
             QVERIFY(!v.document().words().find(cp("Kočka")));
             QCOMPARE(v.wordList()->GetCount(), 4);
             QCOMPARE(v.wordList()->getCurSel(), -1);

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 
 namespace {
 
@@ -375,7 +375,7 @@ private slots:
         QFETCH(QString, boxAfter);
         open("[A]\r\na\r\n[B]\r\nb\r\n[C]\r\nc\r\n");
         select(removed);
-        Script::queueAnswer(platform::IDYES);
+        Script::queueAnswer(Platform::Yes);
         click("removeTopic");
         QVERIFY(!items().contains(removed));
         QCOMPARE(selected(), selectedAfter);
@@ -395,16 +395,16 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QByteArray>("after");  // the file after OK
         const QByteArray file = bytes("[Zvířata]\r\npes\r\nkočka\r\n[Prázdné]\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
-        QTest::newRow("Ano removes") << "Zvířata" << "-" << int(platform::IDYES)
+        QTest::newRow("Ano removes") << "Zvířata" << "-" << int(Platform::Yes)
             << "Téma Zvířata obsahuje 2 slova. Opravdu ho odebrat i se slovy?"
             << bytes("[Prázdné]\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
-        QTest::newRow("Ne keeps") << "Zvířata" << "-" << int(platform::IDNO)
+        QTest::newRow("Ne keeps") << "Zvířata" << "-" << int(Platform::No)
             << "Téma Zvířata obsahuje 2 slova. Opravdu ho odebrat i se slovy?" << file;
-        QTest::newRow("five words") << "Čísla" << "-" << int(platform::IDNO)
+        QTest::newRow("five words") << "Čísla" << "-" << int(Platform::No)
             << "Téma Čísla obsahuje 5 slov. Opravdu ho odebrat i se slovy?" << file;
         QTest::newRow("empty topic goes without asking") << "Prázdné" << "-" << 0 << ""
             << bytes("[Zvířata]\r\npes\r\nkočka\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
-        QTest::newRow("words typed into an empty topic count") << "Prázdné" << "myš" << int(platform::IDNO)
+        QTest::newRow("words typed into an empty topic count") << "Prázdné" << "myš" << int(Platform::No)
             << "Téma Prázdné obsahuje 1 slovo. Opravdu ho odebrat i se slovy?"
             << bytes("[Zvířata]\r\npes\r\nkočka\r\n[Prázdné]\r\nmyš\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
         QTest::newRow("words deleted from the box do not") << "Zvířata" << "" << 0 << ""
@@ -427,15 +427,15 @@ private slots:
         click("removeTopic");
         if (answer) {
             QCOMPARE(Script::messages().size(), 1);
-            const platform::ShownMessage &asked = Script::messages().front();
+            const Platform::ShownMessage &asked = Script::messages().front();
             QCOMPARE(asked.text, question);
             QCOMPARE(asked.caption, QStringLiteral("Potvrzeni"));
-            QCOMPARE(asked.buttons, platform::Buttons::YesNo);
-            QCOMPARE(asked.defaultAnswer, int(platform::IDNO));
+            QCOMPARE(asked.buttons, Platform::Buttons::YesNo);
+            QCOMPARE(asked.defaultAnswer, int(Platform::No));
         } else {
             QVERIFY(Script::messages().isEmpty());
         }
-        const bool removed = !answer || answer == platform::IDYES;
+        const bool removed = !answer || answer == Platform::Yes;
         QCOMPARE(items().contains(topic), !removed);
         if (!removed) {
             // Nothing changed: the topic is shown as it was.
@@ -452,7 +452,7 @@ private slots:
     {
         CTopicsDlg &d = open("[A]\r\na\r\n[B]\r\n");
         click("removeTopic");  // B, empty: no question
-        Script::queueAnswer(platform::IDYES);
+        Script::queueAnswer(Platform::Yes);
         click("removeTopic");
         QCOMPARE(list()->count(), 0);
         QVERIFY(box()->isReadOnly());
@@ -529,7 +529,7 @@ private slots:
         list()->editItem(list()->item(items().indexOf("A")));
         typeLabel("C");
         select("B");
-        Script::queueAnswer(platform::IDYES);
+        Script::queueAnswer(Platform::Yes);
         click("removeTopic");
         QCOMPARE(items(), QStringList{"C"});
         // Meanwhile another copy removed A and filed a word under B.

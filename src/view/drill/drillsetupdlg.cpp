@@ -12,45 +12,43 @@
 #include <QRadioButton>
 #include <QSlider>
 
-using platform::dialogRect;
-
 CDrillSetupDlg::CDrillSetupDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Vyberte temata pro zkouseni"));
-    setFixedSize(dialogRect(this, 0, 0, 186, 137).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 186, 137).size());
 
     // Created in tab order: the list first, where the user starts.
-    QLabel *topics = platform::addLabel(this, QStringLiteral("&Témata"), 7, 1, 25, 8);
+    QLabel *topics = DialogUnits::addLabel(this, QStringLiteral("&Témata"), 7, 1, 25, 8);
     m_wndTopicChecks = new QListWidget(this);
     m_wndTopicChecks->setObjectName(QStringLiteral("topicChecks"));
     m_wndTopicChecks->setAccessibleName(QStringLiteral("Témata"));
-    m_wndTopicChecks->setGeometry(dialogRect(this, 7, 12, 83, 113));
+    m_wndTopicChecks->setGeometry(DialogUnits::dialogRect(this, 7, 12, 83, 113));
     topics->setBuddy(m_wndTopicChecks);
 
-    auto *ok = platform::addButton(this, QStringLiteral("&OK"), "okButton", 108, 7, 50, 14, true);
+    auto *ok = DialogUnits::addButton(this, QStringLiteral("&OK"), "okButton", 108, 7, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CDrillSetupDlg::accept);
-    auto *cancel = platform::addButton(this, QStringLiteral("&Zrušit"), "cancelButton", 107, 22, 50, 14);
+    auto *cancel = DialogUnits::addButton(this, QStringLiteral("&Zrušit"), "cancelButton", 107, 22, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CDrillSetupDlg::reject);
 
-    platform::addLabel(this, QStringLiteral("Heslo zobrazovat:"), 108, 48, 58, 8);
+    DialogUnits::addLabel(this, QStringLiteral("Heslo zobrazovat:"), 108, 48, 58, 8);
     m_btnInOrder = new QRadioButton(QStringLiteral("&Postupně"), this);
     m_btnInOrder->setObjectName(QStringLiteral("inOrder"));
-    m_btnInOrder->setGeometry(dialogRect(this, 108, 63, 46, 10));
+    m_btnInOrder->setGeometry(DialogUnits::dialogRect(this, 108, 63, 46, 10));
     m_btnRandom = new QRadioButton(QStringLiteral("&Nahodně"), this);
     m_btnRandom->setObjectName(QStringLiteral("random"));
-    m_btnRandom->setGeometry(dialogRect(this, 108, 74, 45, 10));
+    m_btnRandom->setGeometry(DialogUnits::dialogRect(this, 108, 74, 45, 10));
     for (QRadioButton *b : {m_btnInOrder, m_btnRandom}) {
         b->resize(std::max(b->width(), b->sizeHint().width()), std::max(b->height(), b->sizeHint().height()));
         b->setAccessibleName(QString(b->text()).remove(QLatin1Char('&')));
     }
 
-    QLabel *fast = platform::addLabel(this, QStringLiteral("&Rychle"), 104, 98, 23, 8);
-    platform::addLabel(this, QStringLiteral("Pomalu"), 142, 98, 24, 8);
+    QLabel *fast = DialogUnits::addLabel(this, QStringLiteral("&Rychle"), 104, 98, 23, 8);
+    DialogUnits::addLabel(this, QStringLiteral("Pomalu"), 142, 98, 24, 8);
     m_wndSpeed = new QSlider(Qt::Horizontal, this);
     m_wndSpeed->setObjectName(QStringLiteral("speed"));
     m_wndSpeed->setAccessibleName(QStringLiteral("Rychlost"));
-    m_wndSpeed->setGeometry(dialogRect(this, 100, 114, 73, 16));
+    m_wndSpeed->setGeometry(DialogUnits::dialogRect(this, 100, 114, 73, 16));
     fast->setBuddy(m_wndSpeed);
     m_wndSpeed->setTickPosition(QSlider::NoTicks);
     m_wndSpeed->setPageStep(500);
@@ -95,7 +93,7 @@ void CDrillSetupDlg::accept()
     DrillSetup::CollectedWords collected = DrillSetup::collectTopicWords(ticked);
     m_astrWords = std::move(collected.words);
     if (collected.outOfMemory)
-        platform::reportOutOfMemory(DrillSetup::collectOutOfMemoryText());
+        Platform::reportOutOfMemory(DrillSetup::collectOutOfMemoryText());
     // A topic file gone meanwhile ends the collecting with what it had, at
     // the speed the dialog opened with.
     if (collected.complete)

@@ -6,18 +6,16 @@
 #include <QPushButton>
 #include <QShortcut>
 
-using platform::dialogRect;
-
 CLearnDlg::CLearnDlg(DrillList words, DrillSettings settings, DrillTimer *timer, const DrillClock &clock,
                      QWidget *parent)
     : RunDlg(QStringLiteral("Učení"), 175, 118, timer, parent)
     , m_run(std::make_unique<LearningRun>(std::move(words), settings, drillTimer(), clock))
 {
-    m_btnStart = platform::addButton(this, QString(), "startButton", 7, 135, 50, 14);
-    m_btnPause = platform::addButton(this, QString(), "pauseButton", 60, 135, 50, 14);
-    m_btnNext = platform::addButton(this, QString(), "nextButton", 113, 135, 50, 14);
-    m_btnRestore = platform::addButton(this, QString(), "restoreButton", 7, 153, 50, 14);
-    QPushButton *end = platform::addButton(this, QStringLiteral("&Konec"), "endButton", 61, 153, 50, 14);
+    m_btnStart = DialogUnits::addButton(this, QString(), "startButton", 7, 135, 50, 14);
+    m_btnPause = DialogUnits::addButton(this, QString(), "pauseButton", 60, 135, 50, 14);
+    m_btnNext = DialogUnits::addButton(this, QString(), "nextButton", 113, 135, 50, 14);
+    m_btnRestore = DialogUnits::addButton(this, QString(), "restoreButton", 7, 153, 50, 14);
+    QPushButton *end = DialogUnits::addButton(this, QStringLiteral("&Konec"), "endButton", 61, 153, 50, 14);
     end->setAccessibleName(QStringLiteral("Konec"));
     connect(m_btnStart, &QPushButton::clicked, this, &CLearnDlg::OnStart);
     connect(m_btnPause, &QPushButton::clicked, this, &CLearnDlg::OnPause);

@@ -10,8 +10,8 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Otázka"));
-    setFixedSize(platform::dialogRect(this, 0, 0, 245, 38).size());
-    m_wndText = platform::addLabel(this, QString(), 13, 6, 204, 8);
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 245, 38).size());
+    m_wndText = DialogUnits::addLabel(this, QString(), 13, 6, 204, 8);
     m_wndText->setObjectName(QStringLiteral("questionText"));
     // A word from the topic file is text, never markup.
     m_wndText->setTextFormat(Qt::PlainText);
@@ -29,7 +29,7 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
                               {"Ne všem", "noToAllButton", 177, IDNOTOALL}};
     for (const Choice &c : choices) {
         QPushButton *b =
-            platform::addButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
+            DialogUnits::addButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
         connect(b, &QPushButton::clicked, this, [this, result = c.result] { done(result); });
     }
 }

@@ -8,14 +8,12 @@
 
 #include <QListView>
 
-using platform::dialogRect;
-
 RunDlg::RunDlg(const QString &title, int height, int meaningsHeight, DrillTimer *timer, QWidget *parent)
     : QDialog(parent)
     , m_timer(timer)
 {
     setWindowTitle(title);
-    setFixedSize(dialogRect(this, 0, 0, 229, height).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 229, height).size());
     if (!m_timer) {
         m_ownTimer = std::make_unique<EventLoopTimer>([this] { OnTimer(); });
         m_timer = m_ownTimer.get();
@@ -23,11 +21,11 @@ RunDlg::RunDlg(const QString &title, int height, int meaningsHeight, DrillTimer 
     m_wndWordList = new QListView(this);
     m_wndWordList->setObjectName(QStringLiteral("wordList"));
     m_wndWordList->setAccessibleName(QStringLiteral("Hesla"));
-    m_wndWordList->setGeometry(dialogRect(this, 7, 7, 89, 117));
+    m_wndWordList->setGeometry(DialogUnits::dialogRect(this, 7, 7, 89, 117));
     m_wndMeanings = new CWideListBox(this);
     m_wndMeanings->setObjectName(QStringLiteral("meanings"));
     m_wndMeanings->setAccessibleName(QStringLiteral("Významy"));
-    m_wndMeanings->setGeometry(dialogRect(this, 119, 7, 95, meaningsHeight));
+    m_wndMeanings->setGeometry(DialogUnits::dialogRect(this, 119, 7, 95, meaningsHeight));
 }
 
 RunDlg::~RunDlg() = default;

@@ -11,8 +11,6 @@
 #include <QListView>
 #include <QPushButton>
 
-using platform::dialogRect;
-
 // One row more than the classic layout: the line under the answer box.
 CTestDlg::CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer, const DrillClock &clock, QWidget *parent)
     : RunDlg(QStringLiteral("Zkoušení"), 187, 84, timer, parent)
@@ -20,32 +18,32 @@ CTestDlg::CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer, c
 {
     // Created in the order of the layout, which is the tab order.
 
-    QLabel *label = platform::addLabel(this, QStringLiteral("Zk&ouška:"), 122, 105, 31, 8);
+    QLabel *label = DialogUnits::addLabel(this, QStringLiteral("Zk&ouška:"), 122, 105, 31, 8);
     m_wndAnswer = new QLineEdit(this);
     m_wndAnswer->setObjectName(QStringLiteral("answer"));
     m_wndAnswer->setAccessibleName(QStringLiteral("Zkouška"));
-    m_wndAnswer->setGeometry(dialogRect(this, 122, 115, 86, 14));
+    m_wndAnswer->setGeometry(DialogUnits::dialogRect(this, 122, 115, 86, 14));
     label->setBuddy(m_wndAnswer);
 
     // Why an answer was wrong, and at the end which words were: one at a
     // time, on the same line.
     auto addLine = [this](const char *name) {
-        QLabel *line = platform::addLabel(this, QString(), 7, 132, 215, 8);
+        QLabel *line = DialogUnits::addLabel(this, QString(), 7, 132, 215, 8);
         line->setObjectName(QString::fromLatin1(name));
-        line->setGeometry(dialogRect(this, 7, 132, 215, 8));
+        line->setGeometry(DialogUnits::dialogRect(this, 7, 132, 215, 8));
         return line;
     };
     m_wndExplanation = addLine("explanation");
     m_wndMissed = addLine("missedWords");
 
-    m_btnKnow = platform::addButton(this, QString(), "knowButton", 7, 147, 50, 14);
-    m_btnDontKnow = platform::addButton(this, QString(), "dontKnowButton", 60, 147, 50, 14);
-    m_btnShow = platform::addButton(this, QString(), "showButton", 115, 147, 50, 14);
-    m_btnTry = platform::addButton(this, QString(), "tryButton", 168, 147, 50, 14);
-    m_wndScore = platform::addLabel(this, QString(), 7, 168, 86, 8);
+    m_btnKnow = DialogUnits::addButton(this, QString(), "knowButton", 7, 147, 50, 14);
+    m_btnDontKnow = DialogUnits::addButton(this, QString(), "dontKnowButton", 60, 147, 50, 14);
+    m_btnShow = DialogUnits::addButton(this, QString(), "showButton", 115, 147, 50, 14);
+    m_btnTry = DialogUnits::addButton(this, QString(), "tryButton", 168, 147, 50, 14);
+    m_wndScore = DialogUnits::addLabel(this, QString(), 7, 168, 86, 8);
     m_wndScore->setObjectName(QStringLiteral("score"));
-    m_btnRetry = platform::addButton(this, QString(), "retryButton", 100, 166, 62, 14);
-    QPushButton *end = platform::addButton(this, QStringLiteral("&Konec"), "endButton", 168, 166, 50, 14);
+    m_btnRetry = DialogUnits::addButton(this, QString(), "retryButton", 100, 166, 62, 14);
+    QPushButton *end = DialogUnits::addButton(this, QStringLiteral("&Konec"), "endButton", 168, 166, 50, 14);
     end->setAccessibleName(QStringLiteral("Konec"));
     // No default button: Enter in the answer box tries the answer.
     for (QPushButton *b : findChildren<QPushButton *>())
@@ -115,7 +113,7 @@ void CTestDlg::OnTry()
 {
     std::string answer;
     if (!CodePage::fromUnicode(m_wndAnswer->text(), &answer)) {
-        platform::messageBox(CodePage::unsupportedTextMessage(m_wndAnswer->text()));
+        Platform::messageBox(CodePage::unsupportedTextMessage(m_wndAnswer->text()));
         m_wndAnswer->setFocus();
         return;
     }

@@ -23,7 +23,7 @@
 #include <QSlider>
 
 using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 using runfixture::SetClock;
 using runfixture::SteppedTimer;
 
@@ -328,13 +328,13 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("drilled");
         QTest::newRow("renamed onto pes, Ano") << QByteArray("[T]\r\nkůň\r\nkočka\r\n") << "pes"
-                                               << int(platform::IDYES) << QStringList{"pes", "kočka"};
+                                               << int(Platform::Yes) << QStringList{"pes", "kočka"};
         QTest::newRow("renamed onto pes, Ne") << QByteArray("[T]\r\nkůň\r\nkočka\r\n") << "pes"
-                                              << int(platform::IDNO) << QStringList{"kočka"};
+                                              << int(Platform::No) << QStringList{"kočka"};
         QTest::newRow("topic word with a trailing blank, Ano") << QByteArray("[T]\r\npes \r\nkočka\r\n") << ""
-                                                               << int(platform::IDYES) << QStringList{"pes", "kočka"};
+                                                               << int(Platform::Yes) << QStringList{"pes", "kočka"};
         QTest::newRow("topic word with a trailing blank, Ne") << QByteArray("[T]\r\npes \r\nkočka\r\n") << ""
-                                                              << int(platform::IDNO) << QStringList{"kočka"};
+                                                              << int(Platform::No) << QStringList{"kočka"};
         // clang-format on
     }
     void addedWordThatExists()
@@ -364,9 +364,9 @@ private slots:
         QCOMPARE(Script::messages().constFirst().text,
                  QStringLiteral("Heslo pes uz ve vokarelu je. Chcete nahradit jeho vyznamy?"));
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
-        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
+        QCOMPARE(Script::messages().constFirst().buttons, Platform::Buttons::YesNo);
         QCOMPARE(seen, drilled);
-        const bool yes = answer == platform::IDYES;
+        const bool yes = answer == Platform::Yes;
         QCOMPARE(meaningsOf(v.document().words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
         QCOMPARE(v.wordList()->displayTexts(), (QStringList{"kočka", "modrá", "pes"}));
         QCOMPARE(v.document().words().GetCount(), 3);
