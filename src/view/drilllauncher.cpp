@@ -29,10 +29,10 @@ public:
         CQuestionDlg dlg;
         dlg.m_strWord = word;
         switch (Platform::runModal(dlg)) {
-        case CQuestionDlg::IDYES: return QuestionAnswer::Yes;
-        case CQuestionDlg::IDYESTOALL: return QuestionAnswer::YesToAll;
-        case CQuestionDlg::IDNOTOALL: return QuestionAnswer::NoToAll;
-        case CQuestionDlg::IDNO: return QuestionAnswer::No;
+        case CQuestionDlg::Yes: return QuestionAnswer::Yes;
+        case CQuestionDlg::YesToAll: return QuestionAnswer::YesToAll;
+        case CQuestionDlg::NoToAll: return QuestionAnswer::NoToAll;
+        case CQuestionDlg::No: return QuestionAnswer::No;
         default: return QuestionAnswer::Cancel;
         }
     }

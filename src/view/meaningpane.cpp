@@ -253,9 +253,9 @@ void MeaningPane::paintEvent(QPaintEvent *event)
     auto textOut = [&painter](int x, int y, const QString &text) {
         painter.drawText(x, y + painter.fontMetrics().ascent(), text);
     };
-    const int H = headingHeight();
-    const int L = lineStep();
-    const int I = indent();
+    const int heading = headingHeight();
+    const int step = lineStep();
+    const int inset = indent();
 
     painter.setFont(m_fontHeading);
     painter.setPen(colors.headword);
@@ -264,14 +264,14 @@ void MeaningPane::paintEvent(QPaintEvent *event)
     painter.setFont(m_fontBold);
     painter.setPen(colors.numbers);
     for (int i = 1; i <= m_curWord.GetMeaningCount(); ++i)
-        textOut(kTextLeft, H + (i - 1) * L, QString::asprintf("%2d", i));
+        textOut(kTextLeft, heading + (i - 1) * step, QString::asprintf("%2d", i));
 
     painter.setFont(m_fontText);
     painter.setPen(colors.text);
-    int y = H;
+    int y = heading;
     m_curWord.forEachMeaning([&](std::string_view m) {
-        textOut(kTextLeft + I, y, CodePage::toUnicode(m.data(), qsizetype(m.size())));
-        y += L;
+        textOut(kTextLeft + inset, y, CodePage::toUnicode(m.data(), qsizetype(m.size())));
+        y += step;
     });
 }
 
@@ -279,11 +279,11 @@ void MeaningPane::onVScroll(int code, int thumbPosition)
 {
     int d = 0;
     switch (code) {
-    case SB_LINEUP: d = -kLineScroll; break;
-    case SB_LINEDOWN: d = kLineScroll; break;
-    case SB_PAGEUP: d = -m_nPageHeight; break;
-    case SB_PAGEDOWN: d = m_nPageHeight; break;
-    case SB_THUMBTRACK: d = thumbPosition - m_nScrollPos; break;
+    case ScrollLineUp: d = -kLineScroll; break;
+    case ScrollLineDown: d = kLineScroll; break;
+    case ScrollPageUp: d = -m_nPageHeight; break;
+    case ScrollPageDown: d = m_nPageHeight; break;
+    case ScrollThumbTrack: d = thumbPosition - m_nScrollPos; break;
     default: return;
     }
     if (m_nScrollPos + d < 0)
@@ -304,11 +304,11 @@ void MeaningPane::onVScroll(int code, int thumbPosition)
 void MeaningPane::onScrollAction(int action)
 {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: onVScroll(SB_LINEUP, 0); break;
-    case QAbstractSlider::SliderSingleStepAdd: onVScroll(SB_LINEDOWN, 0); break;
-    case QAbstractSlider::SliderPageStepSub: onVScroll(SB_PAGEUP, 0); break;
-    case QAbstractSlider::SliderPageStepAdd: onVScroll(SB_PAGEDOWN, 0); break;
-    case QAbstractSlider::SliderMove: onVScroll(SB_THUMBTRACK, m_scrollBar->sliderPosition()); break;
+    case QAbstractSlider::SliderSingleStepSub: onVScroll(ScrollLineUp, 0); break;
+    case QAbstractSlider::SliderSingleStepAdd: onVScroll(ScrollLineDown, 0); break;
+    case QAbstractSlider::SliderPageStepSub: onVScroll(ScrollPageUp, 0); break;
+    case QAbstractSlider::SliderPageStepAdd: onVScroll(ScrollPageDown, 0); break;
+    case QAbstractSlider::SliderMove: onVScroll(ScrollThumbTrack, m_scrollBar->sliderPosition()); break;
     default: break;
     }
     // The pane decides where it stands, not the bar.
@@ -319,6 +319,6 @@ void MeaningPane::wheelEvent(QWheelEvent *event)
 {
     const int steps = event->angleDelta().y() / 40;  // three lines a notch
     for (int i = 0; i < std::abs(steps); ++i)
-        onVScroll(steps > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+        onVScroll(steps > 0 ? ScrollLineUp : ScrollLineDown, 0);
     event->accept();
 }

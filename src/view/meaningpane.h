@@ -47,15 +47,15 @@ public:
     const CWordData &currentWord() const { return m_curWord; }
 
     enum ScrollCode {
-        SB_LINEUP = 0,
-        SB_LINEDOWN = 1,
-        SB_PAGEUP = 2,
-        SB_PAGEDOWN = 3,
-        SB_THUMBPOSITION = 4,
-        SB_THUMBTRACK = 5,
-        SB_TOP = 6,
-        SB_BOTTOM = 7,
-        SB_ENDSCROLL = 8,
+        ScrollLineUp = 0,
+        ScrollLineDown = 1,
+        ScrollPageUp = 2,
+        ScrollPageDown = 3,
+        ScrollThumbPosition = 4,
+        ScrollThumbTrack = 5,
+        ScrollTop = 6,
+        ScrollBottom = 7,
+        ScrollEnd = 8,
     };
     void onVScroll(int code, int thumbPosition);
     // The scroll bar as set last: range 0..max, page and position, in pixels.

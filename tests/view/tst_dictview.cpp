@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(s.page, v.pane()->clientHeight());
         QCOMPARE(s.pos, 0);
 
-        v.pane()->onVScroll(MeaningPane::SB_PAGEDOWN, 0);
+        v.pane()->onVScroll(MeaningPane::ScrollPageDown, 0);
         QCOMPARE(v.pane()->scrollPos(), v.pane()->clientHeight());
         // Drawing a short entry removes the bar and returns to the top.
         v.DrawWord(shortEntry);
@@ -239,7 +239,7 @@ private slots:
 
         // A tall entry drawn while scrolled keeps the position within range.
         v.DrawWord(tall);
-        v.pane()->onVScroll(MeaningPane::SB_THUMBTRACK, 100);
+        v.pane()->onVScroll(MeaningPane::ScrollThumbTrack, 100);
         QCOMPARE(v.pane()->scrollPos(), 100);
         v.DrawWord(tall);
         QCOMPARE(v.pane()->scrollPos(), 100);
@@ -258,18 +258,18 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("thumb");
         QTest::addColumn<QString>("expected");  // "end" = content height - page
-        QTest::newRow("line down") << 0 << int(MeaningPane::SB_LINEDOWN) << 0 << "10";
-        QTest::newRow("line up at top") << 0 << int(MeaningPane::SB_LINEUP) << 0 << "0";
-        QTest::newRow("line up stops at 0") << 5 << int(MeaningPane::SB_LINEUP) << 0 << "0";
-        QTest::newRow("page down") << 0 << int(MeaningPane::SB_PAGEDOWN) << 0 << "page";
-        QTest::newRow("page up stops at 0") << 30 << int(MeaningPane::SB_PAGEUP) << 0 << "0";
-        QTest::newRow("thumb track") << 0 << int(MeaningPane::SB_THUMBTRACK) << 77 << "77";
-        QTest::newRow("thumb past the end") << 0 << int(MeaningPane::SB_THUMBTRACK) << 100000 << "end";
-        QTest::newRow("line down stops at end") << -1 << int(MeaningPane::SB_LINEDOWN) << 0 << "end";
-        QTest::newRow("thumb position ignored") << 20 << int(MeaningPane::SB_THUMBPOSITION) << 70 << "20";
-        QTest::newRow("top ignored") << 20 << int(MeaningPane::SB_TOP) << 0 << "20";
-        QTest::newRow("bottom ignored") << 20 << int(MeaningPane::SB_BOTTOM) << 0 << "20";
-        QTest::newRow("end scroll ignored") << 20 << int(MeaningPane::SB_ENDSCROLL) << 0 << "20";
+        QTest::newRow("line down") << 0 << int(MeaningPane::ScrollLineDown) << 0 << "10";
+        QTest::newRow("line up at top") << 0 << int(MeaningPane::ScrollLineUp) << 0 << "0";
+        QTest::newRow("line up stops at 0") << 5 << int(MeaningPane::ScrollLineUp) << 0 << "0";
+        QTest::newRow("page down") << 0 << int(MeaningPane::ScrollPageDown) << 0 << "page";
+        QTest::newRow("page up stops at 0") << 30 << int(MeaningPane::ScrollPageUp) << 0 << "0";
+        QTest::newRow("thumb track") << 0 << int(MeaningPane::ScrollThumbTrack) << 77 << "77";
+        QTest::newRow("thumb past the end") << 0 << int(MeaningPane::ScrollThumbTrack) << 100000 << "end";
+        QTest::newRow("line down stops at end") << -1 << int(MeaningPane::ScrollLineDown) << 0 << "end";
+        QTest::newRow("thumb position ignored") << 20 << int(MeaningPane::ScrollThumbPosition) << 70 << "20";
+        QTest::newRow("top ignored") << 20 << int(MeaningPane::ScrollTop) << 0 << "20";
+        QTest::newRow("bottom ignored") << 20 << int(MeaningPane::ScrollBottom) << 0 << "20";
+        QTest::newRow("end scroll ignored") << 20 << int(MeaningPane::ScrollEnd) << 0 << "20";
         // clang-format on
     }
     void scrollCodes()
@@ -283,7 +283,7 @@ private slots:
         v.DrawWord(CWordData("x", meanings, 80));
         const int end = v.pane()->contentHeight() - v.pane()->pageHeight();
         QVERIFY(end > 20);
-        v.pane()->onVScroll(MeaningPane::SB_THUMBTRACK, startPos < 0 ? end - 3 : startPos);
+        v.pane()->onVScroll(MeaningPane::ScrollThumbTrack, startPos < 0 ? end - 3 : startPos);
         v.pane()->onVScroll(code, thumb);
         const int want = expected == "end" ? end : expected == "page" ? v.pane()->pageHeight() : expected.toInt();
         QCOMPARE(v.pane()->scrollPos(), want);

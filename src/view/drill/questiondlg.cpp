@@ -23,13 +23,13 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
         int x;
         int result;
     };
-    const Choice choices[] = {{"Ano", "yesButton", 7, IDYES},
-                              {"Ne", "noButton", 64, IDNO},
-                              {"Ano všem", "yesToAllButton", 119, IDYESTOALL},
-                              {"Ne všem", "noToAllButton", 177, IDNOTOALL}};
+    const Choice choices[] = {{"Ano", "yesButton", 7, Yes},
+                              {"Ne", "noButton", 64, No},
+                              {"Ano všem", "yesToAllButton", 119, YesToAll},
+                              {"Ne všem", "noToAllButton", 177, NoToAll}};
     for (const Choice &c : choices) {
         QPushButton *b =
-            DialogUnits::addButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
+            DialogUnits::addButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == Yes);
         connect(b, &QPushButton::clicked, this, [this, result = c.result] { done(result); });
     }
 }
