@@ -21,7 +21,7 @@
 
 #include <sys/stat.h>
 
-using standardio::Output;
+using Output = StandardIo::Output;
 
 namespace {
 
@@ -128,7 +128,7 @@ DictionaryFile::Result load(const QString &path, WordMap &words)
     if (!isStandardStream(path))
         return LoadDictionary(path, words);
     QByteArray data;
-    if (const std::optional<QString> error = standardio::readInput(data))
+    if (const std::optional<QString> error = StandardIo::readInput(data))
         return DictionaryFile::Result{DictionaryFile::Result::Failed, *error};
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -258,7 +258,7 @@ int cmdImport(const QString &in, const QString &outPath, const ImportOptions &op
     std::optional<ImportError> error;
     if (isStandardStream(in)) {
         QByteArray data;
-        if (const std::optional<QString> unread = standardio::readInput(data))
+        if (const std::optional<QString> unread = StandardIo::readInput(data))
             return fail(*unread + QStringLiteral(" Nic nebylo uloženo."));
         error = Importer::importText(data, in, words, wanted, options);
     } else {

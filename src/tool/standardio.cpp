@@ -8,9 +8,7 @@
 
 #include <unistd.h>
 
-namespace standardio {
-
-std::optional<QString> readInput(QByteArray &out)
+std::optional<QString> StandardIo::readInput(QByteArray &out)
 {
     out.clear();
     char buffer[1 << 16];
@@ -32,24 +30,22 @@ std::optional<QString> readInput(QByteArray &out)
     }
 }
 
-bool Output::write(std::string_view bytes)
+bool StandardIo::Output::write(std::string_view bytes)
 {
     if (!m_error && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
         m_error = errno ? errno : EIO;
     return !m_error;
 }
 
-bool Output::print(const QString &text)
+bool StandardIo::Output::print(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     return write(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-int Output::finish()
+int StandardIo::Output::finish()
 {
     if (!m_error && std::fflush(stdout) != 0)
         m_error = errno ? errno : EIO;
     return m_error;
 }
-
-}  // namespace standardio
