@@ -16,8 +16,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace testutil {
-
 class FullDisk
 {
 public:
@@ -125,5 +123,3 @@ private:
     bool m_limited = false;
     rlimit m_oldLimit{};
 };
-
-}  // namespace testutil

@@ -29,8 +29,6 @@
 #define SKIP_UNDER_ADDRESS_SANITIZER() (void)0
 #endif
 
-namespace testutil {
-
 // What a start does, on this thread: the dictionary `file` names, else the
 // one "LastFile" names, read and handed to `target` (a document, view, frame
 // or the application) through its start function.
@@ -173,5 +171,3 @@ public:
 private:
     std::unique_ptr<WorkDir> m_dir;
 };
-
-}  // namespace testutil

@@ -18,8 +18,6 @@
 
 #include <cstdio>
 
-using namespace testutil;
-
 namespace {
 
 bool save(QWidget &w, const QString &folder, const QString &name)

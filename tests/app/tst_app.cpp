@@ -13,7 +13,6 @@
 #include <csignal>
 #include <new>
 
-using namespace testutil;
 using Script = Platform::Script;
 
 namespace {

@@ -21,7 +21,6 @@
 #include <QStatusTipEvent>
 #include <QUrl>
 
-using namespace testutil;
 using Script = Platform::Script;
 
 class TestMainFrame : public QObject

@@ -3,8 +3,6 @@
 #include "testutil.h"
 #include "topics/topicfile.h"
 
-using namespace testutil;
-
 class TestSample : public QObject
 {
     Q_OBJECT

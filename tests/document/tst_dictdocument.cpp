@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-using namespace testutil;
-
 namespace {
 
 const QList<QStringList> kFruit = {{"jablko", "apple"}, {"hruška", "pear"}, {"švestka", "plum"}};

@@ -10,8 +10,6 @@
 
 #include <memory>
 
-using namespace testutil;
-
 class TestStartLoad : public QObject
 {
     Q_OBJECT
@@ -33,7 +31,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             rows.append({QString(240, QLatin1Char('a')) + QString::number(i), QStringLiteral("m")});
         QVERIFY(writeDictionary("velky.dct", rows));
-        failingalloc::failNextAtLeast(200 * 1024);
+        FailingAlloc::failNextAtLeast(200 * 1024);
         bool thrown = false;
         {
             StartLoad load(QStringLiteral("velky.dct"), QStringLiteral("vokarel.ini"), threaded);
@@ -43,7 +41,7 @@ private slots:
                 thrown = true;
             }
         }
-        QVERIFY(!failingalloc::armed());
+        QVERIFY(!FailingAlloc::armed());
         QVERIFY(thrown);
     }
 

@@ -11,8 +11,6 @@
 
 #include <functional>
 
-namespace runfixture {
-
 // Expires whenever advance() has carried it through a whole interval.
 class SteppedTimer : public DrillTimer
 {
@@ -60,9 +58,9 @@ inline DrillList makeList(const QString &text)
         CWordData::StringArray meanings;
         if (colon >= 0) {
             for (const QString &m : item.mid(colon + 1).split(';'))
-                meanings.push_back(testutil::cp(m));
+                meanings.push_back(cp(m));
         }
-        list.emplace_back(testutil::cp(item.left(colon)), meanings, int(meanings.size()));
+        list.emplace_back(cp(item.left(colon)), meanings, int(meanings.size()));
     }
     return list;
 }
@@ -90,8 +88,7 @@ inline QString describe(const RunLists &lists)
     QStringList lines;
     for (int i = 0; i < lists.lineCount(); ++i)
         lines << (i == lists.selection() ? "*" : "") + CodePage::toUnicode(lists.lineText(i));
-    return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " ["
-           + testutil::unicode(lists.meanings()).join(';') + "]";
+    return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " [" + unicode(lists.meanings()).join(';') + "]";
 }
 
 inline std::vector<std::string> lineTexts(const RunLists &lists)
@@ -102,5 +99,3 @@ inline std::vector<std::string> lineTexts(const RunLists &lists)
         out.push_back(lists.lineText(i));
     return out;
 }
-
-}  // namespace runfixture

@@ -2,8 +2,6 @@
 #include "drill/explain.h"
 #include "testutil.h"
 
-using namespace testutil;
-
 Q_DECLARE_METATYPE(MissExplanation::Slip)
 
 class TestAnswerMatch : public QObject

@@ -3,8 +3,6 @@
 #include "failingalloc.h"
 #include "testutil.h"
 
-using namespace testutil;
-
 namespace {
 
 // The dictionary and the dialogs, every answer scripted. An entry of the
@@ -230,9 +228,9 @@ private slots:
     {
         FakeHost host({"pes"});
         host.words.SetAt("velky", CWordData("velky", {std::string(2 << 20, 'v')}, 1));
-        failingalloc::failNextAtLeast(1 << 20);
+        FailingAlloc::failNextAtLeast(1 << 20);
         const DrillList list = DrillListBuilder::build({"velky", "pes"}, host);
-        QVERIFY(!failingalloc::armed());
+        QVERIFY(!FailingAlloc::armed());
         QCOMPARE(host.reported, QStringList{"Nedostatek pameti."});
         QCOMPARE(describe(list), QStringList{"pes/dict"});
     }

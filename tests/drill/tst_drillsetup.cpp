@@ -2,8 +2,6 @@
 #include "failingalloc.h"
 #include "testutil.h"
 
-using namespace testutil;
-
 class TestDrillSetup : public QObject
 {
     Q_OBJECT
@@ -84,9 +82,9 @@ private slots:
     {
         const QByteArray big(2 << 20, 'w');
         QVERIFY(writeFile("temata.txt", "[A]\r\na1\r\n[B]\r\n" + big + "\r\nb2\r\n"));
-        failingalloc::failNextAtLeast(1 << 20);
+        FailingAlloc::failNextAtLeast(1 << 20);
         const DrillSetup::CollectedWords collected = DrillSetup::collectTopicWords({"A", "B"});
-        QVERIFY(!failingalloc::armed());
+        QVERIFY(!FailingAlloc::armed());
         QVERIFY(collected.outOfMemory);
         QVERIFY(collected.complete);
         QCOMPARE(unicode(collected.words), (QStringList{QString::fromLatin1(big), "b2"}));

@@ -1,8 +1,6 @@
 #include "drill/learningrun.h"
 #include "runfixture.h"
 
-using namespace runfixture;
-
 namespace {
 
 // A learning dialog driven by hand.

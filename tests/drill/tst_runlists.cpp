@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-using namespace runfixture;
-
 namespace {
 
 DrillList numbered(int n)

@@ -3,8 +3,6 @@
 
 #include <set>
 
-using namespace runfixture;
-
 namespace {
 
 // A testing dialog driven by hand, in drill list order.
@@ -24,7 +22,7 @@ struct Testing : DrivenRun<TestingRun>
         else if (action == "show")
             run.OnShow();
         else if (action.startsWith("try:"))
-            run.OnTry(testutil::cp(action.mid(4).replace('_', ' ')));
+            run.OnTry(cp(action.mid(4).replace('_', ' ')));
         else if (action.startsWith("click"))
             run.OnSelchangeWordList(action.mid(5).toInt());
         else if (action == "retry")
@@ -212,7 +210,7 @@ private slots:
         for (const QString &action : actions.split(' ', Qt::SkipEmptyParts))
             testing.act(action);
         QFETCH(bool, retry);
-        QTEST(testutil::unicode(testing.run.missed()), "missed");
+        QTEST(unicode(testing.run.missed()), "missed");
         QCOMPARE(testing.run.retryButton(), (ButtonState{"Znovu chybná", retry}));
         QTEST(testing.run.missedText(), "summary");
         QTEST(testing.state(), "state");

@@ -22,8 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace testutil;
-
 namespace {
 
 enum class Op {

@@ -24,11 +24,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using testutil::FullDisk;
-using testutil::readFile;
-using testutil::WorkDir;
-using testutil::writeFile;
-
 namespace {
 
 QString g_self;  // this program, for the child processes

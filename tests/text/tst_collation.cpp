@@ -84,7 +84,7 @@ std::vector<std::string> vocabulary(int count)
             out.push_back(out[rng() % out.size()]);
             continue;
         }
-        out.push_back(testutil::cp(head));
+        out.push_back(cp(head));
     }
     return out;
 }
@@ -157,7 +157,7 @@ private slots:
         // Contractions ("ch", "l·") broken or not by any byte between, and
         // expansions and ignored bytes beside every byte.
         QByteArrayList triples;
-        const QByteArray around = testutil::cp(QStringLiteral("cChHlL·aß…™\x01")).c_str();
+        const QByteArray around = cp(QStringLiteral("cChHlL·aß…™\x01")).c_str();
         for (char x : around) {
             for (int b = 0; b < 256; ++b) {
                 for (char z : around)
@@ -258,11 +258,11 @@ private slots:
     void vocabularySortsAsTheCollator()
     {
         QFETCH(bool, freedict);
-        testutil::WorkDir dir;
+        WorkDir dir;
         std::vector<std::string> texts;
         if (freedict) {
-            const testutil::FreeDict real =
-                testutil::readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
+            const FreeDict real =
+                readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
             if (!real.installed)
                 QSKIP("dict-freedict-eng-ces is not installed; the generated vocabulary stands in");
             QVERIFY2(real.error.isEmpty(), qPrintable(real.error));
@@ -301,7 +301,7 @@ private slots:
     {
         QFETCH(QString, left);
         CollationTable table = kCzechTable;
-        for (char b : testutil::cp(left))
+        for (char b : cp(left))
             table.bytes[static_cast<unsigned char>(b)].count = CollationTable::kNoKey;
         const std::vector<std::string> texts = vocabulary(4000);
         const size_t slow = size_t(std::count_if(texts.begin(), texts.end(), [&](const std::string &t) {

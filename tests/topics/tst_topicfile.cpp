@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace testutil;
-
 namespace {
 
 // "A:w1,w2|B:" for the list, in Unicode.

@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QSignalSpy>
 
-using namespace testutil;
 using Script = Platform::Script;
 
 namespace {

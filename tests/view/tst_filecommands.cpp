@@ -6,7 +6,6 @@
 #include "view/meaningpane.h"
 #include "widgets/sortedlistbox.h"
 
-using namespace testutil;
 using Script = Platform::Script;
 
 namespace {

@@ -15,7 +15,6 @@
 
 #include <sys/stat.h>
 
-using namespace testutil;
 using Script = Platform::Script;
 
 namespace {

@@ -98,7 +98,7 @@ std::vector<std::string> collatorOrder(const std::vector<std::string> &texts)
 
 CWordData entry(const QString &headword, const QString &meaning)
 {
-    return CWordData(testutil::cp(headword), {testutil::cp(meaning)}, 1);
+    return CWordData(cp(headword), {cp(meaning)}, 1);
 }
 
 // The first line in list order that begins with the prefix in any case.
@@ -203,9 +203,8 @@ private slots:
     // all, stands in the list in the collator's order, line for line.
     void realVocabularyInTheCollatorsOrder()
     {
-        testutil::WorkDir dir;
-        const testutil::FreeDict real =
-            testutil::readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
+        WorkDir dir;
+        const FreeDict real = readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
         if (!real.installed)
             QSKIP("dict-freedict-eng-ces is not installed");
         QVERIFY2(real.error.isEmpty(), qPrintable(real.error));
@@ -288,11 +287,11 @@ private slots:
     void windowListFollowsTheDocument()
     {
         QFETCH(QString, step);
-        testutil::ScriptedSession session;
+        ScriptedSession session;
         session.start();
-        testutil::writeDictionary("zvirata.dct",
-                                  {{"pes", "dog"}, {"kočka", "cat"}, {"hroch", "hippo"}, {"chobotnice", "octopus"}});
-        testutil::writeDictionary("dalsi.dct", {{"pes", "hound"}, {"žirafa", "giraffe"}});
+        writeDictionary("zvirata.dct",
+                        {{"pes", "dog"}, {"kočka", "cat"}, {"hroch", "hippo"}, {"chobotnice", "octopus"}});
+        writeDictionary("dalsi.dct", {{"pes", "hound"}, {"žirafa", "giraffe"}});
         {
             CDictView view;
             view.resize(550, 300);
@@ -357,12 +356,12 @@ private slots:
     {
         QFETCH(QString, moves);
         QFETCH(QString, selected);
-        testutil::ScriptedSession session;
+        ScriptedSession session;
         session.start();
         QList<QStringList> rows;
         for (int i = 0; i < 200; ++i)
             rows.append({QStringLiteral("slovo%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("word")});
-        testutil::writeDictionary("slova.dct", rows);
+        writeDictionary("slova.dct", rows);
         {
             CDictView view;
             view.resize(550, 300);
@@ -422,9 +421,9 @@ private slots:
     // and fewer of them fit.
     void linesFollowTheFont()
     {
-        testutil::ScriptedSession session;
+        ScriptedSession session;
         session.start();
-        testutil::writeDictionary("zvirata.dct", {{"pes", "dog"}, {"kočka", "cat"}});
+        writeDictionary("zvirata.dct", {{"pes", "dog"}, {"kočka", "cat"}});
         {
             CDictView view;
             view.resize(550, 300);

@@ -22,10 +22,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 
-using namespace testutil;
 using Script = Platform::Script;
-using runfixture::SetClock;
-using runfixture::SteppedTimer;
 
 namespace {
 
@@ -127,7 +124,7 @@ struct Driven
     Dialog d;
 
     Driven(const QString &words, int interval)
-        : d(runfixture::makeList(words), {interval, false}, &timer, clock)
+        : d(makeList(words), {interval, false}, &timer, clock)
     {
         timer.onExpiry = [this] { d.OnTimer(); };
         d.show();
@@ -561,12 +558,12 @@ private slots:
     {
         SteppedTimer timer;
         SetClock clock;
-        CLearnDlg learn(runfixture::makeList("a:a1|b:b1"), {1000, false}, &timer, clock);
+        CLearnDlg learn(makeList("a:a1|b:b1"), {1000, false}, &timer, clock);
         checkMnemonics(learn);
         learn.OnStart();
         learn.OnPause();  // "Pokracovat"
         checkMnemonics(learn);
-        CTestDlg test(runfixture::makeList("a:a1"), {1000, false}, &timer, clock);
+        CTestDlg test(makeList("a:a1"), {1000, false}, &timer, clock);
         checkMnemonics(test);
         test.OnDontKnow();
         test.OnTimer();  // over, with "Znovu chybná"
@@ -777,8 +774,8 @@ private slots:
     {
         SteppedTimer timer;
         SetClock clock;
-        CTestDlg test(runfixture::makeList("a:a1"), {1000, false}, &timer, clock);
-        CLearnDlg learn(runfixture::makeList("a:a1"), {1000, false}, &timer, clock);
+        CTestDlg test(makeList("a:a1"), {1000, false}, &timer, clock);
+        CLearnDlg learn(makeList("a:a1"), {1000, false}, &timer, clock);
         for (QDialog *d : {static_cast<QDialog *>(&test), static_cast<QDialog *>(&learn)}) {
             for (QWidget *w : d->findChildren<QWidget *>()) {
                 if (qobject_cast<QPushButton *>(w) || qobject_cast<QAbstractItemView *>(w)
