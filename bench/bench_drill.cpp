@@ -37,13 +37,13 @@ int main()
 {
     constexpr int n = 100000;
     WordMap words;
-    bench::generate(words, n);
+    generate(words, n);
     DrillList list;
     list.reserve(n);
     words.forEach([&list](const CWordData &e) { list.push_back(e); });
 
     size_t sink = 0;
-    const double copyMs = bench::bestOf(5, [&] {
+    const double copyMs = bestOf(5, [&] {
         const DrillList copy = list;
         sink += copy.back().GetHeadword().size();
     });
@@ -54,13 +54,13 @@ int main()
     for (int round = 0; round < 3; ++round) {
         std::unique_ptr<TestingRun> run;
         openMs = std::min(
-            openMs, bench::bestOf(1, [&] {
+            openMs, bestOf(1, [&] {
                 run = std::make_unique<TestingRun>(list, DrillSettings{DrillSetup::kDefaultInterval, true}, timer);
             }));
         Screen screen;
         screen.lists = &run->lists();
         run->setListener(&screen);
-        runMs = std::min(runMs, bench::bestOf(1, [&] {
+        runMs = std::min(runMs, bestOf(1, [&] {
                              while (run->lists().lineCount() > 0)
                                  run->OnKnow();
                          }));

@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     const int n = 100000;
     {
         WordMap words;
-        bench::generate(words, n);
+        generate(words, n);
         SaveDictionary("bench.dct", words);
         QByteArray topics = "[Vse]\r\n";
         words.forEach([&topics](const CWordData &e) { topics += QByteArray::fromStdString(e.GetHeadword()) + "\r\n"; });
@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    const double loadMs = bench::bestOf(5, [] {
+    const double loadMs = bestOf(5, [] {
         DictDocument doc;
         doc.open("bench.dct");
     });

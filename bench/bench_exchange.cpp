@@ -92,7 +92,7 @@ int main()
     const QString imported = dir.filePath(QStringLiteral("imported.dct"));
     {
         WordMap words;
-        bench::generate(words, n);
+        generate(words, n);
         if (!SaveDictionary(dct, words).ok())
             return 1;
         std::string lines;

@@ -29,7 +29,7 @@ std::string crafted(int n)
 // Distinct headwords of the same length as the crafted ones.
 std::string ordinary(int n, std::mt19937 &rng)
 {
-    std::string key = bench::randomWord(rng, 2 * kBlocks, 2 * kBlocks);
+    std::string key = randomWord(rng, 2 * kBlocks, 2 * kBlocks);
     const std::string tag = std::to_string(n);
     key.replace(0, tag.size(), tag);
     return key;

@@ -85,14 +85,14 @@ int main()
 
     // The baseline of the queue: loading a dictionary of 100,000 words.
     WordMap words;
-    bench::generate(words, kCards);
+    generate(words, kCards);
     const QString dictionary = dir.filePath(QStringLiteral("slovnik.dct"));
     if (!SaveDictionary(dictionary, words).ok())
         return 1;
     double loadMs = 1e99;
     for (int run = 0; run < 3; ++run) {
         WordMap loaded;
-        loadMs = std::min(loadMs, bench::bestOf(1, [&] { LoadDictionary(dictionary, loaded); }));
+        loadMs = std::min(loadMs, bestOf(1, [&] { LoadDictionary(dictionary, loaded); }));
     }
 
     const int firstDay = LearningDay::of(QDateTime::currentDateTimeUtc()) - kDays;
@@ -102,7 +102,7 @@ int main()
     {
         History h;
         h.open(dictionary);
-        fillMs = bench::bestOf(1, [&] {
+        fillMs = bestOf(1, [&] {
             constexpr size_t chunk = 50000;
             for (size_t i = 0; i < plan.answers.size(); i += chunk) {
                 const auto end = plan.answers.begin() + qsizetype(std::min(plan.answers.size(), i + chunk));
@@ -124,13 +124,13 @@ int main()
     double coldMs = 1e99;
     for (int run = 0; run < 3; ++run) {
         History h;
-        openMs = std::min(openMs, bench::bestOf(1, [&] { h.open(dictionary); }));
-        coldMs = std::min(coldMs, bench::bestOf(1, [&] { queued = h.dueQueue(today).size(); }));
+        openMs = std::min(openMs, bestOf(1, [&] { h.open(dictionary); }));
+        coldMs = std::min(coldMs, bestOf(1, [&] { queued = h.dueQueue(today).size(); }));
     }
     History h;
     h.open(dictionary);
     h.cards();
-    const double warmMs = bench::bestOf(5, [&] { queued = h.dueQueue(today).size(); });
+    const double warmMs = bestOf(5, [&] { queued = h.dueQueue(today).size(); });
     std::printf("  load of a 100,000-word dictionary %.1f ms (baseline)\n", loadMs);
     std::printf("  due queue of %zu cards out of %d, history in memory: %.2f ms = %.1f%% of the load (goal at most "
                 "10%%)\n",
@@ -141,13 +141,12 @@ int main()
 
     // The queries of the windows and the tool.
     int sink = 0;
-    const double countDueMs = bench::bestOf(5, [&] { sink += h.countDue(today).total(); });
-    const double newMs = bench::bestOf(5, [&] { sink += h.newCardsOn(today - 1) + h.answersOn(today - 1); });
-    const double daysMs = bench::bestOf(3, [&] { sink += int(h.days(firstDay, today).size()); });
-    const double cardsMs =
-        bench::bestOf(3, [&] { h.forEachCard([&sink](const History::Card &c) { sink += c.state.reps; }); });
+    const double countDueMs = bestOf(5, [&] { sink += h.countDue(today).total(); });
+    const double newMs = bestOf(5, [&] { sink += h.newCardsOn(today - 1) + h.answersOn(today - 1); });
+    const double daysMs = bestOf(3, [&] { sink += int(h.days(firstDay, today).size()); });
+    const double cardsMs = bestOf(3, [&] { h.forEachCard([&sink](const History::Card &c) { sink += c.state.reps; }); });
     const double logMs =
-        bench::bestOf(1, [&] { h.forEachAnswer([&sink](const History::LoggedAnswer &a) { sink += int(a.grade); }); });
+        bestOf(1, [&] { h.forEachAnswer([&sink](const History::LoggedAnswer &a) { sink += int(a.grade); }); });
     std::printf("  due counts %.2f ms, new cards and answers of a day %.2f ms, a year of daily stats %.1f ms\n",
                 countDueMs, newMs, daysMs);
     std::printf("  every card in order %.1f ms, the whole log in time order %.1f ms (checksum %d)\n", cardsMs, logMs,
@@ -171,7 +170,7 @@ int main()
     double inPlaceMs = 1e99;
     double recordMs = 1e99;
     for (int round = 0; round < 3; ++round) {
-        appendMs = std::min(appendMs, bench::bestOf(1, [&] {
+        appendMs = std::min(appendMs, bestOf(1, [&] {
                                 for (int i = 0; i < n; ++i) {
                                     synced = synced
                                              && ::write(fd, block.constData(), size_t(block.size())) == block.size()
@@ -179,13 +178,13 @@ int main()
                                 }
                             }));
         inPlaceMs =
-            std::min(inPlaceMs, bench::bestOf(1, [&] {
+            std::min(inPlaceMs, bestOf(1, [&] {
                          for (int i = 0; i < n; ++i) {
                              synced = synced && ::pwrite(fd, block.constData(), size_t(block.size()), 0) == block.size()
                                       && ::fdatasync(fd) == 0;
                          }
                      }));
-        recordMs = std::min(recordMs, bench::bestOf(1, [&] {
+        recordMs = std::min(recordMs, bestOf(1, [&] {
                                 for (int i = 0; i < n; ++i) {
                                     const QString &headword = plan.headwords[size_t(rng()) % plan.headwords.size()];
                                     recorded += bool(h.record(headword, ReviewDirection::Tam, ReviewGrade::Good,

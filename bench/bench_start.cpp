@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
     const QString generated = scratch.filePath(QStringLiteral("generated.dct"));
     if (const pid_t pid = fork(); pid == 0) {
         WordMap words;
-        bench::generate(words, 1000000);
+        generate(words, 1000000);
         _exit(SaveDictionary(generated, words).ok() ? 0 : 1);
     } else {
         int status = 0;

@@ -18,8 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace bench {
-
 inline std::string randomWord(std::mt19937 &rng, int minLen, int maxLen)
 {
     static const char letters[] = "abcdeeefghijklmnooprstuvyz\xe8\xec\xf8\x9a\x9e\xe1\xed\xe9";
@@ -126,5 +124,3 @@ inline void measurePeak(const char *self, const QString &path, int n, const char
                 "%.0f of them beyond the entry's %.0f bytes of text\n",
                 what, result[1] / 1024.0, perEntry, result[0] / 1024.0, perEntry - textPerEntry, textPerEntry);
 }
-
-}  // namespace bench

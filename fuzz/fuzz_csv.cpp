@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.skipHeader = data[0] & 4;
     if (data[0] & 8)
         options.split = data[0] & 16 ? QStringLiteral(";") : QStringLiteral(", ");
-    fuzzcheck::importAndRoundTrip(data + 1, size - 1, options);
+    importAndRoundTrip(data + 1, size - 1, options);
     return 0;
 }

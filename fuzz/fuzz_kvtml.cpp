@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ImportOptions options;
     options.from = ImportFormat::Kvtml;
     TopicList lessons;
-    fuzzcheck::importAndRoundTrip(data, size, options, &lessons);
+    importAndRoundTrip(data, size, options, &lessons);
     return 0;
 }

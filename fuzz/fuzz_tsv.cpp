@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ImportOptions options;
     options.from = ImportFormat::Tsv;
-    fuzzcheck::importAndRoundTrip(data, size, options);
+    importAndRoundTrip(data, size, options);
     return 0;
 }

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace fuzzcheck {
-
 inline std::string exported(const WordMap &words, const ExportOptions &options)
 {
     std::string text;
@@ -110,5 +108,3 @@ inline void importAndRoundTrip(const uint8_t *data, size_t size, const ImportOpt
     roundTrip(words, {ExportFormat::Csv, true, false}, ImportFormat::Csv);
     roundTrip(words, {ExportFormat::Anki, false, true}, ImportFormat::Anki);
 }
-
-}  // namespace fuzzcheck
