@@ -134,17 +134,17 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
         Platform::messageBox(refusal);
     });
 
-    m_btnAdd = DialogUnits::addButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
-    connect(m_btnAdd, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
+    m_addButton = DialogUnits::addButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
+    connect(m_addButton, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
 
-    m_btnRemove = DialogUnits::addButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
-    connect(m_btnRemove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
+    m_removeButton = DialogUnits::addButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
+    connect(m_removeButton, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
 
     // Says why nothing can be changed, when so.
-    m_wndReadOnlyNote = new QLabel(this);
-    m_wndReadOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
-    m_wndReadOnlyNote->setWordWrap(true);
-    m_wndReadOnlyNote->hide();
+    m_readOnlyNote = new QLabel(this);
+    m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    m_readOnlyNote->setWordWrap(true);
+    m_readOnlyNote->hide();
 }
 
 CTopicsDlg::~CTopicsDlg()
@@ -198,18 +198,18 @@ void CTopicsDlg::makeReadOnly(const QString &why)
     // Nothing typed here could be written, so nothing can be typed.
     m_readOnly = true;
     setBoxWritable(false);
-    m_btnAdd->setEnabled(false);
-    m_btnRemove->setEnabled(false);
+    m_addButton->setEnabled(false);
+    m_removeButton->setEnabled(false);
     m_wndTopicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The note goes above everything else, which moves down to make room.
     const int room = DialogUnits::dialogRect(this, 0, 0, 0, 24).height();
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         w->move(w->x(), w->y() + room);
     setFixedSize(width(), height() + room);
-    m_wndReadOnlyNote->setText(why);
-    m_wndReadOnlyNote->setAccessibleName(why);
-    m_wndReadOnlyNote->setGeometry(DialogUnits::dialogRect(this, 7, 4, 222, 20));
-    m_wndReadOnlyNote->show();
+    m_readOnlyNote->setText(why);
+    m_readOnlyNote->setAccessibleName(why);
+    m_readOnlyNote->setGeometry(DialogUnits::dialogRect(this, 7, 4, 222, 20));
+    m_readOnlyNote->show();
 }
 
 void CTopicsDlg::OnInitDialog()

@@ -58,9 +58,9 @@ private:
 
     QListWidget *m_wndTopicList;
     QPlainTextEdit *m_wndWords;
-    QPushButton *m_btnAdd;
-    QPushButton *m_btnRemove;
-    QLabel *m_wndReadOnlyNote;
+    QPushButton *m_addButton;
+    QPushButton *m_removeButton;
+    QLabel *m_readOnlyNote;
     bool m_initialised = false;
     bool m_undoing = false;
     bool m_shownInPart = false;

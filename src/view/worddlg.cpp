@@ -141,8 +141,8 @@ CWordDlg::CWordDlg(QWidget *parent)
     setFixedSize(DialogUnits::dialogRect(this, 0, 0, 183, 148).size());
 
     // Created in tab order: OK first, so it has the focus when the dialog opens.
-    m_btnOk = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 120, 16, 50, 14, true);
-    connect(m_btnOk, &QPushButton::clicked, this, &CWordDlg::accept);
+    m_okButton = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 120, 16, 50, 14, true);
+    connect(m_okButton, &QPushButton::clicked, this, &CWordDlg::accept);
 
     auto *cancel = DialogUnits::addButton(this, QStringLiteral("Zrusit"), "cancelButton", 119, 37, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CWordDlg::reject);

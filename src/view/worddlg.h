@@ -45,7 +45,7 @@ private:
 
     QLineEdit *m_editWord;
     QPlainTextEdit *m_editMeanings;
-    QPushButton *m_btnOk;
+    QPushButton *m_okButton;
     bool m_initialised = false;
 };
 

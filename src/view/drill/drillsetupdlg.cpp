@@ -32,13 +32,13 @@ CDrillSetupDlg::CDrillSetupDlg(QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, &CDrillSetupDlg::reject);
 
     DialogUnits::addLabel(this, QStringLiteral("Heslo zobrazovat:"), 108, 48, 58, 8);
-    m_btnInOrder = new QRadioButton(QStringLiteral("&Postupně"), this);
-    m_btnInOrder->setObjectName(QStringLiteral("inOrder"));
-    m_btnInOrder->setGeometry(DialogUnits::dialogRect(this, 108, 63, 46, 10));
-    m_btnRandom = new QRadioButton(QStringLiteral("&Nahodně"), this);
-    m_btnRandom->setObjectName(QStringLiteral("random"));
-    m_btnRandom->setGeometry(DialogUnits::dialogRect(this, 108, 74, 45, 10));
-    for (QRadioButton *b : {m_btnInOrder, m_btnRandom}) {
+    m_inOrderButton = new QRadioButton(QStringLiteral("&Postupně"), this);
+    m_inOrderButton->setObjectName(QStringLiteral("inOrder"));
+    m_inOrderButton->setGeometry(DialogUnits::dialogRect(this, 108, 63, 46, 10));
+    m_randomButton = new QRadioButton(QStringLiteral("&Nahodně"), this);
+    m_randomButton->setObjectName(QStringLiteral("random"));
+    m_randomButton->setGeometry(DialogUnits::dialogRect(this, 108, 74, 45, 10));
+    for (QRadioButton *b : {m_inOrderButton, m_randomButton}) {
         b->resize(std::max(b->width(), b->sizeHint().width()), std::max(b->height(), b->sizeHint().height()));
         b->setAccessibleName(QString(b->text()).remove(QLatin1Char('&')));
     }
@@ -68,7 +68,7 @@ void CDrillSetupDlg::OnInitDialog()
 {
     m_wndSpeed->setRange(DrillSetup::kFastestInterval, DrillSetup::kSlowestInterval);
     m_wndSpeed->setValue(m_nSpeed);
-    (m_nOrder == 0 ? m_btnInOrder : m_btnRandom)->setChecked(true);
+    (m_nOrder == 0 ? m_inOrderButton : m_randomButton)->setChecked(true);
     setWindowTitle(m_strTitle);
     // Each line keeps the exact bytes of its name.
     for (const std::string &name : DrillSetup::sortedTopicNames()) {
@@ -98,6 +98,6 @@ void CDrillSetupDlg::accept()
     // the speed the dialog opened with.
     if (collected.complete)
         m_nSpeed = m_wndSpeed->value();
-    m_nOrder = m_btnRandom->isChecked() ? 1 : 0;
+    m_nOrder = m_randomButton->isChecked() ? 1 : 0;
     QDialog::accept();
 }

@@ -13,13 +13,13 @@ CLearnDlg::CLearnDlg(DrillList words, DrillSettings settings, DrillTimer *timer,
 {
     m_btnStart = DialogUnits::addButton(this, QString(), "startButton", 7, 135, 50, 14);
     m_btnPause = DialogUnits::addButton(this, QString(), "pauseButton", 60, 135, 50, 14);
-    m_btnNext = DialogUnits::addButton(this, QString(), "nextButton", 113, 135, 50, 14);
+    m_nextButton = DialogUnits::addButton(this, QString(), "nextButton", 113, 135, 50, 14);
     m_btnRestore = DialogUnits::addButton(this, QString(), "restoreButton", 7, 153, 50, 14);
     QPushButton *end = DialogUnits::addButton(this, QStringLiteral("&Konec"), "endButton", 61, 153, 50, 14);
     end->setAccessibleName(QStringLiteral("Konec"));
     connect(m_btnStart, &QPushButton::clicked, this, &CLearnDlg::OnStart);
     connect(m_btnPause, &QPushButton::clicked, this, &CLearnDlg::OnPause);
-    connect(m_btnNext, &QPushButton::clicked, this, &CLearnDlg::OnNext);
+    connect(m_nextButton, &QPushButton::clicked, this, &CLearnDlg::OnNext);
     connect(m_btnRestore, &QPushButton::clicked, this, &CLearnDlg::OnRestore);
     connect(end, &QPushButton::clicked, this, &QDialog::accept);
     // Space works the run wherever the focus is, before a button or the list
@@ -42,7 +42,7 @@ void CLearnDlg::showControls()
     const bool pauseHadFocus = m_btnPause->hasFocus();
     showButton(m_btnStart, m_run->startButton(), u's');
     showButton(m_btnPause, m_run->pauseButton(), u'p');
-    showButton(m_btnNext, m_run->nextButton(), u'd');
+    showButton(m_nextButton, m_run->nextButton(), u'd');
     showButton(m_btnRestore, m_run->restoreButton(), u'o');
     if (startHadFocus && !m_btnStart->isEnabled() && m_btnPause->isEnabled())
         m_btnPause->setFocus();

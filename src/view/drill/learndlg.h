@@ -36,6 +36,6 @@ private:
     std::unique_ptr<LearningRun> m_run;
     QPushButton *m_btnStart;
     QPushButton *m_btnPause;
-    QPushButton *m_btnNext;
+    QPushButton *m_nextButton;
     QPushButton *m_btnRestore;
 };

@@ -33,8 +33,8 @@ CTestDlg::CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer, c
         line->setGeometry(DialogUnits::dialogRect(this, 7, 132, 215, 8));
         return line;
     };
-    m_wndExplanation = addLine("explanation");
-    m_wndMissed = addLine("missedWords");
+    m_explanationLabel = addLine("explanation");
+    m_missedLabel = addLine("missedWords");
 
     m_btnKnow = DialogUnits::addButton(this, QString(), "knowButton", 7, 147, 50, 14);
     m_btnDontKnow = DialogUnits::addButton(this, QString(), "dontKnowButton", 60, 147, 50, 14);
@@ -42,7 +42,7 @@ CTestDlg::CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer, c
     m_btnTry = DialogUnits::addButton(this, QString(), "tryButton", 168, 147, 50, 14);
     m_wndScore = DialogUnits::addLabel(this, QString(), 7, 168, 86, 8);
     m_wndScore->setObjectName(QStringLiteral("score"));
-    m_btnRetry = DialogUnits::addButton(this, QString(), "retryButton", 100, 166, 62, 14);
+    m_retryButton = DialogUnits::addButton(this, QString(), "retryButton", 100, 166, 62, 14);
     QPushButton *end = DialogUnits::addButton(this, QStringLiteral("&Konec"), "endButton", 168, 166, 50, 14);
     end->setAccessibleName(QStringLiteral("Konec"));
     // No default button: Enter in the answer box tries the answer.
@@ -52,7 +52,7 @@ CTestDlg::CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer, c
     connect(m_btnDontKnow, &QPushButton::clicked, this, &CTestDlg::OnDontKnow);
     connect(m_btnShow, &QPushButton::clicked, this, &CTestDlg::OnShow);
     connect(m_btnTry, &QPushButton::clicked, this, &CTestDlg::OnTry);
-    connect(m_btnRetry, &QPushButton::clicked, this, &CTestDlg::onRetry);
+    connect(m_retryButton, &QPushButton::clicked, this, &CTestDlg::onRetry);
     connect(m_wndAnswer, &QLineEdit::returnPressed, this, &CTestDlg::OnTry);
     connect(end, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -75,14 +75,14 @@ void CTestDlg::showControls()
     showButton(m_btnShow, m_run->showButton(), u'z');
     showButton(m_btnTry, m_run->tryButton(), u'u');
     const ButtonState retry = m_run->retryButton();
-    showButton(m_btnRetry, retry, u'c');
-    m_btnRetry->setVisible(retry.enabled);
+    showButton(m_retryButton, retry, u'c');
+    m_retryButton->setVisible(retry.enabled);
     const QString score = m_run->scoreText();
     m_wndScore->setText(score);
     m_wndScore->setAccessibleName(score);
     m_wndMeanings->setVisible(m_run->meaningsVisible());
-    showLine(m_wndExplanation, m_run->explanationText());
-    showLine(m_wndMissed, m_run->missedText());
+    showLine(m_explanationLabel, m_run->explanationText());
+    showLine(m_missedLabel, m_run->missedText());
 }
 
 void CTestDlg::readyForAnswer()

@@ -46,8 +46,8 @@ private:
     QPushButton *m_btnDontKnow;
     QPushButton *m_btnShow;
     QPushButton *m_btnTry;
-    QPushButton *m_btnRetry;
+    QPushButton *m_retryButton;
     QLabel *m_wndScore;
-    QLabel *m_wndExplanation;
-    QLabel *m_wndMissed;
+    QLabel *m_explanationLabel;
+    QLabel *m_missedLabel;
 };
