@@ -68,18 +68,18 @@ volatile long long g_checksum = 0;
 
 int peakOfLoad(const char *path)
 {
-    const long before = bench::readStatusKb("VmRSS:");
+    const long before = readStatusKb("VmRSS:");
     WordMap words;
-    dictfile::LoadDictionary(QString::fromLocal8Bit(path), words);
-    bench::printPeak(before, bench::textBytes(words));
+    LoadDictionary(QString::fromLocal8Bit(path), words);
+    printPeak(before, textBytes(words));
     return words.GetCount() > 0 ? 0 : 1;
 }
 
 int generateFile(const char *count, const char *path)
 {
     WordMap words;
-    bench::generate(words, std::atoi(count));
-    return dictfile::SaveDictionary(QString::fromLocal8Bit(path), words).ok() ? 0 : 1;
+    generate(words, std::atoi(count));
+    return SaveDictionary(QString::fromLocal8Bit(path), words).ok() ? 0 : 1;
 }
 
 }  // namespace
@@ -98,21 +98,21 @@ int main(int argc, char *argv[])
         double encodeMs = 0;
         {
             WordMap words;
-            bench::generate(words, n);
-            saveMs = bench::bestOf(3, [&] { dictfile::SaveDictionary(path, words); });
-            encodeMs = bench::bestOf(3, [&] {
+            generate(words, n);
+            saveMs = bestOf(3, [&] { SaveDictionary(path, words); });
+            encodeMs = bestOf(3, [&] {
                 QBuffer memory;
                 memory.open(QIODevice::WriteOnly);
-                dictfile::WriteDictionary(memory, words);
+                DictionaryFile::writeDictionary(memory, words);
             });
         }
         g_checksum = 0;
-        const double parseMs = bench::bestOf(5, [&] { g_checksum = g_checksum + bareParse(path); });
+        const double parseMs = bestOf(5, [&] { g_checksum = g_checksum + bareParse(path); });
         // Only the load is timed; freeing the dictionary is not.
         double loadMs = 1e99;
         for (int run = 0; run < 3; ++run) {
             WordMap words;
-            loadMs = std::min(loadMs, bench::bestOf(1, [&] { dictfile::LoadDictionary(path, words); }));
+            loadMs = std::min(loadMs, bestOf(1, [&] { LoadDictionary(path, words); }));
         }
         std::printf("%d entries (%lld bytes):\n", n, static_cast<long long>(QFile(path).size()));
         std::printf("  bare parse %.1f ms (baseline; checksum %lld)\n", parseMs, g_checksum / 5);
@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
         std::printf("  save       %.1f ms = %.2fx the bare parse (goal at most 3x)\n", saveMs, saveMs / parseMs);
         std::printf("    of which encoding into memory %.1f ms = %.2fx; the rest is the safe write to disk\n", encodeMs,
                     encodeMs / parseMs);
-        bench::measurePeak(argv[0], path, n, "the load (goal at 1,000,000: at most 100 bytes beyond the text)");
+        measurePeak(argv[0], path, n, "the load (goal at 1,000,000: at most 100 bytes beyond the text)");
     }
     return 0;
 }

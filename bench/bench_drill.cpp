@@ -11,23 +11,23 @@
 
 namespace {
 
-class NoTimer : public drill::DrillTimer
+class NoTimer : public DrillTimer
 {
 public:
-    void Start(int) override {}
-    void Stop() override {}
+    void start(int) override {}
+    void stop() override {}
 };
 
 // What a list view reads after each change: the lines on screen.
-class Screen : public drill::RunListener
+class Screen : public RunListener
 {
 public:
-    const drill::RunLists *lists = nullptr;
+    const RunLists *lists = nullptr;
     size_t bytesRead = 0;
-    void LineRemoved(int) override
+    void lineRemoved(int) override
     {
-        for (int i = 0; i < 20 && i < lists->LineCount(); ++i)
-            bytesRead += lists->LineText(i).size();
+        for (int i = 0; i < 20 && i < lists->lineCount(); ++i)
+            bytesRead += lists->lineText(i).size();
     }
 };
 
@@ -37,14 +37,14 @@ int main()
 {
     constexpr int n = 100000;
     WordMap words;
-    bench::generate(words, n);
-    drill::DrillList list;
+    generate(words, n);
+    DrillList list;
     list.reserve(n);
-    words.ForEach([&list](const CWordData &e) { list.push_back(e); });
+    words.forEach([&list](const CWordData &e) { list.push_back(e); });
 
     size_t sink = 0;
-    const double copyMs = bench::bestOf(5, [&] {
-        const drill::DrillList copy = list;
+    const double copyMs = bestOf(5, [&] {
+        const DrillList copy = list;
         sink += copy.back().GetHeadword().size();
     });
 
@@ -52,19 +52,19 @@ int main()
     double openMs = 1e99;
     double runMs = 1e99;
     for (int round = 0; round < 3; ++round) {
-        std::unique_ptr<drill::TestingRun> run;
-        openMs = std::min(openMs, bench::bestOf(1, [&] {
-                              run = std::make_unique<drill::TestingRun>(
-                                  list, drill::DrillSettings{drill::kDefaultInterval, true}, timer);
-                          }));
+        std::unique_ptr<TestingRun> run;
+        openMs = std::min(
+            openMs, bestOf(1, [&] {
+                run = std::make_unique<TestingRun>(list, DrillSettings{DrillSetup::kDefaultInterval, true}, timer);
+            }));
         Screen screen;
-        screen.lists = &run->Lists();
-        run->SetListener(&screen);
-        runMs = std::min(runMs, bench::bestOf(1, [&] {
-                             while (run->Lists().LineCount() > 0)
+        screen.lists = &run->lists();
+        run->setListener(&screen);
+        runMs = std::min(runMs, bestOf(1, [&] {
+                             while (run->lists().lineCount() > 0)
                                  run->OnKnow();
                          }));
-        sink += screen.bytesRead + size_t(run->Right());
+        sink += screen.bytesRead + size_t(run->right());
     }
 
     std::printf("testing run of %d headwords (checksum %zu):\n", n, sink);

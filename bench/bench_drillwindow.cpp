@@ -24,45 +24,45 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::Script::enable();
+    Platform::Script::enable();
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     const int n = 100000;
     {
         WordMap words;
-        bench::generate(words, n);
-        dictfile::SaveDictionary("bench.dct", words);
+        generate(words, n);
+        SaveDictionary("bench.dct", words);
         QByteArray topics = "[Vse]\r\n";
-        words.ForEach([&topics](const CWordData &e) { topics += QByteArray::fromStdString(e.GetHeadword()) + "\r\n"; });
+        words.forEach([&topics](const CWordData &e) { topics += QByteArray::fromStdString(e.GetHeadword()) + "\r\n"; });
         QFile f("temata.txt");
         if (!f.open(QIODevice::WriteOnly) || f.write(topics) != topics.size())
             return 1;
     }
 
-    const double loadMs = bench::bestOf(5, [] {
+    const double loadMs = bestOf(5, [] {
         DictDocument doc;
-        doc.Open("bench.dct");
+        doc.open("bench.dct");
     });
 
     DictDocument doc;
-    doc.Open("bench.dct");
+    doc.open("bench.dct");
     double drillMs = 1e99;
     int firstLines = 0;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
-        platform::Script::queueDialog([&t](QDialog &d) {
+        Platform::Script::queueDialog([&t](QDialog &d) {
             d.findChild<QListWidget *>("topicChecks")->item(0)->setCheckState(Qt::Checked);
             d.findChild<QRadioButton *>("random")->setChecked(true);
             t.start();
             d.findChild<QPushButton *>("okButton")->click();
         });
-        platform::Script::queueDialog([&](QDialog &d) {
+        Platform::Script::queueDialog([&](QDialog &d) {
             QCoreApplication::processEvents();
             drillMs = std::min(drillMs, t.nsecsElapsed() / 1e6);
             firstLines = d.findChild<QListView *>("wordList")->model()->rowCount();
             d.reject();
         });
-        RunDrill(doc, drill::DrillKind::Testing);
+        runDrill(doc, DrillKind::Testing);
     }
     std::printf("%d headwords in one topic, random order:\n", n);
     std::printf("  load of the dictionary        %.1f ms (baseline)\n", loadMs);

@@ -92,11 +92,11 @@ int main()
     const QString imported = dir.filePath(QStringLiteral("imported.dct"));
     {
         WordMap words;
-        bench::generate(words, n);
-        if (!dictfile::SaveDictionary(dct, words).ok())
+        generate(words, n);
+        if (!SaveDictionary(dct, words).ok())
             return 1;
         std::string lines;
-        words.ForEach([&lines](const CWordData &e) { exchange::AppendEntry(e, {}, lines); });
+        words.forEach([&lines](const CWordData &e) { Exporter::appendEntry(e, {}, lines); });
         QFile f(unsorted);
         if (!f.open(QIODevice::WriteOnly) || f.write(lines.data(), qint64(lines.size())) != qint64(lines.size()))
             return 1;

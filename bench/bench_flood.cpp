@@ -29,7 +29,7 @@ std::string crafted(int n)
 // Distinct headwords of the same length as the crafted ones.
 std::string ordinary(int n, std::mt19937 &rng)
 {
-    std::string key = bench::randomWord(rng, 2 * kBlocks, 2 * kBlocks);
+    std::string key = randomWord(rng, 2 * kBlocks, 2 * kBlocks);
     const std::string tag = std::to_string(n);
     key.replace(0, tag.size(), tag);
     return key;
@@ -38,7 +38,7 @@ std::string ordinary(int n, std::mt19937 &rng)
 template<typename Key>
 void build(WordMap &words, Key &&key)
 {
-    words.InitHashTable(WordMap::BucketCountFor(kEntries));
+    words.InitHashTable(WordMap::bucketCountFor(kEntries));
     for (int n = 0; n < kEntries; ++n) {
         const std::string head = key(n);
         words.SetAt(head, CWordData(head, {"v" + std::to_string(n % 1000000)}, 1));
@@ -60,17 +60,17 @@ Times measure(const QString &path, const std::vector<std::string> &keys)
         WordMap words;
         QElapsedTimer timer;
         timer.start();
-        dictfile::LoadDictionary(path, words);
+        LoadDictionary(path, words);
         t.load = std::min(t.load, timer.nsecsElapsed() / 1e6);
         t.kept += words.GetCount();
 
         timer.restart();
         for (const std::string &k : keys)
-            t.kept += words.Find(k) ? 1 : 0;
+            t.kept += words.find(k) ? 1 : 0;
         t.lookup = std::min(t.lookup, timer.nsecsElapsed() / 1e6);
 
         timer.restart();
-        dictfile::SaveDictionary(path + QStringLiteral(".copy"), words);
+        SaveDictionary(path + QStringLiteral(".copy"), words);
         t.save = std::min(t.save, timer.nsecsElapsed() / 1e6);
     }
     return t;
@@ -94,10 +94,10 @@ int main()
             std::printf("the generated dictionaries are not %d entries each\n", kEntries);
             return 1;
         }
-        dictfile::SaveDictionary(floodPath, flood);
-        dictfile::SaveDictionary(plainPath, plain);
+        SaveDictionary(floodPath, flood);
+        SaveDictionary(plainPath, plain);
         std::printf("%d entries, all in one bucket (longest chain %d) against one spread out (longest %d)\n", kEntries,
-                    flood.LongestChain(), plain.LongestChain());
+                    flood.longestChain(), plain.longestChain());
     }
     std::printf("file sizes: %lld and %lld bytes\n", static_cast<long long>(QFile(floodPath).size()),
                 static_cast<long long>(QFile(plainPath).size()));

@@ -20,8 +20,6 @@
 #include <queue>
 #include <unistd.h>
 
-using namespace review;
-
 namespace {
 
 constexpr int kCards = 100000;
@@ -30,7 +28,7 @@ constexpr int kDays = 365;
 struct Plan
 {
     std::vector<QString> headwords;
-    std::vector<NewAnswer> answers;
+    std::vector<History::NewAnswer> answers;
 };
 
 // Cards of both directions of 50,000 headwords, taken up at an even pace
@@ -39,24 +37,24 @@ struct Plan
 Plan simulate(const WordMap &words, int firstDay)
 {
     Plan plan;
-    words.ForEach([&plan](const CWordData &e) {
+    words.forEach([&plan](const CWordData &e) {
         if (plan.headwords.size() < kCards / 2)
-            plan.headwords.push_back(codepage::toUnicode(e.GetHeadword()));
+            plan.headwords.push_back(CodePage::toUnicode(e.GetHeadword()));
     });
     std::mt19937 rng(1701);
     std::bernoulli_distribution wrong(0.2);
-    std::vector<std::optional<CardState>> states(kCards);
+    std::vector<std::optional<Fsrs::CardState>> states(kCards);
     using Due = std::pair<int, int>;  // due day, card
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due;
     int introduced = 0;
     for (int day = 0; day < kDays; ++day) {
-        const QDateTime start = StartOfLearningDay(firstDay + day);
+        const QDateTime start = LearningDay::startOf(firstDay + day);
         int second = 6 * 3600;
         auto answer = [&](int card) {
-            const Grade grade = wrong(rng) ? Grade::Again : Grade::Good;
-            states[size_t(card)] = Answer(states[size_t(card)], grade, firstDay + day);
-            plan.answers.push_back(
-                {plan.headwords[size_t(card / 2)], Direction(card % 2), grade, start.addSecs(second++ % (20 * 3600))});
+            const ReviewGrade grade = wrong(rng) ? ReviewGrade::Again : ReviewGrade::Good;
+            states[size_t(card)] = Fsrs::answer(states[size_t(card)], grade, firstDay + day);
+            plan.answers.push_back({plan.headwords[size_t(card / 2)], ReviewDirection(card % 2), grade,
+                                    start.addSecs(second++ % (20 * 3600))});
             due.push({states[size_t(card)]->dueDay, card});
         };
         while (!due.empty() && due.top().first <= firstDay + day) {
@@ -87,35 +85,35 @@ int main()
 
     // The baseline of the queue: loading a dictionary of 100,000 words.
     WordMap words;
-    bench::generate(words, kCards);
+    generate(words, kCards);
     const QString dictionary = dir.filePath(QStringLiteral("slovnik.dct"));
-    if (!dictfile::SaveDictionary(dictionary, words).ok())
+    if (!SaveDictionary(dictionary, words).ok())
         return 1;
     double loadMs = 1e99;
     for (int run = 0; run < 3; ++run) {
         WordMap loaded;
-        loadMs = std::min(loadMs, bench::bestOf(1, [&] { dictfile::LoadDictionary(dictionary, loaded); }));
+        loadMs = std::min(loadMs, bestOf(1, [&] { LoadDictionary(dictionary, loaded); }));
     }
 
-    const int firstDay = LearningDay(QDateTime::currentDateTimeUtc()) - kDays;
+    const int firstDay = LearningDay::of(QDateTime::currentDateTimeUtc()) - kDays;
     const Plan plan = simulate(words, firstDay);
     const int today = firstDay + kDays;
     double fillMs = 0;
     {
         History h;
-        h.Open(dictionary);
-        fillMs = bench::bestOf(1, [&] {
+        h.open(dictionary);
+        fillMs = bestOf(1, [&] {
             constexpr size_t chunk = 50000;
             for (size_t i = 0; i < plan.answers.size(); i += chunk) {
                 const auto end = plan.answers.begin() + qsizetype(std::min(plan.answers.size(), i + chunk));
-                if (!h.RecordAll(std::vector<NewAnswer>(plan.answers.begin() + qsizetype(i), end))) {
+                if (!h.recordAll(std::vector<History::NewAnswer>(plan.answers.begin() + qsizetype(i), end))) {
                     std::printf("%s\n", qPrintable(h.message()));
                     std::exit(1);
                 }
             }
         });
     }
-    const QString history = HistoryPathFor(dictionary);
+    const QString history = HistoryFile::pathFor(dictionary);
     std::printf("history of %d cards, %zu answers over %d days: %.1f MB, written in %.1f s in batches\n", kCards,
                 plan.answers.size(), kDays, QFile(history).size() / 1e6, fillMs / 1000);
 
@@ -126,13 +124,13 @@ int main()
     double coldMs = 1e99;
     for (int run = 0; run < 3; ++run) {
         History h;
-        openMs = std::min(openMs, bench::bestOf(1, [&] { h.Open(dictionary); }));
-        coldMs = std::min(coldMs, bench::bestOf(1, [&] { queued = h.DueQueue(today).size(); }));
+        openMs = std::min(openMs, bestOf(1, [&] { h.open(dictionary); }));
+        coldMs = std::min(coldMs, bestOf(1, [&] { queued = h.dueQueue(today).size(); }));
     }
     History h;
-    h.Open(dictionary);
-    h.Cards();
-    const double warmMs = bench::bestOf(5, [&] { queued = h.DueQueue(today).size(); });
+    h.open(dictionary);
+    h.cards();
+    const double warmMs = bestOf(5, [&] { queued = h.dueQueue(today).size(); });
     std::printf("  load of a 100,000-word dictionary %.1f ms (baseline)\n", loadMs);
     std::printf("  due queue of %zu cards out of %d, history in memory: %.2f ms = %.1f%% of the load (goal at most "
                 "10%%)\n",
@@ -143,12 +141,12 @@ int main()
 
     // The queries of the windows and the tool.
     int sink = 0;
-    const double countDueMs = bench::bestOf(5, [&] { sink += h.CountDue(today).total(); });
-    const double newMs = bench::bestOf(5, [&] { sink += h.NewCardsOn(today - 1) + h.AnswersOn(today - 1); });
-    const double daysMs = bench::bestOf(3, [&] { sink += int(h.Days(firstDay, today).size()); });
-    const double cardsMs = bench::bestOf(3, [&] { h.ForEachCard([&sink](const Card &c) { sink += c.state.reps; }); });
+    const double countDueMs = bestOf(5, [&] { sink += h.countDue(today).total(); });
+    const double newMs = bestOf(5, [&] { sink += h.newCardsOn(today - 1) + h.answersOn(today - 1); });
+    const double daysMs = bestOf(3, [&] { sink += int(h.days(firstDay, today).size()); });
+    const double cardsMs = bestOf(3, [&] { h.forEachCard([&sink](const History::Card &c) { sink += c.state.reps; }); });
     const double logMs =
-        bench::bestOf(1, [&] { h.ForEachAnswer([&sink](const LoggedAnswer &a) { sink += int(a.grade); }); });
+        bestOf(1, [&] { h.forEachAnswer([&sink](const History::LoggedAnswer &a) { sink += int(a.grade); }); });
     std::printf("  due counts %.2f ms, new cards and answers of a day %.2f ms, a year of daily stats %.1f ms\n",
                 countDueMs, newMs, daysMs);
     std::printf("  every card in order %.1f ms, the whole log in time order %.1f ms (checksum %d)\n", cardsMs, logMs,
@@ -172,7 +170,7 @@ int main()
     double inPlaceMs = 1e99;
     double recordMs = 1e99;
     for (int round = 0; round < 3; ++round) {
-        appendMs = std::min(appendMs, bench::bestOf(1, [&] {
+        appendMs = std::min(appendMs, bestOf(1, [&] {
                                 for (int i = 0; i < n; ++i) {
                                     synced = synced
                                              && ::write(fd, block.constData(), size_t(block.size())) == block.size()
@@ -180,20 +178,19 @@ int main()
                                 }
                             }));
         inPlaceMs =
-            std::min(inPlaceMs, bench::bestOf(1, [&] {
+            std::min(inPlaceMs, bestOf(1, [&] {
                          for (int i = 0; i < n; ++i) {
                              synced = synced && ::pwrite(fd, block.constData(), size_t(block.size()), 0) == block.size()
                                       && ::fdatasync(fd) == 0;
                          }
                      }));
-        recordMs =
-            std::min(recordMs, bench::bestOf(1, [&] {
-                         for (int i = 0; i < n; ++i) {
-                             const QString &headword = plan.headwords[size_t(rng()) % plan.headwords.size()];
-                             recorded +=
-                                 bool(h.Record(headword, Direction::Tam, Grade::Good, QDateTime::currentDateTimeUtc()));
-                         }
-                     }));
+        recordMs = std::min(recordMs, bestOf(1, [&] {
+                                for (int i = 0; i < n; ++i) {
+                                    const QString &headword = plan.headwords[size_t(rng()) % plan.headwords.size()];
+                                    recorded += bool(h.record(headword, ReviewDirection::Tam, ReviewGrade::Good,
+                                                              QDateTime::currentDateTimeUtc()));
+                                }
+                            }));
     }
     ::close(fd);
     if (!synced || recorded != 3 * n)

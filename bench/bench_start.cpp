@@ -50,10 +50,10 @@ protected:
 
 int run(int argc, char *argv[])
 {
-    InstallTerminationHandlers();
+    installTerminationHandlers();
     StartLoad load(QString::fromLatin1(kIniFile));
     // As main() does for a command line without options.
-    load.Begin(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    load.begin(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     CVokarelApp app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString file = args.size() > 2 ? args[2] : QString();
@@ -132,8 +132,8 @@ int main(int argc, char *argv[])
     const QString generated = scratch.filePath(QStringLiteral("generated.dct"));
     if (const pid_t pid = fork(); pid == 0) {
         WordMap words;
-        bench::generate(words, 1000000);
-        _exit(dictfile::SaveDictionary(generated, words).ok() ? 0 : 1);
+        generate(words, 1000000);
+        _exit(SaveDictionary(generated, words).ok() ? 0 : 1);
     } else {
         int status = 0;
         waitpid(pid, &status, 0);

@@ -33,12 +33,12 @@ void showAndPaint(CDictView &view)
 
 int peakOfList(const char *path)
 {
-    const long before = bench::readStatusKb("VmRSS:");
+    const long before = readStatusKb("VmRSS:");
     CDictView view;
     view.resize(550, 350);
-    view.document().Open(QString::fromLocal8Bit(path));
+    view.document().open(QString::fromLocal8Bit(path));
     showAndPaint(view);
-    bench::printPeak(before, bench::textBytes(view.document().Words()));
+    printPeak(before, textBytes(view.document().words()));
     return view.wordList()->GetCount() > 0 ? 0 : 1;
 }
 
@@ -49,7 +49,7 @@ std::vector<std::string> prefixes(const SortedListBox &list)
     std::vector<std::string> out{"qqq", "zz", "ch", "c", "\xe1", "Ch", "\x9a\x9a", "~"};
     const int n = list.GetCount();
     for (int k = 1; k < 16 && n > 0; ++k) {
-        const std::string line = list.GetText(int(int64_t(n) * k / 16));
+        const std::string line = list.getText(int(int64_t(n) * k / 16));
         for (size_t len : {size_t(1), size_t(2), size_t(4)}) {
             std::string p = line.substr(0, len);
             if (k % 2)
@@ -73,13 +73,13 @@ void measure(const char *self, const QString &path, const QString &name)
     for (int run = 0; run < 3; ++run) {
         {
             WordMap words;
-            loadMs = std::min(loadMs, bench::bestOf(1, [&] { dictfile::LoadDictionary(path, words); }));
+            loadMs = std::min(loadMs, bestOf(1, [&] { LoadDictionary(path, words); }));
             g_kept = g_kept + size_t(words.GetCount());
         }
         CDictView view;
         view.resize(550, 350);
-        filledMs = std::min(filledMs, bench::bestOf(1, [&] { view.document().Open(path); }));
-        paintMs = std::min(paintMs, bench::bestOf(1, [&] { showAndPaint(view); }));
+        filledMs = std::min(filledMs, bestOf(1, [&] { view.document().open(path); }));
+        paintMs = std::min(paintMs, bestOf(1, [&] { showAndPaint(view); }));
         SortedListBox &list = *view.wordList();
         n = list.GetCount();
 
@@ -87,13 +87,13 @@ void measure(const char *self, const QString &path, const QString &name)
         const std::vector<std::string> texts = prefixes(list);
         finds = texts.size();
         for (const std::string &text : texts)
-            findMs = std::max(findMs, bench::bestOf(1, [&] { g_kept = g_kept + size_t(list.SelectString(text) + 1); }));
+            findMs = std::max(findMs, bestOf(1, [&] { g_kept = g_kept + size_t(list.selectString(text) + 1); }));
         // The baseline: the same lines, compared byte for byte.
         std::vector<std::string> lines;
         lines.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
-            lines.push_back(list.GetText(i));
-        scanMs = std::min(scanMs, bench::bestOf(3, [&] {
+            lines.push_back(list.getText(i));
+        scanMs = std::min(scanMs, bestOf(3, [&] {
                               size_t found = 0;
                               for (const std::string &line : lines)
                                   found += line.compare(0, 3, "qqq") == 0;
@@ -109,7 +109,7 @@ void measure(const char *self, const QString &path, const QString &name)
     std::printf("  one find in the list: %.3f ms at worst of %zu (goal under 1 ms at 100,000) = %.2fx a plain "
                 "scan of the lines (%.3f ms)\n",
                 findMs, finds, findMs / scanMs, scanMs);
-    bench::measurePeak(self, path, n, "a filled list");
+    measurePeak(self, path, n, "a filled list");
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::Script::enable();
+    Platform::Script::enable();
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
         return peakOfList(argv[2]);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -127,8 +127,8 @@ int main(int argc, char *argv[])
         const QString path = dir.filePath(QStringLiteral("bench%1.dct").arg(n));
         {
             WordMap words;
-            bench::generate(words, n);
-            dictfile::SaveDictionary(path, words);
+            generate(words, n);
+            SaveDictionary(path, words);
         }
         measure(argv[0], path, QStringLiteral("Generated"));
     }

@@ -18,8 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace bench {
-
 inline std::string randomWord(std::mt19937 &rng, int minLen, int maxLen)
 {
     static const char letters[] = "abcdeeefghijklmnooprstuvyz\xe8\xec\xf8\x9a\x9e\xe1\xed\xe9";
@@ -35,7 +33,7 @@ inline void generate(WordMap &words, int n)
 {
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> meaningCount(1, 3);
-    words.InitHashTable(WordMap::BucketCountFor(n));
+    words.InitHashTable(WordMap::bucketCountFor(n));
     while (words.GetCount() < n) {
         std::string head = randomWord(rng, 4, 12) + std::to_string(words.GetCount());
         CWordData::StringArray meanings;
@@ -81,9 +79,9 @@ inline long readStatusKb(const char *field)
 inline long long textBytes(const WordMap &words)
 {
     long long bytes = 0;
-    words.ForEach([&bytes](const CWordData &e) {
+    words.forEach([&bytes](const CWordData &e) {
         bytes += static_cast<long long>(e.GetHeadword().size());
-        e.ForEachMeaning([&bytes](std::string_view m) { bytes += static_cast<long long>(m.size()); });
+        e.forEachMeaning([&bytes](std::string_view m) { bytes += static_cast<long long>(m.size()); });
     });
     return bytes;
 }
@@ -126,5 +124,3 @@ inline void measurePeak(const char *self, const QString &path, int n, const char
                 "%.0f of them beyond the entry's %.0f bytes of text\n",
                 what, result[1] / 1024.0, perEntry, result[0] / 1024.0, perEntry - textPerEntry, textPerEntry);
 }
-
-}  // namespace bench

@@ -11,8 +11,8 @@ namespace {
 
 int collatorOrder(std::string_view a, std::string_view b)
 {
-    const int c = collation::compare(codepage::toUnicode(a.data(), qsizetype(a.size())),
-                                     codepage::toUnicode(b.data(), qsizetype(b.size())));
+    const int c = Collation::compare(CodePage::toUnicode(a.data(), qsizetype(a.size())),
+                                     CodePage::toUnicode(b.data(), qsizetype(b.size())));
     return (c > 0) - (c < 0);
 }
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<std::optional<std::string>> keys;
     for (const std::string &t : texts)
-        keys.push_back(collation::quickKey(t));
+        keys.push_back(Collation::quickKey(t));
     for (size_t i = 0; i < texts.size(); ++i) {
         for (size_t j = 0; j < texts.size(); ++j) {
             if (!keys[i] || !keys[j])
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     const std::vector<std::string_view> views(texts.begin(), texts.end());
-    const std::vector<size_t> order = collation::sortOrder(views);
+    const std::vector<size_t> order = Collation::sortOrder(views);
     for (size_t n = 1; n < order.size(); ++n) {
         const int c = collatorOrder(texts[order[n - 1]], texts[order[n]]);
         if (c > 0 || (c == 0 && order[n - 1] > order[n]))

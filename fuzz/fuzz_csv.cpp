@@ -7,13 +7,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const exchange::Format formats[] = {exchange::Format::Auto, exchange::Format::Csv, exchange::Format::Anki,
-                                               exchange::Format::Tsv};
-    exchange::ImportOptions options;
+    static const ImportFormat formats[] = {ImportFormat::Auto, ImportFormat::Csv, ImportFormat::Anki,
+                                           ImportFormat::Tsv};
+    ImportOptions options;
     options.from = formats[data[0] & 3];
     options.skipHeader = data[0] & 4;
     if (data[0] & 8)
         options.split = data[0] & 16 ? QStringLiteral(";") : QStringLiteral(", ");
-    fuzzcheck::ImportAndRoundTrip(data + 1, size - 1, options);
+    importAndRoundTrip(data + 1, size - 1, options);
     return 0;
 }

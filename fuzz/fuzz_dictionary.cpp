@@ -9,13 +9,12 @@
 
 namespace {
 
-dictfile::Result load(const QByteArray &bytes, WordMap &words, int *sunk)
+DictionaryFile::Result load(const QByteArray &bytes, WordMap &words, int *sunk)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    return dictfile::LoadDictionary(buffer, QStringLiteral("fuzz.dct"), words,
-                                    [sunk](const std::string &) { ++*sunk; });
+    return LoadDictionary(buffer, QStringLiteral("fuzz.dct"), words, [sunk](const std::string &) { ++*sunk; });
 }
 
 }  // namespace
@@ -26,15 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     WordMap words;
     int sunk = 0;
-    const dictfile::Result r = load(bytes, words, &sunk);
+    const DictionaryFile::Result r = load(bytes, words, &sunk);
     if (words.GetCount() > sunk)
         std::abort();
-    if (r.status == dictfile::Result::Failed && r.error.isEmpty())
+    if (r.status == DictionaryFile::Result::Failed && r.error.isEmpty())
         std::abort();
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    if (!dictfile::WriteDictionary(out, words))
+    if (!DictionaryFile::writeDictionary(out, words))
         std::abort();
     WordMap back;
     int again = 0;
@@ -42,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     for (WordMap::Position pos = words.GetStartPosition(); pos;) {
         const CWordData &e = words.GetNextAssoc(pos);
-        const CWordData *b = back.Find(e.GetHeadword());
+        const CWordData *b = back.find(e.GetHeadword());
         if (!b || !(*b == e))
             std::abort();
     }
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     full.SetAt("pes", CWordData("pes", {"dog"}, 1));
     int merged = 0;
     load(bytes, full, &merged);
-    if (full.GetHashTableSize() != WordMap::kDictionaryBuckets)
+    if (full.getHashTableSize() != WordMap::kDictionaryBuckets)
         std::abort();
     return 0;
 }

@@ -4,9 +4,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    exchange::ImportOptions options;
-    options.from = exchange::Format::Kvtml;
-    topics::TopicList lessons;
-    fuzzcheck::ImportAndRoundTrip(data, size, options, &lessons);
+    ImportOptions options;
+    options.from = ImportFormat::Kvtml;
+    TopicList lessons;
+    importAndRoundTrip(data, size, options, &lessons);
     return 0;
 }

@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    exchange::ImportOptions options;
-    options.from = exchange::Format::Tsv;
-    fuzzcheck::ImportAndRoundTrip(data, size, options);
+    ImportOptions options;
+    options.from = ImportFormat::Tsv;
+    importAndRoundTrip(data, size, options);
     return 0;
 }

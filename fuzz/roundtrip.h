@@ -11,12 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-namespace fuzzcheck {
-
-inline std::string exported(const WordMap &words, const exchange::ExportOptions &options)
+inline std::string exported(const WordMap &words, const ExportOptions &options)
 {
     std::string text;
-    exchange::Export(words, options, [&text](std::string_view b) {
+    Exporter::exportWords(words, options, [&text](std::string_view b) {
         text += b;
         return true;
     });
@@ -28,8 +26,8 @@ inline bool sameEntries(const WordMap &a, const WordMap &b)
     if (a.GetCount() != b.GetCount())
         return false;
     bool same = true;
-    a.ForEach([&](const CWordData &e) {
-        const CWordData *other = b.Find(e.GetHeadword());
+    a.forEach([&](const CWordData &e) {
+        const CWordData *other = b.find(e.GetHeadword());
         same = same && other && *other == e;
     });
     return same;
@@ -51,9 +49,9 @@ inline bool wellFormed(const WordMap &words)
         return true;
     };
     bool ok = true;
-    words.ForEach([&](const CWordData &e) {
+    words.forEach([&](const CWordData &e) {
         ok = ok && fine(e.GetHeadword());
-        e.ForEachMeaning([&](std::string_view m) { ok = ok && fine(m); });
+        e.forEachMeaning([&](std::string_view m) { ok = ok && fine(m); });
     });
     return ok;
 }
@@ -64,53 +62,49 @@ inline bool hasLineEnd(const WordMap &words)
 {
     bool found = false;
     auto check = [&found](std::string_view s) { found = found || s.find_first_of("\r\n") != std::string_view::npos; };
-    words.ForEach([&](const CWordData &e) {
+    words.forEach([&](const CWordData &e) {
         check(e.GetHeadword());
-        e.ForEachMeaning(check);
+        e.forEachMeaning(check);
     });
     return found;
 }
 
-inline void roundTrip(const WordMap &words, exchange::ExportOptions out, exchange::Format in)
+inline void roundTrip(const WordMap &words, ExportOptions out, ImportFormat in)
 {
     const std::string text = exported(words, out);
     WordMap back;
-    exchange::ImportOptions options;
+    ImportOptions options;
     options.from = in;
     const auto error =
-        exchange::ImportText(QByteArrayView(text.data(), qsizetype(text.size())), "x", back, nullptr, options);
+        Importer::importText(QByteArrayView(text.data(), qsizetype(text.size())), "x", back, nullptr, options);
     if (error || !sameEntries(words, back))
         std::abort();
 }
 
-inline void ImportAndRoundTrip(const uint8_t *data, size_t size, const exchange::ImportOptions &options,
-                               topics::TopicList *lessons = nullptr)
+inline void importAndRoundTrip(const uint8_t *data, size_t size, const ImportOptions &options,
+                               TopicList *lessons = nullptr)
 {
     const QByteArrayView text(reinterpret_cast<const char *>(data), qsizetype(size));
     WordMap words;
-    const std::optional<exchange::ImportError> error = exchange::ImportText(text, "x", words, lessons, options);
+    const std::optional<ImportError> error = Importer::importText(text, "x", words, lessons, options);
     if (error) {
-        if (error->what.isEmpty() || (error->line < 1 && !error->what.endsWith(QLatin1Char('.'))) || !words.IsEmpty()
+        if (error->what.isEmpty() || (error->line < 1 && !error->what.endsWith(QLatin1Char('.'))) || !words.isEmpty()
             || (lessons && lessons->GetCount() != 0))
             std::abort();
         return;
     }
     // A lesson files only headwords that the dictionary holds.
     for (int t = 0; lessons && t < lessons->GetCount(); ++t) {
-        for (const std::string &w : lessons->Words(t)) {
-            if (!words.Find(w))
+        for (const std::string &w : lessons->words(t)) {
+            if (!words.find(w))
                 std::abort();
         }
     }
-    using exchange::ExportFormat;
-    using exchange::Format;
     if (!wellFormed(words))
         std::abort();
-    roundTrip(words, {ExportFormat::Tsv, false, false}, Format::Tsv);
+    roundTrip(words, {ExportFormat::Tsv, false, false}, ImportFormat::Tsv);
     if (hasLineEnd(words))
         return;
-    roundTrip(words, {ExportFormat::Csv, true, false}, Format::Csv);
-    roundTrip(words, {ExportFormat::Anki, false, true}, Format::Anki);
+    roundTrip(words, {ExportFormat::Csv, true, false}, ImportFormat::Csv);
+    roundTrip(words, {ExportFormat::Anki, false, true}, ImportFormat::Anki);
 }
-
-}  // namespace fuzzcheck

@@ -16,8 +16,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace testutil {
-
 class FullDisk
 {
 public:
@@ -79,7 +77,7 @@ public:
         m_limited = false;
     }
 
-    // The cause a save is expected to report, in the words of fileerror.
+    // The cause a save is expected to report, in the words of FileError.
     QString expectedCause() const
     {
         return m_kind == Tmpfs ? QStringLiteral("nedostatek místa na disku") : QStringLiteral("soubor je příliš velký");
@@ -125,5 +123,3 @@ private:
     bool m_limited = false;
     rlimit m_oldLimit{};
 };
-
-}  // namespace testutil

@@ -11,8 +11,6 @@
 
 #include <functional>
 
-namespace testutil {
-
 // Fills the headword dialog and presses OK.
 inline std::function<void(QDialog &)> fillWordDialog(const QString &word, const QString &meanings)
 {
@@ -22,5 +20,3 @@ inline std::function<void(QDialog &)> fillWordDialog(const QString &word, const 
         QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
     };
 }
-
-}  // namespace testutil

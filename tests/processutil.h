@@ -11,8 +11,6 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace testutil {
-
 struct Run
 {
     bool finished = false;
@@ -91,5 +89,3 @@ inline QProcess::ExitStatus runAndClose(const QString &folder, int &code, const 
     code = p.exitCode();
     return p.exitStatus();
 }
-
-}  // namespace testutil

@@ -29,8 +29,6 @@
 #define SKIP_UNDER_ADDRESS_SANITIZER() (void)0
 #endif
 
-namespace testutil {
-
 // What a start does, on this thread: the dictionary `file` names, else the
 // one "LastFile" names, read and handed to `target` (a document, view, frame
 // or the application) through its start function.
@@ -44,7 +42,7 @@ auto startWith(Start start, const QString &file = QString())
 inline std::string cp(const QString &text)
 {
     std::string bytes;
-    codepage::fromUnicode(text, &bytes);
+    CodePage::fromUnicode(text, &bytes);
     return bytes;
 }
 
@@ -60,7 +58,7 @@ inline QStringList unicode(const std::vector<std::string> &texts)
 {
     QStringList out;
     for (const std::string &t : texts)
-        out << codepage::toUnicode(t);
+        out << CodePage::toUnicode(t);
     return out;
 }
 
@@ -80,7 +78,7 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 inline bool writeDictionary(const QString &path, const QList<QStringList> &rows)
 {
     WordMap words;
-    words.InitHashTable(WordMap::BucketCountFor(int(rows.size())));
+    words.InitHashTable(WordMap::bucketCountFor(int(rows.size())));
     for (const QStringList &row : rows) {
         CWordData::StringArray meanings;
         for (qsizetype i = 1; i < row.size(); ++i)
@@ -88,15 +86,15 @@ inline bool writeDictionary(const QString &path, const QList<QStringList> &rows)
         const std::string head = cp(row[0]);
         words.SetAt(head, CWordData(head, meanings, int(meanings.size())));
     }
-    return dictfile::SaveDictionary(path, words).ok();
+    return SaveDictionary(path, words).ok();
 }
 
 inline QStringList meaningsOf(const WordMap &words, const QString &headword)
 {
     QStringList out;
-    if (const CWordData *e = words.Find(cp(headword))) {
-        e->ForEachMeaning(
-            [&out](std::string_view m) { out.push_back(codepage::toUnicode(m.data(), qsizetype(m.size()))); });
+    if (const CWordData *e = words.find(cp(headword))) {
+        e->forEachMeaning(
+            [&out](std::string_view m) { out.push_back(CodePage::toUnicode(m.data(), qsizetype(m.size()))); });
     }
     return out;
 }
@@ -127,7 +125,7 @@ inline FreeDict readFreeDict(const QString &script, const QString &index, const 
     }
     for (const QByteArray &line : readFile(tsv).split('\n')) {
         std::string bytes;
-        if (!line.isEmpty() && codepage::fromUnicode(QString::fromUtf8(line.left(line.indexOf('\t'))), &bytes))
+        if (!line.isEmpty() && CodePage::fromUnicode(QString::fromUtf8(line.left(line.indexOf('\t'))), &bytes))
             dict.headwords.push_back(bytes);
     }
     return dict;
@@ -159,12 +157,12 @@ public:
     void start()
     {
         m_dir = std::make_unique<WorkDir>();
-        platform::Script::enable();
+        Platform::Script::enable();
     }
     int finish()
     {
-        const int unused = platform::Script::unusedAnswers();
-        platform::Script::reset();
+        const int unused = Platform::Script::unusedAnswers();
+        Platform::Script::reset();
         m_dir.reset();
         return unused;
     }
@@ -173,5 +171,3 @@ public:
 private:
     std::unique_ptr<WorkDir> m_dir;
 };
-
-}  // namespace testutil

@@ -10,14 +10,13 @@
 CAboutDlg::CAboutDlg(QWidget *parent)
     : QDialog(parent)
 {
-    using platform::DialogRect;
     setWindowTitle(QStringLiteral("About vokarel"));
-    setFixedSize(DialogRect(this, 0, 0, 235, 55).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 235, 55).size());
     auto *icon = new QLabel(this);
     icon->setPixmap(applicationIcon().pixmap(32, 32));
-    icon->setGeometry(DialogRect(this, 11, 17, 20, 20));
-    QLabel *text = platform::AddLabel(this, QStringLiteral("Vokarel verze " VOKAREL_VERSION), 40, 10, 119, 8);
+    icon->setGeometry(DialogUnits::dialogRect(this, 11, 17, 20, 20));
+    QLabel *text = DialogUnits::addLabel(this, QStringLiteral("Vokarel verze " VOKAREL_VERSION), 40, 10, 119, 8);
     text->setObjectName(QStringLiteral("aboutText"));
-    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 178, 7, 50, 14, true);
+    auto *ok = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 178, 7, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -27,20 +27,20 @@ CFindCombo::CFindCombo(QWidget *parent)
         lineEdit()->selectAll();
     });
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_bRefreshing && index >= 0)
+        if (!m_refreshing && index >= 0)
             emit findRequested(itemText(index));
     });
 }
 
-void CFindCombo::SetHistoryLines(QStringList lines)
+void CFindCombo::setHistoryLines(QStringList lines)
 {
     const QString typed = currentText();
-    m_bRefreshing = true;
+    m_refreshing = true;
     clear();
-    collation::sort(lines);
+    Collation::sort(lines);
     addItems(lines);
     setCurrentIndex(-1);
     setEditText(typed);
     lineEdit()->selectAll();
-    m_bRefreshing = false;
+    m_refreshing = false;
 }

@@ -15,11 +15,11 @@ public:
 
     // Replaces the drop-down lines (sorted here), keeping the typed text
     // and selecting it, so that typing replaces it.
-    void SetHistoryLines(QStringList lines);
+    void setHistoryLines(QStringList lines);
 
 signals:
     void findRequested(const QString &text);
 
 private:
-    bool m_bRefreshing = false;
+    bool m_refreshing = false;
 };

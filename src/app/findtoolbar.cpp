@@ -18,6 +18,6 @@ void CFindToolBar::RefreshHistory(const std::deque<std::string> &history)
 {
     QStringList lines;
     for (auto it = history.rbegin(); it != history.rend(); ++it)
-        lines.push_back(codepage::toUnicode(*it));
-    m_wndCombo->SetHistoryLines(std::move(lines));
+        lines.push_back(CodePage::toUnicode(*it));
+    m_wndCombo->setHistoryLines(std::move(lines));
 }

@@ -6,7 +6,7 @@
 
 int main(int argc, char *argv[])
 {
-    InstallTerminationHandlers();
+    installTerminationHandlers();
     // The thread that reads the dictionary starts first, so that it runs by
     // the time the file is known: a thread started later may wait a few
     // milliseconds for its processor to wake.
@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     // application exists, which takes milliseconds. A command line without
     // options is the file alone, and the reading need not wait for that.
     if (std::none_of(argv + 1, argv + argc, [](const char *arg) { return arg[0] == '-'; }))
-        load.Begin(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+        load.begin(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     CVokarelApp app(argc, argv);
     // "vokarel FILE" opens FILE instead of the last dictionary; Qt has
     // already taken its own options out.

@@ -33,7 +33,7 @@ QIcon standardIcon(QStyle::StandardPixmap which)
 
 // A green plus, for "Nové heslo": no style icon says "add" without looking
 // like another button's.
-QIcon PlusIcon()
+QIcon plusIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32}) {
@@ -52,7 +52,7 @@ QIcon PlusIcon()
 
 }  // namespace
 
-QString CMainFrame::IdleText()
+QString CMainFrame::idleText()
 {
     return QStringLiteral("Vokarel " VOKAREL_VERSION);
 }
@@ -89,26 +89,26 @@ CMainFrame::CMainFrame()
     // Key presses anywhere in the program and a return to the window may
     // change a lock key.
     qApp->installEventFilter(this);
-    UpdateLockIndicators();
+    updateLockIndicators();
     // The message pane falls back to the idle text whenever a prompt goes.
     connect(bar, &QStatusBar::messageChanged, this, [bar](const QString &message) {
         if (message.isEmpty())
-            bar->showMessage(IdleText());
+            bar->showMessage(idleText());
     });
-    bar->showMessage(IdleText());
+    bar->showMessage(idleText());
 
-    BuildMenuAndToolBar();
+    buildMenuAndToolBar();
 
-    connect(m_wndToolBar->m_wndCombo, &CFindCombo::findRequested, this, &CMainFrame::OnFindHeadword);
-    connect(m_wndView, &CDictView::findHistoryChanged, this, &CMainFrame::OnFindHistoryChanged);
+    connect(m_wndToolBar->m_wndCombo, &CFindCombo::findRequested, this, &CMainFrame::onFindHeadword);
+    connect(m_wndView, &CDictView::findHistoryChanged, this, &CMainFrame::onFindHistoryChanged);
 }
 
-void CMainFrame::OnCreate(StartLoad &load)
+void CMainFrame::onCreate(StartLoad &load)
 {
-    m_wndView->OnCreate(load);
+    m_wndView->onCreate(load);
 }
 
-void CMainFrame::BuildMenuAndToolBar()
+void CMainFrame::buildMenuAndToolBar()
 {
     struct Command
     {
@@ -151,7 +151,7 @@ void CMainFrame::BuildMenuAndToolBar()
                            [v] { v->OnSaveDictionaryAs(); });
     QAction *import = make({"actionImport", "&Importovat…", QKeySequence(),
                             "Otevře slova z tabulky, z Anki nebo z KVTML jako nový vokarel\nImportovat"},
-                           [v] { v->OnImportDictionary(); });
+                           [v] { v->onImportDictionary(); });
     QAction *exit = make({"actionExit", "&Konec", QKeySequence(), "Ukonci aplikaci\nKonec"}, [this] { close(); });
     // Alt+F4 usually goes to the window manager, which closes the same way.
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -177,7 +177,7 @@ void CMainFrame::BuildMenuAndToolBar()
     QAction *testing =
         make({"actionTesting", "&Zkoušení", QKeySequence(Qt::ALT | Qt::Key_Z), nullptr}, [v] { v->OnTesting(); });
     QAction *about = make({"actionAbout", "&O Programu...", QKeySequence(), "Zobrazi informace o programu\nO programu"},
-                          [this] { OnAbout(); });
+                          [this] { onAbout(); });
 
     QMenuBar *menu = menuBar();
     QMenu *file = menu->addMenu(QStringLiteral("&Vokarel"));
@@ -185,7 +185,7 @@ void CMainFrame::BuildMenuAndToolBar()
     file->addSeparator();
     m_recentMenu = file->addMenu(QStringLiteral("Nedávné soubory"));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
-    connect(m_recentMenu, &QMenu::aboutToShow, this, &CMainFrame::OnShowRecentFiles);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &CMainFrame::onShowRecentFiles);
     file->addSeparator();
     file->addAction(exit);
     QMenu *words = menu->addMenu(QStringLiteral("&Hesla"));
@@ -202,7 +202,7 @@ void CMainFrame::BuildMenuAndToolBar()
     openDict->setIcon(QIcon::fromTheme(QStringLiteral("document-open"), standardIcon(QStyle::SP_DialogOpenButton)));
     mergeDict->setIcon(QIcon::fromTheme(QStringLiteral("insert-object"), standardIcon(QStyle::SP_FileDialogNewFolder)));
     saveDict->setIcon(QIcon::fromTheme(QStringLiteral("document-save"), standardIcon(QStyle::SP_DialogSaveButton)));
-    newWord->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), PlusIcon()));
+    newWord->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), plusIcon()));
     editWord->setIcon(
         QIcon::fromTheme(QStringLiteral("document-edit"), standardIcon(QStyle::SP_FileDialogDetailedView)));
     deleteWord->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete"), standardIcon(QStyle::SP_TrashIcon)));
@@ -217,9 +217,9 @@ void CMainFrame::BuildMenuAndToolBar()
     m_wndToolBar->addAction(about);
 }
 
-void CMainFrame::UpdateLockIndicators()
+void CMainFrame::updateLockIndicators()
 {
-    const std::optional<LockKeyState> state = LockKeySource::Current().Query();
+    const std::optional<LockKeyState> state = LockKeySource::current().query();
     const bool on[] = {state && state->capsLock, state && state->numLock, state && state->scrollLock};
     const char *texts[] = {"CAP", "NUM", "SCRL"};
     for (int i = 0; i < 3; ++i) {
@@ -236,23 +236,23 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
     case QEvent::WindowActivate:
         if (watched->isWidgetType())
-            UpdateLockIndicators();
+            updateLockIndicators();
         break;
     default: break;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void CMainFrame::OnShowRecentFiles()
+void CMainFrame::onShowRecentFiles()
 {
     m_recentMenu->clear();
     int n = 0;
-    for (const QString &name : m_wndView->document().RecentFiles()) {
+    for (const QString &name : m_wndView->document().recentFiles()) {
         // "&&": a name's own "&" is no mnemonic.
         QString label = name;
         label.replace(QLatin1Char('&'), QLatin1String("&&"));
         QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(label));
-        connect(a, &QAction::triggered, this, [this, name] { m_wndView->OpenFile(name); });
+        connect(a, &QAction::triggered, this, [this, name] { m_wndView->openFile(name); });
     }
     if (n == 0)
         m_recentMenu->addAction(QStringLiteral("(žádné)"))->setEnabled(false);
@@ -261,7 +261,7 @@ void CMainFrame::OnShowRecentFiles()
 namespace {
 
 // The dictionary a drag carries: one local file ending in ".dct".
-QString DroppedDictionary(const QMimeData *mime)
+QString droppedDictionary(const QMimeData *mime)
 {
     if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
         return {};
@@ -275,19 +275,19 @@ QString DroppedDictionary(const QMimeData *mime)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!DroppedDictionary(event->mimeData()).isEmpty())
+    if (!droppedDictionary(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent *event)
 {
-    const QString path = DroppedDictionary(event->mimeData());
+    const QString path = droppedDictionary(event->mimeData());
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
     // Opened once the drop is over, like Open: with the save prompt.
     QMetaObject::invokeMethod(
-        this, [this, path] { m_wndView->OpenFile(path); }, Qt::QueuedConnection);
+        this, [this, path] { m_wndView->openFile(path); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent *event)
@@ -304,23 +304,23 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void CMainFrame::OnFindHeadword(const QString &text)
+void CMainFrame::onFindHeadword(const QString &text)
 {
     std::string bytes;
-    if (!codepage::fromUnicode(text, &bytes)) {
-        platform::MessageBox(codepage::unsupportedTextMessage(text));
+    if (!CodePage::fromUnicode(text, &bytes)) {
+        Platform::messageBox(CodePage::unsupportedTextMessage(text));
         return;
     }
     m_wndView->FindHeadword(bytes);
 }
 
-void CMainFrame::OnFindHistoryChanged()
+void CMainFrame::onFindHistoryChanged()
 {
-    m_wndToolBar->RefreshHistory(m_wndView->document().FindHistory());
+    m_wndToolBar->RefreshHistory(m_wndView->document().findHistory());
 }
 
-void CMainFrame::OnAbout()
+void CMainFrame::onAbout()
 {
     CAboutDlg dlg;
-    platform::RunModal(dlg);
+    Platform::runModal(dlg);
 }

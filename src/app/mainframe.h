@@ -19,11 +19,11 @@ public:
     CMainFrame();
 
     // Creates the view's state from what the load reads.
-    void OnCreate(StartLoad &load);
+    void onCreate(StartLoad &load);
     CDictView *view() const { return m_wndView; }
     CFindToolBar *toolBar() const { return m_wndToolBar; }
 
-    static QString IdleText();  // "Vokarel" and the version number
+    static QString idleText();  // "Vokarel" and the version number
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -33,12 +33,12 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    void OnFindHeadword(const QString &text);
-    void OnFindHistoryChanged();
-    void OnAbout();
-    void OnShowRecentFiles();
-    void UpdateLockIndicators();
-    void BuildMenuAndToolBar();
+    void onFindHeadword(const QString &text);
+    void onFindHistoryChanged();
+    void onAbout();
+    void onShowRecentFiles();
+    void updateLockIndicators();
+    void buildMenuAndToolBar();
 
     CDictView *m_wndView;
     CFindToolBar *m_wndToolBar;

@@ -31,15 +31,15 @@ bool CVokarelApp::InitInstance(StartLoad &load, const QString &file)
 {
     try {
         // The dictionary is read while the window is built.
-        load.Begin(file);
+        load.begin(file);
         m_frame = std::make_unique<CMainFrame>();
         // Before the start-up load, which may ask something: a signal then
         // cancels the question instead of waiting behind it.
-        CloseOnTerminationSignals(m_frame.get());
-        m_frame->OnCreate(load);
+        closeOnTerminationSignals(m_frame.get());
+        m_frame->onCreate(load);
         m_frame->show();
     } catch (const std::bad_alloc &) {
-        platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
     }
     return true;
 }
@@ -49,7 +49,7 @@ bool CVokarelApp::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
-        platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
         return true;
     }
 }

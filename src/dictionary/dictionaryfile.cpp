@@ -13,8 +13,11 @@
 #include <deque>
 #include <new>
 
-namespace dictfile {
 namespace {
+
+using Result = DictionaryFile::Result;
+using EntrySink = DictionaryFile::EntrySink;
+using HeadwordSink = DictionaryFile::HeadwordSink;
 
 constexpr std::string_view kMarker = "Dictionary";
 constexpr size_t kBufferSize = 64 * 1024;
@@ -67,7 +70,7 @@ public:
             const auto hi = static_cast<unsigned char>(text[2 * i + 1]);
             unicode[static_cast<qsizetype>(i)] = QChar(char16_t(lo | hi << 8));
         }
-        scratch = codepage::fromUnicodeLossy(unicode);
+        scratch = CodePage::fromUnicodeLossy(unicode);
         out = scratch;
         return true;
     }
@@ -125,7 +128,7 @@ QString damagedText(const QString &name, int record, const QString &detail = QSt
     const QString where =
         record < 0 ? QStringLiteral("v záhlaví") : QStringLiteral("v záznamu č. ") + QString::number(record + 1);
     const QString what = detail.isEmpty() ? QStringLiteral("nečekaně končí") : detail;
-    return QStringLiteral("Soubor ") + fileerror::Quoted(name) + QStringLiteral(" je poškozený: ") + what
+    return QStringLiteral("Soubor ") + FileError::quoted(name) + QStringLiteral(" je poškozený: ") + what
            + QLatin1Char(' ') + where + QLatin1Char('.');
 }
 
@@ -140,7 +143,7 @@ namespace {
 
 QString shrankText(const QString &name)
 {
-    return QStringLiteral("Soubor ") + fileerror::Quoted(name)
+    return QStringLiteral("Soubor ") + FileError::quoted(name)
            + QStringLiteral(" nelze celý přečíst: během čtení se zkrátil.");
 }
 
@@ -203,17 +206,17 @@ std::optional<Result> readHeader(Reader &reader, const QString &name, WordMap &w
     if (!reader.readInt(count))
         return failure(Result::Failed, damagedText(name, -1));
     if (count < 0) {
-        return failure(Result::Failed, QStringLiteral("Soubor ") + fileerror::Quoted(name)
+        return failure(Result::Failed, QStringLiteral("Soubor ") + FileError::quoted(name)
                                            + QStringLiteral(" je poškozený: záporný počet hesel (")
                                            + QString::number(count) + QStringLiteral(")."));
     }
-    if (words.IsEmpty()) {
+    if (words.isEmpty()) {
         // A record takes at least 5 bytes: a count larger than the file can
         // hold must not size the table.
         const auto sizing = static_cast<int32_t>(std::min<uint64_t>(uint64_t(count), reader.remaining() / 5));
-        words.InitHashTable(WordMap::BucketCountFor(sizing));
+        words.InitHashTable(WordMap::bucketCountFor(sizing));
         // The meanings stored take no more bytes than the file gives them.
-        words.ReserveStore(sizing, reader.remaining());
+        words.reserveStore(sizing, reader.remaining());
     }
     return std::nullopt;
 }
@@ -221,7 +224,7 @@ std::optional<Result> readHeader(Reader &reader, const QString &name, WordMap &w
 // The records, each stored as it comes: where a load spends its time.
 // `mapped`, when given, is the file the bytes lie in.
 Result readRecords(Reader &reader, int32_t count, const char *data, const QString &name, WordMap &words,
-                   const EntrySink &sink, safefile::MappedFile *mapped)
+                   const EntrySink &sink, SafeFile::MappedFile *mapped)
 {
     std::string scratch;
     Pending pending;
@@ -236,14 +239,14 @@ Result readRecords(Reader &reader, int32_t count, const char *data, const QStrin
     // been cut short within that page, the reader would have met the next
     // page missing by now.
     // Pages are a power of two bytes: a shift finds a byte's page.
-    const int pageShift = mapped ? std::countr_zero(mapped->PageSize()) : 0;
+    const int pageShift = mapped ? std::countr_zero(mapped->pageSize()) : 0;
     auto settled = [&](const Pending::Record &r) {
         return !mapped || (size_t(reader.position() - data) - 1) >> pageShift > (r.end - 1) >> pageShift;
     };
     // Everything read completely before an error is kept, unless the file
     // lost bytes meanwhile: then what waits may be zeros.
     auto finish = [&](Result result) {
-        if (mapped && mapped->Shrank())
+        if (mapped && mapped->shrank())
             return failure(Result::Failed, shrankText(name));
         while (!pending.empty())
             insertOldest();
@@ -280,20 +283,20 @@ Result readRecords(Reader &reader, int32_t count, const char *data, const QStrin
             meanings.push_back(meaning);
         }
         if (mapped) {
-            if (mapped->Faulted())
+            if (mapped->faulted())
                 return fail(shrankText(name));
             if (size_t(reader.position() - released) >= kReleaseStep) {
                 released = reader.position();
-                mapped->Release(released);
+                mapped->release(released);
             }
         }
         Pending::Record &r = pending.push();
-        r.entry = words.MakeEntry(headword, meanings);
+        r.entry = words.makeEntry(headword, meanings);
         r.hash = WordMap::HashKey(headword);
         r.end = size_t(reader.position() - data);
-        words.PrefetchBucket(r.hash);
+        words.prefetchBucket(r.hash);
         if (pending.size() > Pending::kAhead / 2)
-            words.PrefetchChain(pending.at(pending.size() - Pending::kAhead / 2).hash);
+            words.prefetchChain(pending.at(pending.size() - Pending::kAhead / 2).hash);
         while (pending.size() > Pending::kAhead && settled(pending.front()))
             insertOldest();
     }
@@ -302,7 +305,7 @@ Result readRecords(Reader &reader, int32_t count, const char *data, const QStrin
 
 // Parses the bytes of a file; `mapped`, when given, is the file they lie in.
 Result parse(const char *data, size_t size, const QString &name, WordMap &words, const EntrySink &sink,
-             safefile::MappedFile *mapped = nullptr)
+             SafeFile::MappedFile *mapped = nullptr)
 {
     Reader reader(data, size);
     int32_t count = 0;
@@ -338,12 +341,12 @@ Result LoadDictionary(QIODevice &device, const QString &name, WordMap &words, co
 Result LoadDictionary(const QString &path, WordMap &words, const EntrySink &sink)
 {
     try {
-        safefile::MappedFile file;
-        if (const int error = file.Open(path))
-            return failure(Result::Failed, fileerror::ReadFailed(path, error));
-        const Result r = parse(file.Data(), file.Size(), path, words, sink, &file);
+        SafeFile::MappedFile file;
+        if (const int error = file.open(path))
+            return failure(Result::Failed, FileError::readFailed(path, error));
+        const Result r = parse(file.data(), file.size(), path, words, sink, &file);
         // A file cut short while it was read may even look like no dictionary.
-        return file.Shrank() ? failure(Result::Failed, shrankText(path)) : r;
+        return file.shrank() ? failure(Result::Failed, shrankText(path)) : r;
     } catch (const std::bad_alloc &) {
         return failure(Result::OutOfMemory, outOfMemoryText());
     }
@@ -354,7 +357,7 @@ Result LoadDictionary(const QString &path, WordMap &words, const HeadwordSink &s
     return LoadDictionary(path, words, headwordsOnly(sink));
 }
 
-void AppendString(std::string &out, std::string_view text)
+void DictionaryFile::appendString(std::string &out, std::string_view text)
 {
     const uint64_t len = text.size();
     auto put = [&out](uint64_t v, int bytes) {
@@ -374,7 +377,7 @@ void AppendString(std::string &out, std::string_view text)
     out.append(text);
 }
 
-bool WriteDictionary(const ByteSink &sink, const WordMap &words)
+bool DictionaryFile::writeDictionary(const ByteSink &sink, const WordMap &words)
 {
     std::string buffer;
     buffer.reserve(kBufferSize + 1024);
@@ -390,24 +393,24 @@ bool WriteDictionary(const ByteSink &sink, const WordMap &words)
         const char b[4] = {char(u & 0xFF), char(u >> 8 & 0xFF), char(u >> 16 & 0xFF), char(u >> 24)};
         buffer.append(b, 4);
     };
-    AppendString(buffer, kMarker);
+    appendString(buffer, kMarker);
     putInt(words.GetCount());
     bool ok = true;
-    words.ForEach([&](const CWordData &entry) {
+    words.forEach([&](const CWordData &entry) {
         if (!ok)
             return;
-        AppendString(buffer, entry.GetHeadword());
+        appendString(buffer, entry.GetHeadword());
         putInt(entry.GetMeaningCount());
-        entry.ForEachMeaning([&buffer](std::string_view m) { AppendString(buffer, m); });
+        entry.forEachMeaning([&buffer](std::string_view m) { appendString(buffer, m); });
         if (buffer.size() >= kBufferSize)
             ok = flush();
     });
     return ok && flush();
 }
 
-bool WriteDictionary(QIODevice &device, const WordMap &words)
+bool DictionaryFile::writeDictionary(QIODevice &device, const WordMap &words)
 {
-    return WriteDictionary(
+    return writeDictionary(
         [&device](std::string_view bytes) {
             return device.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
         },
@@ -416,18 +419,17 @@ bool WriteDictionary(QIODevice &device, const WordMap &words)
 
 Result SaveDictionary(const QString &path, const WordMap &words)
 {
-    safefile::Writer file(path);
+    SafeFile::Writer file(path);
     try {
-        if (file.Open() && WriteDictionary([&file](std::string_view bytes) { return file.Write(bytes); }, words)
-            && file.Commit())
+        if (file.open()
+            && DictionaryFile::writeDictionary([&file](std::string_view bytes) { return file.write(bytes); }, words)
+            && file.commit())
             return {};
     } catch (const std::bad_alloc &) {
         return failure(Result::OutOfMemory, outOfMemoryText());
     }
-    QString text = fileerror::WriteFailed(path, file.Error());
+    QString text = FileError::writeFailed(path, file.error());
     if (QFileInfo(path).isFile())
         text += QStringLiteral(" Původní soubor zůstal beze změny.");
     return failure(Result::Failed, text);
 }
-
-}  // namespace dictfile

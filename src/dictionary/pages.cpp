@@ -4,9 +4,7 @@
 
 #include <sys/mman.h>
 
-namespace pages {
-
-void *Map(size_t bytes)
+void *Pages::map(size_t bytes)
 {
     void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
@@ -16,9 +14,7 @@ void *Map(size_t bytes)
     return memory;
 }
 
-void Unmap(void *memory, size_t bytes)
+void Pages::unmap(void *memory, size_t bytes)
 {
     ::munmap(memory, bytes);
 }
-
-}  // namespace pages

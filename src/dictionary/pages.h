@@ -6,12 +6,14 @@
 // process the moment they are freed. Blocks of huge-page size or more may be
 // backed by huge pages, so that filling them costs a few page faults instead
 // of hundreds.
-namespace pages {
+class Pages
+{
+public:
+    Pages() = delete;
 
-inline constexpr size_t kHuge = 2 * 1024 * 1024;
+    static constexpr size_t kHuge = 2 * 1024 * 1024;
 
-// `bytes` of zeroed memory; throws std::bad_alloc.
-void *Map(size_t bytes);
-void Unmap(void *memory, size_t bytes);
-
-}  // namespace pages
+    // `bytes` of zeroed memory; throws std::bad_alloc.
+    static void *map(size_t bytes);
+    static void unmap(void *memory, size_t bytes);
+};

@@ -8,7 +8,7 @@
 
 namespace {
 
-size_t UnsignedSize(size_t value)
+size_t unsignedSize(size_t value)
 {
     size_t n = 1;
     for (; value >= 0x80; value >>= 7)
@@ -16,7 +16,7 @@ size_t UnsignedSize(size_t value)
     return n;
 }
 
-char *PutUnsigned(char *out, size_t value)
+char *putUnsigned(char *out, size_t value)
 {
     for (; value >= 0x80; value >>= 7)
         *out++ = char(0x80 | (value & 0x7F));
@@ -24,22 +24,22 @@ char *PutUnsigned(char *out, size_t value)
     return out;
 }
 
-char *PutText(char *out, std::string_view text)
+char *putText(char *out, std::string_view text)
 {
-    out = PutUnsigned(out, text.size());
+    out = putUnsigned(out, text.size());
     if (!text.empty())
         std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
 
-std::vector<std::string_view> Views(const CWordData::StringArray &meanings, size_t n)
+std::vector<std::string_view> viewsOf(const CWordData::StringArray &meanings, size_t n)
 {
     return std::vector<std::string_view>(meanings.begin(), meanings.begin() + std::ptrdiff_t(n));
 }
 
 }  // namespace
 
-char *CWordData::Allocate(size_t capacity)
+char *CWordData::allocate(size_t capacity)
 {
     if (capacity > SIZE_MAX - kCapacityField)
         throw std::bad_alloc();
@@ -54,9 +54,9 @@ CWordData::CWordData(std::string headword, const StringArray &meanings, int coun
     const size_t n = count < 0 ? 0 : std::min(size_t(count), meanings.size());
     if (n == 0)
         return;
-    const std::vector<std::string_view> views = Views(meanings, n);
-    char *block = Allocate(BlockSize(views));
-    WriteBlock(block, views);
+    const std::vector<std::string_view> views = viewsOf(meanings, n);
+    char *block = allocate(blockSize(views));
+    writeBlock(block, views);
     m_block = reinterpret_cast<uintptr_t>(block);
 }
 
@@ -70,10 +70,10 @@ CWordData::CWordData(const CWordData &other)
     : m_strHeadword(other.m_strHeadword)
 {
     if (other.m_block) {
-        const Packed p = other.Read();
-        const size_t used = size_t(p.payload - other.Block()) + p.bytes;
-        char *block = Allocate(used);
-        std::memcpy(block, other.Block(), used);
+        const Packed p = other.read();
+        const size_t used = size_t(p.payload - other.blockAddress()) + p.bytes;
+        char *block = allocate(used);
+        std::memcpy(block, other.blockAddress(), used);
         m_block = reinterpret_cast<uintptr_t>(block);
     }
 }
@@ -87,93 +87,93 @@ CWordData &CWordData::operator=(const CWordData &other)
     return *this;
 }
 
-size_t CWordData::Capacity() const
+size_t CWordData::capacity() const
 {
     size_t capacity = 0;
-    if (Owned())
-        std::memcpy(&capacity, Block() - kCapacityField, kCapacityField);
+    if (owned())
+        std::memcpy(&capacity, blockAddress() - kCapacityField, kCapacityField);
     return capacity;
 }
 
-char *CWordData::PackText(char *out, std::string_view text)
+char *CWordData::packText(char *out, std::string_view text)
 {
-    return PutText(out, text);
+    return putText(out, text);
 }
 
-size_t CWordData::PackedSize(size_t length)
+size_t CWordData::packedSize(size_t length)
 {
-    return UnsignedSize(length) + length;
+    return unsignedSize(length) + length;
 }
 
-size_t CWordData::BlockSize(std::span<const std::string_view> meanings)
+size_t CWordData::blockSize(std::span<const std::string_view> meanings)
 {
     size_t payload = 0;
     for (std::string_view m : meanings)
-        payload += PackedSize(m.size());
-    return UnsignedSize(meanings.size()) + UnsignedSize(payload) + payload;
+        payload += packedSize(m.size());
+    return unsignedSize(meanings.size()) + unsignedSize(payload) + payload;
 }
 
-void CWordData::WriteBlock(char *out, std::span<const std::string_view> meanings)
+void CWordData::writeBlock(char *out, std::span<const std::string_view> meanings)
 {
     size_t payload = 0;
     for (std::string_view m : meanings)
-        payload += PackedSize(m.size());
-    out = PutUnsigned(out, meanings.size());
-    out = PutUnsigned(out, payload);
+        payload += packedSize(m.size());
+    out = putUnsigned(out, meanings.size());
+    out = putUnsigned(out, payload);
     for (std::string_view m : meanings)
-        out = PutText(out, m);
+        out = putText(out, m);
 }
 
-char *CWordData::Own(size_t capacity)
+char *CWordData::own(size_t capacity)
 {
-    const Packed p = Read();
-    const size_t used = p.payload ? size_t(p.payload - Block()) + p.bytes : 0;
-    char *block = Allocate(std::max<size_t>(capacity, 2));
+    const Packed p = read();
+    const size_t used = p.payload ? size_t(p.payload - blockAddress()) + p.bytes : 0;
+    char *block = allocate(std::max<size_t>(capacity, 2));
     if (used)
-        std::memcpy(block, Block(), used);
+        std::memcpy(block, blockAddress(), used);
     else
         block[0] = block[1] = 0;  // no meanings, no bytes
-    Free();
+    freeBlock();
     m_block = reinterpret_cast<uintptr_t>(block);
     return block;
 }
 
-void CWordData::ReserveMeaningBytes(size_t bytes)
+void CWordData::reserveMeaningBytes(size_t bytes)
 {
-    const Packed p = Read();
-    const size_t used = p.payload ? size_t(p.payload - Block()) + p.bytes : 0;
+    const Packed p = read();
+    const size_t used = p.payload ? size_t(p.payload - blockAddress()) + p.bytes : 0;
     // The counts at the front may grow by a few bytes too.
-    const size_t wanted = used + bytes + 2 * UnsignedSize(SIZE_MAX);
-    if (Capacity() < wanted)
-        Own(wanted);
+    const size_t wanted = used + bytes + 2 * unsignedSize(SIZE_MAX);
+    if (capacity() < wanted)
+        own(wanted);
 }
 
-void CWordData::AppendMeaning(std::string_view meaning)
+void CWordData::appendMeaning(std::string_view meaning)
 {
-    const Packed old = Read();
-    const size_t oldHeader = old.payload ? size_t(old.payload - Block()) : 0;
+    const Packed old = read();
+    const size_t oldHeader = old.payload ? size_t(old.payload - blockAddress()) : 0;
     if (old.bytes && meaning.data() >= old.payload && meaning.data() < old.payload + old.bytes) {
         // A meaning of this very entry: the block may move under it.
         const std::string copy(meaning);
-        AppendMeaning(copy);
+        appendMeaning(copy);
         return;
     }
     const size_t count = old.count + 1;
-    const size_t bytes = old.bytes + PackedSize(meaning.size());
-    const size_t header = UnsignedSize(count) + UnsignedSize(bytes);
-    if (Capacity() < header + bytes)
-        Own(std::max(header + bytes, 2 * Capacity()));
-    char *block = const_cast<char *>(Block());
+    const size_t bytes = old.bytes + packedSize(meaning.size());
+    const size_t header = unsignedSize(count) + unsignedSize(bytes);
+    if (capacity() < header + bytes)
+        own(std::max(header + bytes, 2 * capacity()));
+    char *block = const_cast<char *>(blockAddress());
     if (header != oldHeader && old.bytes)
         std::memmove(block + header, block + oldHeader, old.bytes);
-    PutUnsigned(PutUnsigned(block, count), bytes);
-    PutText(block + header + old.bytes, meaning);
+    putUnsigned(putUnsigned(block, count), bytes);
+    putText(block + header + old.bytes, meaning);
 }
 
-void CWordData::SetMeanings(const StringArray &meanings)
+void CWordData::setMeanings(const StringArray &meanings)
 {
     CWordData fresh(std::string(), meanings, int(std::min<size_t>(meanings.size(), INT32_MAX)));
-    Free();
+    freeBlock();
     m_block = std::exchange(fresh.m_block, 0);
     m_nCursor = 0;
 }
@@ -181,38 +181,38 @@ void CWordData::SetMeanings(const StringArray &meanings)
 void CWordData::GetMeanings(StringArray &meanings, int &count) const
 {
     meanings.clear();
-    const Packed p = Read();
+    const Packed p = read();
     meanings.reserve(p.count);
-    ForEachMeaning([&meanings](std::string_view m) { meanings.emplace_back(m); });
+    forEachMeaning([&meanings](std::string_view m) { meanings.emplace_back(m); });
     count = int(p.count);
 }
 
 std::string CWordData::GetFirstMeaning()
 {
     m_nCursor = 0;
-    const Packed p = Read();
+    const Packed p = read();
     if (p.count == 0)
         return {};
     const char *at = p.payload;
-    const std::string_view first = Unpack(at);
+    const std::string_view first = unpack(at);
     m_nCursor = size_t(at - p.payload);
     return std::string(first);
 }
 
 std::string CWordData::GetNextMeaning()
 {
-    const Packed p = Read();
+    const Packed p = read();
     if (m_nCursor == 0 || m_nCursor >= p.bytes)
         return {};
     const char *at = p.payload + m_nCursor;
-    const std::string_view next = Unpack(at);
+    const std::string_view next = unpack(at);
     m_nCursor = size_t(at - p.payload);
     return std::string(next);
 }
 
 bool CWordData::IsLastMeaning() const
 {
-    const Packed p = Read();
+    const Packed p = read();
     return m_nCursor == 0 ? p.count == 0 : m_nCursor >= p.bytes;
 }
 
@@ -220,8 +220,8 @@ bool CWordData::operator==(const CWordData &other) const
 {
     if (m_strHeadword != other.m_strHeadword)
         return false;
-    const Packed a = Read();
-    const Packed b = other.Read();
+    const Packed a = read();
+    const Packed b = other.read();
     return a.count == b.count && a.bytes == b.bytes
            && (a.bytes == 0 || std::memcmp(a.payload, b.payload, a.bytes) == 0);
 }

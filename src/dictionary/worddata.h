@@ -16,7 +16,7 @@ class WordMap;
 //
 // The meanings lie in one block: their count and byte size, then each
 // meaning behind its length. An entry read from a file keeps that block in
-// its dictionary's own store (WordMap::MakeEntry), so that a million entries
+// its dictionary's own store (WordMap::makeEntry), so that a million entries
 // cost no million allocations; every copy gets a block of its own.
 class CWordData
 {
@@ -35,17 +35,17 @@ public:
     CWordData &operator=(CWordData &&other) noexcept
     {
         if (this != &other) {
-            Free();
+            freeBlock();
             m_strHeadword = std::move(other.m_strHeadword);
             m_block = std::exchange(other.m_block, 0);
         }
         m_nCursor = 0;
         return *this;
     }
-    ~CWordData() { Free(); }
+    ~CWordData() { freeBlock(); }
 
     const std::string &GetHeadword() const { return m_strHeadword; }
-    int GetMeaningCount() const { return int(Read().count); }
+    int GetMeaningCount() const { return int(read().count); }
     void GetMeanings(StringArray &meanings, int &count) const;
 
     // The walk: GetFirstMeaning, then GetNextMeaning while !IsLastMeaning().
@@ -56,30 +56,30 @@ public:
 
     // Visits the meanings in order without copying them.
     template<typename F>
-    void ForEachMeaning(F &&f) const
+    void forEachMeaning(F &&f) const
     {
-        const Packed p = Read();
+        const Packed p = read();
         const char *at = p.payload;
         for (size_t i = 0; i < p.count; ++i)
-            f(Unpack(at));
+            f(unpack(at));
     }
 
-    void SetHeadword(std::string headword) { m_strHeadword = std::move(headword); }
-    void SetMeanings(const StringArray &meanings);
+    void setHeadword(std::string headword) { m_strHeadword = std::move(headword); }
+    void setMeanings(const StringArray &meanings);
     // For readers that know the sizes first: reserve, then append in order.
-    void ReserveMeaningBytes(size_t bytes);
-    void AppendMeaning(std::string_view meaning);
+    void reserveMeaningBytes(size_t bytes);
+    void appendMeaning(std::string_view meaning);
     // What one meaning of `length` bytes adds to the block.
-    static size_t PackedSize(size_t length);
+    static size_t packedSize(size_t length);
     // One text in the block's own form, its length and then its bytes, for
-    // others that keep many texts side by side: writes PackedSize bytes and
+    // others that keep many texts side by side: writes packedSize bytes and
     // returns where they end; reads one and steps past it.
-    static char *PackText(char *out, std::string_view text);
-    static std::string_view UnpackText(const char *&at) { return Unpack(at); }
+    static char *packText(char *out, std::string_view text);
+    static std::string_view unpackText(const char *&at) { return unpack(at); }
 
     bool operator==(const CWordData &other) const;
     // A hint for bulk walks: fetch the meanings' bytes ahead of their use.
-    void PrefetchMeanings() const { __builtin_prefetch(Block()); }
+    void prefetchMeanings() const { __builtin_prefetch(blockAddress()); }
 
 private:
     friend class WordMap;
@@ -94,12 +94,12 @@ private:
     };
 
     // The size of a block holding these meanings, and the block written.
-    static size_t BlockSize(std::span<const std::string_view> meanings);
-    static void WriteBlock(char *out, std::span<const std::string_view> meanings);
-    // An entry over a block that someone else keeps (see WordMap::MakeEntry).
+    static size_t blockSize(std::span<const std::string_view> meanings);
+    static void writeBlock(char *out, std::span<const std::string_view> meanings);
+    // An entry over a block that someone else keeps (see WordMap::makeEntry).
     CWordData(std::string headword, const char *borrowedBlock);
 
-    static size_t Unsigned(const char *&at)
+    static size_t readUnsigned(const char *&at)
     {
         size_t value = 0;
         int shift = 0;
@@ -111,37 +111,37 @@ private:
         } while (b & 0x80);
         return value;
     }
-    static std::string_view Unpack(const char *&at)
+    static std::string_view unpack(const char *&at)
     {
-        const size_t length = Unsigned(at);
+        const size_t length = readUnsigned(at);
         const std::string_view text(at, length);
         at += length;
         return text;
     }
 
-    const char *Block() const { return reinterpret_cast<const char *>(m_block & ~kBorrowed); }
-    bool Owned() const { return m_block != 0 && !(m_block & kBorrowed); }
-    Packed Read() const
+    const char *blockAddress() const { return reinterpret_cast<const char *>(m_block & ~kBorrowed); }
+    bool owned() const { return m_block != 0 && !(m_block & kBorrowed); }
+    Packed read() const
     {
-        const char *at = Block();
+        const char *at = blockAddress();
         if (!at)
             return {};
         Packed p;
-        p.count = Unsigned(at);
-        p.bytes = Unsigned(at);
+        p.count = readUnsigned(at);
+        p.bytes = readUnsigned(at);
         p.payload = at;
         return p;
     }
     // A block of our own with room for `capacity` bytes; its address.
-    static char *Allocate(size_t capacity);
+    static char *allocate(size_t capacity);
     // A block of our own, with room for `capacity` bytes, holding the
     // current meanings; frees the old one if it was ours.
-    char *Own(size_t capacity);
-    size_t Capacity() const;
-    void Free()
+    char *own(size_t capacity);
+    size_t capacity() const;
+    void freeBlock()
     {
-        if (Owned())
-            ::operator delete(const_cast<char *>(Block()) - kCapacityField);
+        if (owned())
+            ::operator delete(const_cast<char *>(blockAddress()) - kCapacityField);
         m_block = 0;
     }
 

@@ -21,12 +21,12 @@
 // faults instead of tens of thousands.
 struct WordMap::Chunk
 {
-    Chunk *pNext;
+    Chunk *next;
     size_t used;
     size_t size;  // room after the header
-    bool bMapped;
+    bool mapped;
 
-    char *Data() { return reinterpret_cast<char *>(this + 1); }
+    char *data() { return reinterpret_cast<char *>(this + 1); }
 };
 
 namespace {
@@ -44,9 +44,9 @@ void Unpoison(const void *p, size_t n)
     ASAN_UNPOISON_MEMORY_REGION(p, n);
 }
 #else
-void Poison(const void *, size_t)
+void poison(const void *, size_t)
 {}
-void Unpoison(const void *, size_t)
+void unpoison(const void *, size_t)
 {}
 #endif
 
@@ -57,7 +57,7 @@ constexpr size_t kLargestChunk = 2 * 1024 * 1024;
 
 struct WordMap::Block
 {
-    Block *pNext;
+    Block *next;
     // Raw room for kBlockSize associations; each is constructed when taken.
     alignas(Assoc) unsigned char storage[sizeof(Assoc) * kBlockSize];
 };
@@ -67,14 +67,14 @@ struct WordMap::Block
 class WordMap::Index
 {
 public:
-    static uint32_t Hash(std::string_view key)
+    static uint32_t hash(std::string_view key)
     {
         static const size_t seed = size_t(QRandomGenerator::system()->generate64());
         const size_t h = qHashBits(key.data(), key.size(), seed);
         return uint32_t(h ^ (uint64_t(h) >> 32));
     }
 
-    Assoc *Find(std::string_view key, uint32_t hash) const
+    Assoc *find(std::string_view key, uint32_t hash) const
     {
         if (m_slots.empty())
             return nullptr;
@@ -86,8 +86,8 @@ public:
         return nullptr;
     }
 
-    // Room for `more` entries beyond those in, so that Insert cannot fail.
-    void Reserve(size_t more)
+    // Room for `more` entries beyond those in, so that insert() cannot fail.
+    void reserve(size_t more)
     {
         const size_t needed = m_count + more;
         size_t size = std::max<size_t>(m_slots.size(), 16);
@@ -100,11 +100,11 @@ public:
         m_count = 0;
         for (const Slot &s : old) {
             if (s.assoc)
-                Insert(s.assoc, s.hash);
+                insert(s.assoc, s.hash);
         }
     }
 
-    void Insert(Assoc *assoc, uint32_t hash)
+    void insert(Assoc *assoc, uint32_t hash)
     {
         const size_t mask = m_slots.size() - 1;
         size_t i = hash & mask;
@@ -114,7 +114,7 @@ public:
         ++m_count;
     }
 
-    void Erase(const Assoc *assoc, uint32_t hash)
+    void erase(const Assoc *assoc, uint32_t hash)
     {
         if (m_slots.empty())
             return;
@@ -155,18 +155,18 @@ WordMap::~WordMap()
     RemoveAll();
 }
 
-void WordMap::Swap(WordMap &other) noexcept
+void WordMap::swap(WordMap &other) noexcept
 {
-    std::swap(m_pHashTable, other.m_pHashTable);
-    std::swap(m_nHashTableSize, other.m_nHashTableSize);
-    std::swap(m_nCount, other.m_nCount);
-    std::swap(m_pFreeList, other.m_pFreeList);
-    std::swap(m_pBlocks, other.m_pBlocks);
+    std::swap(m_hashTable, other.m_hashTable);
+    std::swap(m_hashTableSize, other.m_hashTableSize);
+    std::swap(m_count, other.m_count);
+    std::swap(m_freeList, other.m_freeList);
+    std::swap(m_blocks, other.m_blocks);
     std::swap(m_index, other.m_index);
-    std::swap(m_pChunks, other.m_pChunks);
+    std::swap(m_chunks, other.m_chunks);
 }
 
-unsigned WordMap::BucketCountFor(int n)
+unsigned WordMap::bucketCountFor(int n)
 {
     int64_t x = int64_t(n) + n / 5 + 500;
     if (x < 2)
@@ -184,19 +184,19 @@ unsigned WordMap::BucketCountFor(int n)
     }
 }
 
-void WordMap::SetHead(unsigned b, Assoc *a)
+void WordMap::setHead(unsigned b, Assoc *a)
 {
-    const uintptr_t mark = reinterpret_cast<uintptr_t>(m_pHashTable[b]) & 1;
-    m_pHashTable[b] = reinterpret_cast<Assoc *>(reinterpret_cast<uintptr_t>(a) | mark);
+    const uintptr_t mark = reinterpret_cast<uintptr_t>(m_hashTable[b]) & 1;
+    m_hashTable[b] = reinterpret_cast<Assoc *>(reinterpret_cast<uintptr_t>(a) | mark);
 }
 
 // Marks bucket b and puts its chain of `length` entries into the index,
 // which must have room for them.
-void WordMap::IndexChain(unsigned b, int length)
+void WordMap::indexChain(unsigned b, int length)
 {
-    m_pHashTable[b] = reinterpret_cast<Assoc *>(reinterpret_cast<uintptr_t>(m_pHashTable[b]) | 1);
-    for (Assoc *a = Head(b); a && length-- > 0; a = a->pNext)
-        m_index->Insert(a, Index::Hash(a->value.GetHeadword()));
+    m_hashTable[b] = reinterpret_cast<Assoc *>(reinterpret_cast<uintptr_t>(m_hashTable[b]) | 1);
+    for (Assoc *a = head(b); a && length-- > 0; a = a->next)
+        m_index->insert(a, Index::hash(a->value.GetHeadword()));
 }
 
 void WordMap::InitHashTable(unsigned buckets)
@@ -204,34 +204,34 @@ void WordMap::InitHashTable(unsigned buckets)
     if (buckets == 0)
         buckets = 1;
     Assoc **table = new Assoc *[buckets]();
-    if (m_pHashTable) {
+    if (m_hashTable) {
         // Relink oldest first within each old chain would need a reversal;
         // iteration order among moved entries is not kept, their data is.
-        for (unsigned b = 0; b < m_nHashTableSize; ++b) {
-            for (Assoc *a = Head(b); a;) {
-                Assoc *next = a->pNext;
-                Assoc *&head = table[a->nHashValue % buckets];
-                a->pPrev = nullptr;
-                a->pNext = head;
+        for (unsigned b = 0; b < m_hashTableSize; ++b) {
+            for (Assoc *a = head(b); a;) {
+                Assoc *next = a->next;
+                Assoc *&head = table[a->hashValue % buckets];
+                a->prev = nullptr;
+                a->next = head;
                 if (head)
-                    head->pPrev = a;
+                    head->prev = a;
                 head = a;
                 a = next;
             }
         }
-        delete[] m_pHashTable;
+        delete[] m_hashTable;
     }
-    m_pHashTable = table;
-    m_nHashTableSize = buckets;
+    m_hashTable = table;
+    m_hashTableSize = buckets;
     m_index.reset();
-    if (m_nCount == 0)
+    if (m_count == 0)
         return;
     // The new buckets' long chains go into a new index. Should there be no
     // memory for it, every chain is simply walked.
     std::vector<int> lengths(buckets);
     size_t indexed = 0;
     for (unsigned b = 0; b < buckets; ++b) {
-        for (const Assoc *a = Head(b); a; a = a->pNext)
+        for (const Assoc *a = head(b); a; a = a->next)
             ++lengths[b];
         if (lengths[b] > kLongChain)
             indexed += size_t(lengths[b]);
@@ -239,23 +239,23 @@ void WordMap::InitHashTable(unsigned buckets)
     if (indexed == 0)
         return;
     m_index = std::make_unique<Index>();
-    m_index->Reserve(indexed);
+    m_index->reserve(indexed);
     for (unsigned b = 0; b < buckets; ++b) {
         if (lengths[b] > kLongChain)
-            IndexChain(b, lengths[b]);
+            indexChain(b, lengths[b]);
     }
 }
 
-WordMap::Assoc *WordMap::GetAssocAt(std::string_view key, uint32_t hash, int *chain) const
+WordMap::Assoc *WordMap::getAssocAt(std::string_view key, uint32_t hash, int *chain) const
 {
-    if (!m_pHashTable)
+    if (!m_hashTable)
         return nullptr;
-    Assoc *head = m_pHashTable[hash % m_nHashTableSize];
-    if (Indexed(head))
-        return m_index->Find(key, Index::Hash(key));
+    Assoc *head = m_hashTable[hash % m_hashTableSize];
+    if (isIndexed(head))
+        return m_index->find(key, Index::hash(key));
     int length = 0;
-    for (Assoc *a = head; a; a = a->pNext, ++length) {
-        if (a->nHashValue == hash && a->value.GetHeadword() == key)
+    for (Assoc *a = head; a; a = a->next, ++length) {
+        if (a->hashValue == hash && a->value.GetHeadword() == key)
             return a;
     }
     if (chain)
@@ -265,52 +265,52 @@ WordMap::Assoc *WordMap::GetAssocAt(std::string_view key, uint32_t hash, int *ch
 
 bool WordMap::Lookup(std::string_view key, CWordData &value) const
 {
-    if (const CWordData *found = Find(key)) {
+    if (const CWordData *found = find(key)) {
         value = *found;
         return true;
     }
     return false;
 }
 
-const CWordData *WordMap::Find(std::string_view key) const
+const CWordData *WordMap::find(std::string_view key) const
 {
-    Assoc *a = GetAssocAt(key, HashKey(key));
+    Assoc *a = getAssocAt(key, HashKey(key));
     return a ? &a->value : nullptr;
 }
 
-WordMap::Assoc *WordMap::NewAssoc()
+WordMap::Assoc *WordMap::newAssoc()
 {
-    if (!m_pFreeList) {
-        Block *block = reinterpret_cast<Block *>(StoreBytes(sizeof(Block), alignof(Block)));
-        block->pNext = m_pBlocks;
-        m_pBlocks = block;
+    if (!m_freeList) {
+        Block *block = reinterpret_cast<Block *>(storeBytes(sizeof(Block), alignof(Block)));
+        block->next = m_blocks;
+        m_blocks = block;
         // Thread backwards so that the block's first association is taken first.
         auto *assocs = reinterpret_cast<Assoc *>(block->storage);
         for (int i = kBlockSize - 1; i >= 0; --i) {
-            assocs[i].bInUse = false;
-            assocs[i].pNext = m_pFreeList;
-            m_pFreeList = &assocs[i];
+            assocs[i].inUse = false;
+            assocs[i].next = m_freeList;
+            m_freeList = &assocs[i];
         }
     }
-    Assoc *a = m_pFreeList;
-    m_pFreeList = m_pFreeList->pNext;
-    Unpoison(&a->value, sizeof a->value);
+    Assoc *a = m_freeList;
+    m_freeList = m_freeList->next;
+    unpoison(&a->value, sizeof a->value);
     return a;
 }
 
-void WordMap::FreeAssoc(Assoc *assoc)
+void WordMap::freeAssoc(Assoc *assoc)
 {
     assoc->value.~CWordData();
-    Poison(&assoc->value, sizeof assoc->value);
-    assoc->bInUse = false;
-    assoc->pNext = m_pFreeList;
-    m_pFreeList = assoc;
-    if (--m_nCount == 0)
+    poison(&assoc->value, sizeof assoc->value);
+    assoc->inUse = false;
+    assoc->next = m_freeList;
+    m_freeList = assoc;
+    if (--m_count == 0)
         RemoveAll();
 }
 
 template<typename V>
-const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&value)
+const CWordData &WordMap::setAtImpl(std::string_view key, uint32_t hash, V &&value)
 {
     // Decided before `value` may be moved from, since `key` may view its headword.
     const bool keyDiffers = value.GetHeadword() != key;
@@ -318,188 +318,188 @@ const CWordData &WordMap::SetAtImpl(std::string_view key, uint32_t hash, V &&val
     if (keyDiffers)
         ownKey.assign(key);
     int chain = 0;
-    if (Assoc *a = GetAssocAt(key, hash, &chain)) {
+    if (Assoc *a = getAssocAt(key, hash, &chain)) {
         a->value = std::forward<V>(value);
         if (keyDiffers)
-            a->value.SetHeadword(std::move(ownKey));
+            a->value.setHeadword(std::move(ownKey));
         return a->value;
     }
-    if (!m_pHashTable)
-        InitHashTable(m_nHashTableSize);
-    const unsigned bucket = hash % m_nHashTableSize;
-    const bool indexed = Indexed(m_pHashTable[bucket]);
+    if (!m_hashTable)
+        InitHashTable(m_hashTableSize);
+    const unsigned bucket = hash % m_hashTableSize;
+    const bool indexed = isIndexed(m_hashTable[bucket]);
     const bool growsLong = !indexed && chain + 1 > kLongChain;
     // Room in the index first: once linked, nothing may fail.
     if (indexed || growsLong) {
         if (!m_index)
             m_index = std::make_unique<Index>();
-        m_index->Reserve(indexed ? 1 : size_t(chain) + 1);
+        m_index->reserve(indexed ? 1 : size_t(chain) + 1);
     }
-    Assoc *a = NewAssoc();
+    Assoc *a = newAssoc();
     // Only the link is live in a free association; construct the rest here.
     try {
         new (&a->value) CWordData(std::forward<V>(value));
     } catch (...) {
-        Poison(&a->value, sizeof a->value);
-        a->pNext = m_pFreeList;
-        m_pFreeList = a;
+        poison(&a->value, sizeof a->value);
+        a->next = m_freeList;
+        m_freeList = a;
         throw;
     }
     if (keyDiffers)
-        a->value.SetHeadword(std::move(ownKey));
-    a->nHashValue = hash;
-    a->bInUse = true;
-    a->pPrev = nullptr;
-    a->pNext = Head(bucket);
-    if (a->pNext)
-        a->pNext->pPrev = a;
-    SetHead(bucket, a);
-    ++m_nCount;
+        a->value.setHeadword(std::move(ownKey));
+    a->hashValue = hash;
+    a->inUse = true;
+    a->prev = nullptr;
+    a->next = head(bucket);
+    if (a->next)
+        a->next->prev = a;
+    setHead(bucket, a);
+    ++m_count;
     if (indexed)
-        m_index->Insert(a, Index::Hash(a->value.GetHeadword()));
+        m_index->insert(a, Index::hash(a->value.GetHeadword()));
     else if (growsLong)
-        IndexChain(bucket, chain + 1);
+        indexChain(bucket, chain + 1);
     return a->value;
 }
 
 const CWordData &WordMap::SetAt(std::string_view key, const CWordData &value)
 {
-    return SetAtImpl(key, HashKey(key), value);
+    return setAtImpl(key, HashKey(key), value);
 }
 
 const CWordData &WordMap::SetAt(std::string_view key, CWordData &&value)
 {
-    return SetAtImpl(key, HashKey(key), std::move(value));
+    return setAtImpl(key, HashKey(key), std::move(value));
 }
 
 const CWordData &WordMap::SetAt(std::string_view key, uint32_t hash, CWordData &&value)
 {
-    return SetAtImpl(key, hash, std::move(value));
+    return setAtImpl(key, hash, std::move(value));
 }
 
 bool WordMap::RemoveKey(std::string_view key)
 {
     const uint32_t hash = HashKey(key);
-    Assoc *a = GetAssocAt(key, hash);
+    Assoc *a = getAssocAt(key, hash);
     if (!a)
         return false;
-    const unsigned bucket = hash % m_nHashTableSize;
-    if (Indexed(m_pHashTable[bucket]))
-        m_index->Erase(a, Index::Hash(key));
-    if (a->pPrev)
-        a->pPrev->pNext = a->pNext;
+    const unsigned bucket = hash % m_hashTableSize;
+    if (isIndexed(m_hashTable[bucket]))
+        m_index->erase(a, Index::hash(key));
+    if (a->prev)
+        a->prev->next = a->next;
     else
-        SetHead(bucket, a->pNext);
-    if (a->pNext)
-        a->pNext->pPrev = a->pPrev;
-    FreeAssoc(a);
+        setHead(bucket, a->next);
+    if (a->next)
+        a->next->prev = a->prev;
+    freeAssoc(a);
     return true;
 }
 
-void WordMap::ReserveStore(int entries, size_t meaningBytes)
+void WordMap::reserveStore(int entries, size_t meaningBytes)
 {
-    if (m_pChunks || entries <= 0)
+    if (m_chunks || entries <= 0)
         return;
     const size_t blocks = size_t(entries) / kBlockSize + 1;
     const size_t bytes = sizeof(Chunk) + blocks * (sizeof(Block) + alignof(Block)) + meaningBytes;
     if (bytes < kLargestChunk)
         return;
-    const size_t size = (bytes + pages::kHuge - 1) / pages::kHuge * pages::kHuge;
+    const size_t size = (bytes + Pages::kHuge - 1) / Pages::kHuge * Pages::kHuge;
     void *memory;
     try {
-        memory = pages::Map(size);
+        memory = Pages::map(size);
     } catch (const std::bad_alloc &) {
         return;  // the store grows chunk by chunk instead
     }
     auto *chunk = static_cast<Chunk *>(memory);
-    chunk->pNext = nullptr;
+    chunk->next = nullptr;
     chunk->used = 0;
     chunk->size = size - sizeof(Chunk);
-    chunk->bMapped = true;
-    m_pChunks = chunk;
+    chunk->mapped = true;
+    m_chunks = chunk;
 }
 
-char *WordMap::StoreBytes(size_t bytes, size_t align)
+char *WordMap::storeBytes(size_t bytes, size_t align)
 {
-    Chunk *chunk = m_pChunks;
+    Chunk *chunk = m_chunks;
     size_t at = chunk ? (chunk->used + align - 1) & ~(align - 1) : 0;
     if (!chunk || at > chunk->size || chunk->size - at < bytes) {
         // Each chunk twice the last, up to the largest; more for a block that needs it.
-        const size_t last = m_pChunks ? sizeof(Chunk) + m_pChunks->size : kFirstChunk / 2;
+        const size_t last = m_chunks ? sizeof(Chunk) + m_chunks->size : kFirstChunk / 2;
         const size_t wanted = std::max(std::min(2 * last, kLargestChunk), bytes + sizeof(Chunk) + align);
         if (wanted < bytes)
             throw std::bad_alloc();
         void *memory = nullptr;
         const bool mapped = wanted >= kLargestChunk;
         if (mapped) {
-            memory = pages::Map(wanted);
+            memory = Pages::map(wanted);
         } else if (!(memory = std::malloc(wanted))) {
             throw std::bad_alloc();
         }
         chunk = static_cast<Chunk *>(memory);
         chunk->used = 0;
         chunk->size = wanted - sizeof(Chunk);
-        chunk->bMapped = mapped;
+        chunk->mapped = mapped;
         // A block larger than a chunk gets one of its own, behind the one being filled.
-        if (m_pChunks && bytes > kLargestChunk / 4) {
-            chunk->pNext = m_pChunks->pNext;
-            m_pChunks->pNext = chunk;
+        if (m_chunks && bytes > kLargestChunk / 4) {
+            chunk->next = m_chunks->next;
+            m_chunks->next = chunk;
         } else {
-            chunk->pNext = m_pChunks;
-            m_pChunks = chunk;
+            chunk->next = m_chunks;
+            m_chunks = chunk;
         }
-        at = (reinterpret_cast<uintptr_t>(chunk->Data()) + align - 1) / align * align
-             - reinterpret_cast<uintptr_t>(chunk->Data());
+        at = (reinterpret_cast<uintptr_t>(chunk->data()) + align - 1) / align * align
+             - reinterpret_cast<uintptr_t>(chunk->data());
     }
     chunk->used = at + bytes;
-    return chunk->Data() + at;
+    return chunk->data() + at;
 }
 
-CWordData WordMap::MakeEntry(std::string_view headword, std::span<const std::string_view> meanings)
+CWordData WordMap::makeEntry(std::string_view headword, std::span<const std::string_view> meanings)
 {
     std::string head(headword);
     if (meanings.empty())
         return CWordData(std::move(head), nullptr);
-    char *block = StoreBytes(CWordData::BlockSize(meanings), 2);
-    CWordData::WriteBlock(block, meanings);
+    char *block = storeBytes(CWordData::blockSize(meanings), 2);
+    CWordData::writeBlock(block, meanings);
     return CWordData(std::move(head), block);
 }
 
 void WordMap::RemoveAll()
 {
-    delete[] m_pHashTable;
-    m_pHashTable = nullptr;
+    delete[] m_hashTable;
+    m_hashTable = nullptr;
     m_index.reset();
-    m_nCount = 0;
-    m_pFreeList = nullptr;
-    for (Block *block = m_pBlocks; block; block = block->pNext) {
+    m_count = 0;
+    m_freeList = nullptr;
+    for (Block *block = m_blocks; block; block = block->next) {
         auto *assocs = reinterpret_cast<Assoc *>(block->storage);
         for (int i = 0; i < kBlockSize; ++i) {
-            if (assocs[i].bInUse)
+            if (assocs[i].inUse)
                 assocs[i].value.~CWordData();
         }
     }
-    m_pBlocks = nullptr;
+    m_blocks = nullptr;
     // Only now that no entry is left may the store go, blocks and all.
-    while (m_pChunks) {
-        Chunk *next = m_pChunks->pNext;
-        Unpoison(m_pChunks, sizeof(Chunk) + m_pChunks->size);
-        if (m_pChunks->bMapped)
-            pages::Unmap(m_pChunks, sizeof(Chunk) + m_pChunks->size);
+    while (m_chunks) {
+        Chunk *next = m_chunks->next;
+        unpoison(m_chunks, sizeof(Chunk) + m_chunks->size);
+        if (m_chunks->mapped)
+            Pages::unmap(m_chunks, sizeof(Chunk) + m_chunks->size);
         else
-            std::free(m_pChunks);
-        m_pChunks = next;
+            std::free(m_chunks);
+        m_chunks = next;
     }
 }
 
-int WordMap::LongestChain() const
+int WordMap::longestChain() const
 {
     int longest = 0;
-    if (!m_pHashTable)
+    if (!m_hashTable)
         return 0;
-    for (unsigned b = 0; b < m_nHashTableSize; ++b) {
+    for (unsigned b = 0; b < m_hashTableSize; ++b) {
         int n = 0;
-        for (const Assoc *a = Head(b); a; a = a->pNext)
+        for (const Assoc *a = head(b); a; a = a->next)
             ++n;
         longest = std::max(longest, n);
     }
@@ -508,10 +508,10 @@ int WordMap::LongestChain() const
 
 WordMap::Position WordMap::GetStartPosition() const
 {
-    if (m_nCount == 0 || !m_pHashTable)
+    if (m_count == 0 || !m_hashTable)
         return nullptr;
-    for (unsigned b = 0; b < m_nHashTableSize; ++b) {
-        if (const Assoc *a = Head(b))
+    for (unsigned b = 0; b < m_hashTableSize; ++b) {
+        if (const Assoc *a = head(b))
             return a;
     }
     return nullptr;
@@ -520,10 +520,10 @@ WordMap::Position WordMap::GetStartPosition() const
 const CWordData &WordMap::GetNextAssoc(Position &pos) const
 {
     const Assoc *a = pos;
-    const Assoc *next = a->pNext;
+    const Assoc *next = a->next;
     if (!next) {
-        for (unsigned b = a->nHashValue % m_nHashTableSize + 1; b < m_nHashTableSize; ++b) {
-            if ((next = Head(b)))
+        for (unsigned b = a->hashValue % m_hashTableSize + 1; b < m_hashTableSize; ++b) {
+            if ((next = head(b)))
                 break;
         }
     }

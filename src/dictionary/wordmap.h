@@ -55,11 +55,11 @@ public:
     }
     // Smallest prime not below n + n/5 + 500: the bucket count for a file of
     // n entries.
-    static unsigned BucketCountFor(int n);
+    static unsigned bucketCountFor(int n);
 
     bool Lookup(std::string_view key, CWordData &value) const;
     // Read-only look without a copy; null when absent.
-    const CWordData *Find(std::string_view key) const;
+    const CWordData *find(std::string_view key) const;
     // The stored entry's headword is the key, whatever `value` carries.
     // Returns the stored entry.
     const CWordData &SetAt(std::string_view key, const CWordData &value);
@@ -67,25 +67,25 @@ public:
     // For bulk loads: the same with the key's HashKey already known, and a
     // hint to fetch the bucket ahead of that insertion.
     const CWordData &SetAt(std::string_view key, uint32_t hash, CWordData &&value);
-    void PrefetchBucket(uint32_t hash) const
+    void prefetchBucket(uint32_t hash) const
     {
-        if (m_pHashTable)
-            __builtin_prefetch(&m_pHashTable[hash % m_nHashTableSize]);
+        if (m_hashTable)
+            __builtin_prefetch(&m_hashTable[hash % m_hashTableSize]);
     }
     // For bulk loads: an entry whose meanings lie in this map's own store,
     // which frees them all at once when the map is emptied. Store it in this
     // map only; its copies are ordinary entries.
-    CWordData MakeEntry(std::string_view headword, std::span<const std::string_view> meanings);
+    CWordData makeEntry(std::string_view headword, std::span<const std::string_view> meanings);
     // For bulk loads into an empty map: room in the store, in one piece, for
     // about this many entries whose meanings take up to this many bytes,
     // so that filling it takes few page faults. Only a hint: the memory is
     // taken as it is written, and more may be stored.
-    void ReserveStore(int entries, size_t meaningBytes);
+    void reserveStore(int entries, size_t meaningBytes);
     // Once the bucket is at hand: fetch the head of its chain.
-    void PrefetchChain(uint32_t hash) const
+    void prefetchChain(uint32_t hash) const
     {
-        if (m_pHashTable) {
-            if (const Assoc *a = Head(hash % m_nHashTableSize))
+        if (m_hashTable) {
+            if (const Assoc *a = head(hash % m_hashTableSize))
                 __builtin_prefetch(a);
         }
     }
@@ -94,14 +94,14 @@ public:
     // Entries already present are moved into the new buckets.
     void InitHashTable(unsigned buckets);
     // Trades contents; the entries stay where they are in memory.
-    void Swap(WordMap &other) noexcept;
+    void swap(WordMap &other) noexcept;
 
-    int GetCount() const { return m_nCount; }
-    bool IsEmpty() const { return m_nCount == 0; }
-    unsigned GetHashTableSize() const { return m_nHashTableSize; }
-    bool HasHashTable() const { return m_pHashTable != nullptr; }
+    int GetCount() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    unsigned getHashTableSize() const { return m_hashTableSize; }
+    bool hasHashTable() const { return m_hashTable != nullptr; }
     // The most entries in one bucket.
-    int LongestChain() const;
+    int longestChain() const;
 
     Position GetStartPosition() const;
     void GetNextAssoc(Position &pos, std::string &key, CWordData &value) const;
@@ -111,21 +111,21 @@ public:
     // Visits every entry in iteration order. Entries lie scattered in
     // memory, so the walk fetches those a few buckets ahead while it works.
     template<typename F>
-    void ForEach(F &&f) const
+    void forEach(F &&f) const
     {
-        if (!m_pHashTable || m_nCount == 0)
+        if (!m_hashTable || m_count == 0)
             return;
         constexpr unsigned kAhead = 16;
-        for (unsigned b = 0; b < m_nHashTableSize; ++b) {
-            if (b + kAhead < m_nHashTableSize) {
-                if (const Assoc *far = Head(b + kAhead))
+        for (unsigned b = 0; b < m_hashTableSize; ++b) {
+            if (b + kAhead < m_hashTableSize) {
+                if (const Assoc *far = head(b + kAhead))
                     __builtin_prefetch(far);
             }
-            if (b + kAhead / 2 < m_nHashTableSize) {
-                if (const Assoc *near = Head(b + kAhead / 2))
-                    near->value.PrefetchMeanings();
+            if (b + kAhead / 2 < m_hashTableSize) {
+                if (const Assoc *near = head(b + kAhead / 2))
+                    near->value.prefetchMeanings();
             }
-            for (const Assoc *a = Head(b); a; a = a->pNext)
+            for (const Assoc *a = head(b); a; a = a->next)
                 f(a->value);
         }
     }
@@ -135,10 +135,10 @@ private:
     // chain walk compares text only where the hashes agree.
     struct Assoc
     {
-        Assoc *pNext;  // older neighbour in the chain
-        Assoc *pPrev;  // newer neighbour; null at the head
-        uint32_t nHashValue;
-        bool bInUse;  // lets RemoveAll sweep the blocks in memory order
+        Assoc *next;  // older neighbour in the chain
+        Assoc *prev;  // newer neighbour; null at the head
+        uint32_t hashValue;
+        bool inUse;  // lets RemoveAll sweep the blocks in memory order
         CWordData value;
     };
     struct Block;
@@ -147,28 +147,28 @@ private:
 
     // A bucket's head pointer carries a mark in its lowest bit: set, the
     // chain is long and every entry of it is in the index.
-    static bool Indexed(const Assoc *head) { return reinterpret_cast<uintptr_t>(head) & 1; }
-    static Assoc *Unmarked(Assoc *head)
+    static bool isIndexed(const Assoc *head) { return reinterpret_cast<uintptr_t>(head) & 1; }
+    static Assoc *unmarked(Assoc *head)
     {
         return reinterpret_cast<Assoc *>(reinterpret_cast<uintptr_t>(head) & ~uintptr_t(1));
     }
-    Assoc *Head(unsigned b) const { return Unmarked(m_pHashTable[b]); }
-    void SetHead(unsigned b, Assoc *a);
+    Assoc *head(unsigned b) const { return unmarked(m_hashTable[b]); }
+    void setHead(unsigned b, Assoc *a);
 
-    Assoc *GetAssocAt(std::string_view key, uint32_t hash, int *chain = nullptr) const;
-    void IndexChain(unsigned b, int length);
-    Assoc *NewAssoc();
-    void FreeAssoc(Assoc *assoc);
+    Assoc *getAssocAt(std::string_view key, uint32_t hash, int *chain = nullptr) const;
+    void indexChain(unsigned b, int length);
+    Assoc *newAssoc();
+    void freeAssoc(Assoc *assoc);
     template<typename V>
-    const CWordData &SetAtImpl(std::string_view key, uint32_t hash, V &&value);
+    const CWordData &setAtImpl(std::string_view key, uint32_t hash, V &&value);
     // Room for `bytes` in the store, at an address that is a multiple of `align`.
-    char *StoreBytes(size_t bytes, size_t align);
+    char *storeBytes(size_t bytes, size_t align);
 
-    Assoc **m_pHashTable = nullptr;
-    unsigned m_nHashTableSize = kInitialBuckets;
-    int m_nCount = 0;
-    Assoc *m_pFreeList = nullptr;
-    Block *m_pBlocks = nullptr;
+    Assoc **m_hashTable = nullptr;
+    unsigned m_hashTableSize = kInitialBuckets;
+    int m_count = 0;
+    Assoc *m_freeList = nullptr;
+    Block *m_blocks = nullptr;
     std::unique_ptr<Index> m_index;  // only while some chain is long
-    Chunk *m_pChunks = nullptr;      // the store, the chunk being filled first
+    Chunk *m_chunks = nullptr;       // the store, the chunk being filled first
 };

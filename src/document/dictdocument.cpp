@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string RecentKey(int i)
+std::string recentKey(int i)
 {
     return "Recent" + std::to_string(i + 1);
 }
@@ -27,37 +27,37 @@ DictDocument::DictDocument()
     m_words.InitHashTable(WordMap::kDictionaryBuckets);
 }
 
-void DictDocument::SetListener(DictDocumentListener *listener)
+void DictDocument::setListener(DictDocumentListener *listener)
 {
     if (m_listener && m_listener != listener)
-        m_listener->OnListReset({});
+        m_listener->onListReset({});
     m_listener = listener;
 }
 
-void DictDocument::RemoveAllWords()
+void DictDocument::removeAllWords()
 {
     if (m_listener)
-        m_listener->OnListReset({});
+        m_listener->onListReset({});
     m_words.RemoveAll();
 }
 
-bool DictDocument::RemoveEntry(const std::string &headword)
+bool DictDocument::removeEntry(const std::string &headword)
 {
-    const CWordData *entry = m_words.Find(headword);
+    const CWordData *entry = m_words.find(headword);
     if (!entry)
         return false;
     if (m_listener)
-        m_listener->OnHeadwordRemoving(*entry);
+        m_listener->onHeadwordRemoving(*entry);
     m_words.RemoveKey(headword);
     return true;
 }
 
-QString DictDocument::Caption() const
+QString DictDocument::caption() const
 {
     return QStringLiteral("Vokarel - ") + m_strFileName + (m_bModified ? QStringLiteral("*") : QString());
 }
 
-void DictDocument::SetState(const QString &name, bool hasName, bool modified)
+void DictDocument::setState(const QString &name, bool hasName, bool modified)
 {
     const bool fileChanged = name != m_strFileName || hasName != m_bHasFileName;
     m_strFileName = name;
@@ -65,186 +65,186 @@ void DictDocument::SetState(const QString &name, bool hasName, bool modified)
     m_bModified = modified;
     // A load or save makes the file and the dictionary agree.
     if (fileChanged || (hasName && !modified))
-        RememberDiskState();
+        rememberDiskState();
     if (m_listener)
-        m_listener->OnStateChanged();
+        m_listener->onStateChanged();
 }
 
-void DictDocument::MarkModified()
+void DictDocument::markModified()
 {
-    SetState(m_strFileName, m_bHasFileName, true);
+    setState(m_strFileName, m_bHasFileName, true);
 }
 
-dictfile::Result DictDocument::Load(const QString &name, bool merge)
+DictionaryFile::Result DictDocument::load(const QString &name, bool merge)
 {
     // One line for each headword new to the dictionary: a headword that the
     // file repeats, or that a merge already has, is listed once.
     std::vector<const CWordData *> added;
-    dictfile::Result r = dictfile::LoadDictionary(
+    DictionaryFile::Result r = LoadDictionary(
         name, m_words,
-        dictfile::NewEntriesOnly(m_words, [&added](const CWordData &entry) { added.push_back(&entry); }));
+        DictionaryFile::newEntriesOnly(m_words, [&added](const CWordData &entry) { added.push_back(&entry); }));
     if (m_listener) {
         if (merge)
-            m_listener->OnHeadwordsAdded(std::move(added));
+            m_listener->onHeadwordsAdded(std::move(added));
         else
-            m_listener->OnListReset(std::move(added));
+            m_listener->onListReset(std::move(added));
     }
     return r;
 }
 
-void DictDocument::NoteRecentFile(const QString &name)
+void DictDocument::noteRecentFile(const QString &name)
 {
-    ForgetRecentFile(name);
+    forgetRecentFile(name);
     m_recentFiles.push_front(name);
     if (int(m_recentFiles.size()) > kMaxRecentFiles)
         m_recentFiles.pop_back();
 }
 
-void DictDocument::ForgetRecentFile(const QString &name)
+void DictDocument::forgetRecentFile(const QString &name)
 {
     m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), name), m_recentFiles.end());
 }
 
-void DictDocument::ReadRecentFiles(const QString &iniFile)
+void DictDocument::readRecentFiles(const QString &iniFile)
 {
     m_recentFiles.clear();
     for (int i = 0; i < kMaxRecentFiles; ++i) {
-        const std::string name = profile::ReadString(iniFile, kIniSection, RecentKey(i), "");
-        const QString unicode = codepage::toUnicode(name);
+        const std::string name = Profile::readString(iniFile, kIniSection, recentKey(i), "");
+        const QString unicode = CodePage::toUnicode(name);
         if (!name.empty() && std::find(m_recentFiles.begin(), m_recentFiles.end(), unicode) == m_recentFiles.end())
             m_recentFiles.push_back(unicode);
     }
 }
 
-dictfile::Result DictDocument::OpenAtStart(StartLoad &load, const QString &iniFile)
+DictionaryFile::Result DictDocument::openAtStart(StartLoad &load, const QString &iniFile)
 {
-    ReadRecentFiles(iniFile);
-    load.Finish();
-    if (!load.HasName())
+    readRecentFiles(iniFile);
+    load.finish();
+    if (!load.hasName())
         return {};
-    RemoveAllWords();
-    m_words.Swap(load.Words());
+    removeAllWords();
+    m_words.swap(load.words());
     if (m_listener)
-        m_listener->OnListSorted(load.TakeLines(), load.Unkeyed());
-    return Opened(load.Name(), load.Result());
+        m_listener->onListSorted(load.takeLines(), load.unkeyed());
+    return opened(load.name(), load.result());
 }
 
-bool DictDocument::WriteLastFile(const QString &iniFile) const
+bool DictDocument::writeLastFile(const QString &iniFile) const
 {
     bool ok = true;
     std::string bytes;
     // A name the code page cannot hold is not remembered; the file stays.
-    if (m_strFileName != QLatin1String(kUntitled) && codepage::fromUnicode(m_strFileName, &bytes))
-        ok = profile::WriteString(iniFile, kIniSection, kIniKey, bytes);
+    if (m_strFileName != QLatin1String(kUntitled) && CodePage::fromUnicode(m_strFileName, &bytes))
+        ok = Profile::writeString(iniFile, kIniSection, kIniKey, bytes);
     if (m_recentFiles.empty())
         return ok;
     int i = 0;
     for (const QString &name : m_recentFiles) {
-        if (codepage::fromUnicode(name, &bytes))
-            ok = profile::WriteString(iniFile, kIniSection, RecentKey(i++), bytes) && ok;
+        if (CodePage::fromUnicode(name, &bytes))
+            ok = Profile::writeString(iniFile, kIniSection, recentKey(i++), bytes) && ok;
     }
     // Places the list no longer fills are emptied, where they were written before.
     const char kAbsent[] = "\x01";
     for (; i < kMaxRecentFiles; ++i) {
-        if (profile::ReadString(iniFile, kIniSection, RecentKey(i), kAbsent) != kAbsent)
-            ok = profile::WriteString(iniFile, kIniSection, RecentKey(i), "") && ok;
+        if (Profile::readString(iniFile, kIniSection, recentKey(i), kAbsent) != kAbsent)
+            ok = Profile::writeString(iniFile, kIniSection, recentKey(i), "") && ok;
     }
     return ok;
 }
 
-void DictDocument::New()
+void DictDocument::newDictionary()
 {
-    RemoveAllWords();
+    removeAllWords();
     m_words.InitHashTable(WordMap::kDictionaryBuckets);
-    SetState(QString::fromLatin1(kUntitled), false, false);
+    setState(QString::fromLatin1(kUntitled), false, false);
 }
 
-dictfile::Result DictDocument::Open(const QString &path)
+DictionaryFile::Result DictDocument::open(const QString &path)
 {
-    return OpenName(NameForPath(path));
+    return openName(nameForPath(path));
 }
 
-dictfile::Result DictDocument::OpenName(const QString &name)
+DictionaryFile::Result DictDocument::openName(const QString &name)
 {
-    RemoveAllWords();
-    return Opened(name, Load(name, false));
+    removeAllWords();
+    return opened(name, load(name, false));
 }
 
-dictfile::Result DictDocument::Opened(const QString &name, const dictfile::Result &r)
+DictionaryFile::Result DictDocument::opened(const QString &name, const DictionaryFile::Result &r)
 {
     if (r.ok()) {
-        NoteRecentFile(name);
-        SetState(name, true, false);
+        noteRecentFile(name);
+        setState(name, true, false);
     } else {
-        SetState(QString::fromLatin1(kUntitled), false, !m_words.IsEmpty());
+        setState(QString::fromLatin1(kUntitled), false, !m_words.isEmpty());
     }
     return r;
 }
 
-std::optional<QString> DictDocument::Import(const QString &path)
+std::optional<QString> DictDocument::import(const QString &path)
 {
     WordMap imported;
-    if (const std::optional<exchange::ImportError> error = exchange::ImportFile(path, imported))
-        return error->Message();
-    RemoveAllWords();
-    m_words.InitHashTable(WordMap::BucketCountFor(imported.GetCount()));
+    if (const std::optional<ImportError> error = Importer::importFile(path, imported))
+        return error->message();
+    removeAllWords();
+    m_words.InitHashTable(WordMap::bucketCountFor(imported.GetCount()));
     std::vector<const CWordData *> lines;
     lines.reserve(size_t(imported.GetCount()));
-    imported.ForEach([&](const CWordData &entry) { lines.push_back(&m_words.SetAt(entry.GetHeadword(), entry)); });
+    imported.forEach([&](const CWordData &entry) { lines.push_back(&m_words.SetAt(entry.GetHeadword(), entry)); });
     if (m_listener)
-        m_listener->OnListReset(std::move(lines));
-    SetState(QString::fromLatin1(kUntitled), false, true);
+        m_listener->onListReset(std::move(lines));
+    setState(QString::fromLatin1(kUntitled), false, true);
     return std::nullopt;
 }
 
-dictfile::Result DictDocument::Merge(const QString &path)
+DictionaryFile::Result DictDocument::merge(const QString &path)
 {
-    const dictfile::Result r = Load(NameForPath(path), true);
-    MarkModified();
+    const DictionaryFile::Result r = load(nameForPath(path), true);
+    markModified();
     return r;
 }
 
-dictfile::Result DictDocument::Save()
+DictionaryFile::Result DictDocument::save()
 {
-    return SaveAs(m_strFileName);
+    return saveAs(m_strFileName);
 }
 
-dictfile::Result DictDocument::SaveAs(const QString &path)
+DictionaryFile::Result DictDocument::saveAs(const QString &path)
 {
-    const QString name = NameForPath(path);
-    const dictfile::Result r = dictfile::SaveDictionary(name, m_words);
+    const QString name = nameForPath(path);
+    const DictionaryFile::Result r = SaveDictionary(name, m_words);
     if (r.ok()) {
-        NoteRecentFile(name);
-        SetState(name, true, false);
+        noteRecentFile(name);
+        setState(name, true, false);
     }
     return r;
 }
 
-void DictDocument::SetWord(CWordData entry)
+void DictDocument::setWord(CWordData entry)
 {
-    const bool isNew = m_words.Find(entry.GetHeadword()) == nullptr;
+    const bool isNew = m_words.find(entry.GetHeadword()) == nullptr;
     const std::string headword = entry.GetHeadword();
     const CWordData &stored = m_words.SetAt(headword, std::move(entry));
     if (isNew && m_listener)
-        m_listener->OnHeadwordsAdded({&stored});
-    MarkModified();
+        m_listener->onHeadwordsAdded({&stored});
+    markModified();
 }
 
-void DictDocument::ReplaceWord(const std::string &oldHeadword, CWordData entry)
+void DictDocument::replaceWord(const std::string &oldHeadword, CWordData entry)
 {
     if (entry.GetHeadword() != oldHeadword)
-        RemoveEntry(oldHeadword);
-    SetWord(std::move(entry));
+        removeEntry(oldHeadword);
+    setWord(std::move(entry));
 }
 
-bool DictDocument::RemoveWord(const std::string &headword)
+bool DictDocument::removeWord(const std::string &headword)
 {
-    const bool removed = RemoveEntry(headword);
-    MarkModified();
+    const bool removed = removeEntry(headword);
+    markModified();
     return removed;
 }
 
-bool DictDocument::AddFindHistory(const std::string &text)
+bool DictDocument::addFindHistory(const std::string &text)
 {
     if (std::find(m_findHistory.begin(), m_findHistory.end(), text) != m_findHistory.end())
         return false;
@@ -252,11 +252,11 @@ bool DictDocument::AddFindHistory(const std::string &text)
     if (int(m_findHistory.size()) > kMaxFindHistory)
         m_findHistory.pop_front();
     if (m_listener)
-        m_listener->OnFindHistoryChanged();
+        m_listener->onFindHistoryChanged();
     return true;
 }
 
-DictDocument::DiskState DictDocument::DiskStateOf(const QString &name)
+DictDocument::DiskState DictDocument::diskStateOf(const QString &name)
 {
     struct stat st = {};
     // Only a file that can be read counts; anything else fails to save anyway.
@@ -265,11 +265,11 @@ DictDocument::DiskState DictDocument::DiskStateOf(const QString &name)
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
-bool DictDocument::ChangedOnDisk() const
+bool DictDocument::changedOnDisk() const
 {
     if (!m_bHasFileName)
         return false;
-    const DiskState now = DiskStateOf(m_strFileName);
+    const DiskState now = diskStateOf(m_strFileName);
     // A file gone meanwhile is simply written again.
     return now.size >= 0 && !(now == m_diskState);
 }

@@ -21,22 +21,22 @@ class DictDocumentListener
 public:
     virtual ~DictDocumentListener() = default;
     // The name or a flag changed, so the caption may have.
-    virtual void OnStateChanged() {}
+    virtual void onStateChanged() {}
     // Every line is replaced by lines of these entries (in no order); none
     // at all before the entries go.
-    virtual void OnListReset(std::vector<const CWordData *> entries) = 0;
+    virtual void onListReset(std::vector<const CWordData *> entries) = 0;
     // The same with the lines in list order already, `unkeyed` of them
-    // without a quick key (see lineorder::LineSort).
-    virtual void OnListSorted(std::vector<const CWordData *> lines, size_t unkeyed)
+    // without a quick key (see LineSort).
+    virtual void onListSorted(std::vector<const CWordData *> lines, size_t unkeyed)
     {
         (void)unkeyed;
-        OnListReset(std::move(lines));
+        onListReset(std::move(lines));
     }
     // Entries that gained a line (in no order).
-    virtual void OnHeadwordsAdded(std::vector<const CWordData *> entries) = 0;
+    virtual void onHeadwordsAdded(std::vector<const CWordData *> entries) = 0;
     // This entry is about to leave the dictionary: its line goes now.
-    virtual void OnHeadwordRemoving(const CWordData &entry) = 0;
-    virtual void OnFindHistoryChanged() {}
+    virtual void onHeadwordRemoving(const CWordData &entry) = 0;
+    virtual void onFindHistoryChanged() {}
 };
 
 // The open dictionary: its entries, its file name and flags, and the find
@@ -54,80 +54,80 @@ public:
 
     // A listener that leaves is told to let go of every entry first, since
     // it will hear of no removal any more.
-    void SetListener(DictDocumentListener *listener);
+    void setListener(DictDocumentListener *listener);
 
-    const WordMap &Words() const { return m_words; }
-    const QString &FileName() const { return m_strFileName; }
-    bool HasFileName() const { return m_bHasFileName; }
-    bool IsModified() const { return m_bModified; }
+    const WordMap &words() const { return m_words; }
+    const QString &fileName() const { return m_strFileName; }
+    bool hasFileName() const { return m_bHasFileName; }
+    bool isModified() const { return m_bModified; }
     // "Vokarel - " + name, and "*" while there are unsaved changes.
-    QString Caption() const;
+    QString caption() const;
 
     // The entry stored under exactly this headword, or null.
-    const CWordData *Find(std::string_view headword) const { return m_words.Find(headword); }
+    const CWordData *find(std::string_view headword) const { return m_words.find(headword); }
 
     // Start-up: takes over what the load read (the file given, else the
     // one "LastFile" names), waiting for it to finish. A failure leaves it
-    // untitled (see Open). The recently used files are read too.
-    dictfile::Result OpenAtStart(StartLoad &load, const QString &iniFile = QString::fromLatin1(kIniFile));
+    // untitled (see open()). The recently used files are read too.
+    DictionaryFile::Result openAtStart(StartLoad &load, const QString &iniFile = QString::fromLatin1(kIniFile));
     // Remembers a named dictionary and the recently used ones for the next
     // start. True when there was nothing to write or it was written.
-    bool WriteLastFile(const QString &iniFile = QString::fromLatin1(kIniFile)) const;
+    bool writeLastFile(const QString &iniFile = QString::fromLatin1(kIniFile)) const;
 
     // The dictionaries opened or saved last, newest first.
-    const std::deque<QString> &RecentFiles() const { return m_recentFiles; }
-    void ForgetRecentFile(const QString &name);
+    const std::deque<QString> &recentFiles() const { return m_recentFiles; }
+    void forgetRecentFile(const QString &name);
 
     // An empty, untitled, unchanged dictionary.
-    void New();
+    void newDictionary();
     // Replaces the dictionary with a file. On failure what was read stays,
     // untitled, and marked changed when it holds anything, so that a save
     // asks for a name instead of overwriting the damaged file with part of it.
-    dictfile::Result Open(const QString &path);
-    // Replaces the dictionary with another program's words (see exchange),
+    DictionaryFile::Result open(const QString &path);
+    // Replaces the dictionary with another program's words (see Importer),
     // untitled and changed, so that a save asks for a name. A file that fails
     // to import changes nothing; its error is returned.
-    std::optional<QString> Import(const QString &path);
+    std::optional<QString> import(const QString &path);
     // Adds a file's entries; the dictionary counts as changed either way.
-    dictfile::Result Merge(const QString &path);
+    DictionaryFile::Result merge(const QString &path);
     // Writes to the current name (which must exist) or a new one. Only a
     // save that worked changes the name and the flags.
-    dictfile::Result Save();
-    dictfile::Result SaveAs(const QString &path);
+    DictionaryFile::Result save();
+    DictionaryFile::Result saveAs(const QString &path);
 
     // True when the named file is no longer what was loaded or saved last:
     // another program wrote it meanwhile, and a save would lose its work.
-    bool ChangedOnDisk() const;
+    bool changedOnDisk() const;
 
     // Adds an entry or replaces the one with its headword.
-    void SetWord(CWordData entry);
+    void setWord(CWordData entry);
     // Stores `entry` in place of `oldHeadword`: the old key and its line go
     // when the headword changed; an entry already under the new one is replaced.
-    void ReplaceWord(const std::string &oldHeadword, CWordData entry);
+    void replaceWord(const std::string &oldHeadword, CWordData entry);
     // False when there was no such headword (the dictionary is still marked changed).
-    bool RemoveWord(const std::string &headword);
+    bool removeWord(const std::string &headword);
 
-    const std::deque<std::string> &FindHistory() const { return m_findHistory; }
+    const std::deque<std::string> &findHistory() const { return m_findHistory; }
     // Appends a text not yet in the history, dropping the oldest beyond 50.
     // False when it was there already.
-    bool AddFindHistory(const std::string &text);
+    bool addFindHistory(const std::string &text);
 
 private:
-    dictfile::Result Load(const QString &name, bool merge);
+    DictionaryFile::Result load(const QString &name, bool merge);
     // Replaces the dictionary by the file known as name; on failure the
     // words read so far stay, untitled.
-    dictfile::Result OpenName(const QString &name);
+    DictionaryFile::Result openName(const QString &name);
     // The name and flags once the file known as name was read into the
     // dictionary with the result given.
-    dictfile::Result Opened(const QString &name, const dictfile::Result &r);
+    DictionaryFile::Result opened(const QString &name, const DictionaryFile::Result &r);
     // Empties the dictionary; the lines go first.
-    void RemoveAllWords();
+    void removeAllWords();
     // Removes one entry after its line; false when there is none.
-    bool RemoveEntry(const std::string &headword);
-    void SetState(const QString &name, bool hasName, bool modified);
-    void NoteRecentFile(const QString &name);
-    void ReadRecentFiles(const QString &iniFile);
-    void MarkModified();
+    bool removeEntry(const std::string &headword);
+    void setState(const QString &name, bool hasName, bool modified);
+    void noteRecentFile(const QString &name);
+    void readRecentFiles(const QString &iniFile);
+    void markModified();
 
     WordMap m_words;
     QString m_strFileName;
@@ -144,7 +144,7 @@ private:
         long long size = -1, modifiedNs = 0;
         bool operator==(const DiskState &) const = default;
     };
-    static DiskState DiskStateOf(const QString &name);
-    void RememberDiskState() { m_diskState = DiskStateOf(m_strFileName); }
+    static DiskState diskStateOf(const QString &name);
+    void rememberDiskState() { m_diskState = diskStateOf(m_strFileName); }
     DiskState m_diskState;
 };

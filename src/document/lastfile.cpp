@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString NameForPath(const QString &path)
+QString nameForPath(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QString relative = QDir::current().relativeFilePath(absolute);
@@ -15,10 +15,10 @@ QString NameForPath(const QString &path)
     return relative;
 }
 
-QString StartName(const QString &file, const QString &iniFile)
+QString startName(const QString &file, const QString &iniFile)
 {
     if (!file.isEmpty())
-        return NameForPath(file);
-    const std::string last = profile::ReadString(iniFile, kIniSection, kIniKey, kUntitled);
-    return last == kUntitled ? QString() : codepage::toUnicode(last);
+        return nameForPath(file);
+    const std::string last = Profile::readString(iniFile, kIniSection, kIniKey, kUntitled);
+    return last == kUntitled ? QString() : CodePage::toUnicode(last);
 }

@@ -12,8 +12,8 @@ inline constexpr char kIniKey[] = "LastFile";
 
 // The name a chosen path is known by: bare when the file lies in the current
 // folder, else the absolute path.
-QString NameForPath(const QString &path);
+QString nameForPath(const QString &path);
 
-// The name that start opens: the file's (see NameForPath), else the one
+// The name that start opens: the file's (see nameForPath), else the one
 // "LastFile" holds; empty when there is none.
-QString StartName(const QString &file, const QString &iniFile);
+QString startName(const QString &file, const QString &iniFile);

@@ -11,8 +11,6 @@
 #include <numeric>
 #include <optional>
 
-namespace lineorder {
-
 struct LineSort::Block
 {
     // The first block is small, for the many sorts of a few lines.
@@ -21,8 +19,8 @@ struct LineSort::Block
     Block *next = nullptr;
     size_t size = 0;
     size_t used = 0;
-    char *Data() { return reinterpret_cast<char *>(this + 1); }
-    char *End() { return reinterpret_cast<char *>(this) + size; }
+    char *data() { return reinterpret_cast<char *>(this + 1); }
+    char *end() { return reinterpret_cast<char *>(this) + size; }
 };
 
 namespace {
@@ -35,40 +33,40 @@ constexpr size_t kLineHead = sizeof(const CWordData *) + sizeof(uint16_t);
 LineSort::LineSort(const std::vector<const CWordData *> &lines)
 {
     for (const CWordData *line : lines)
-        Add(line);
-    Deal();
+        add(line);
+    deal();
 }
 
 LineSort::~LineSort()
 {
-    FreeBlocks();
+    freeBlocks();
 }
 
-char *LineSort::Room(size_t bytes)
+char *LineSort::room(size_t bytes)
 {
-    if (!m_last || size_t(m_last->End() - (m_last->Data() + m_last->used)) < bytes) {
-        const size_t size = std::max(m_last ? pages::kHuge : Block::kFirst, sizeof(Block) + bytes);
-        auto *block = new (pages::Map(size)) Block;
+    if (!m_last || size_t(m_last->end() - (m_last->data() + m_last->used)) < bytes) {
+        const size_t size = std::max(m_last ? Pages::kHuge : Block::kFirst, sizeof(Block) + bytes);
+        auto *block = new (Pages::map(size)) Block;
         block->size = size;
         (m_last ? m_last->next : m_first) = block;
         m_last = block;
     }
-    char *at = m_last->Data() + m_last->used;
+    char *at = m_last->data() + m_last->used;
     m_last->used += bytes;
     return at;
 }
 
-void LineSort::FreeBlocks()
+void LineSort::freeBlocks()
 {
     while (m_first) {
         Block *next = m_first->next;
-        pages::Unmap(m_first, m_first->size);
+        Pages::unmap(m_first, m_first->size);
         m_first = next;
     }
     m_last = nullptr;
 }
 
-void LineSort::Add(const CWordData *line)
+void LineSort::add(const CWordData *line)
 {
     const std::string &text = line->GetHeadword();
     uint16_t pile = 0;
@@ -78,17 +76,17 @@ void LineSort::Add(const CWordData *line)
         thread_local std::string scratch;
         pile = uint16_t(m_facts.pile(text, scratch));
     }
-    const size_t packed = CWordData::PackedSize(text.size());
-    char *at = Room(kLineHead + packed);
+    const size_t packed = CWordData::packedSize(text.size());
+    char *at = room(kLineHead + packed);
     std::memcpy(at, &line, sizeof line);
     std::memcpy(at + sizeof line, &pile, sizeof pile);
-    CWordData::PackText(at + kLineHead, text);
+    CWordData::packText(at + kLineHead, text);
     ++m_count;
     ++m_lineStart[pile + 1];
     m_byteStart[pile + 1] += packed;
 }
 
-void LineSort::Deal()
+void LineSort::deal()
 {
     m_lines.resize(m_count);
     // With a line that has no quick key all go in one sort, in the order added.
@@ -104,13 +102,13 @@ void LineSort::Deal()
     // never held twice over.
     while (m_first) {
         Block *b = m_first;
-        for (const char *at = b->Data(); at < b->Data() + b->used;) {
+        for (const char *at = b->data(); at < b->data() + b->used;) {
             uint16_t pile;
             std::memcpy(&pile, at + sizeof(const CWordData *), sizeof pile);
             std::memcpy(&m_lines[whole ? added++ : lineFill[pile]++], at, sizeof(const CWordData *));
             const char *text = at + kLineHead;
             at = text;
-            CWordData::UnpackText(at);
+            CWordData::unpackText(at);
             if (!whole) {
                 const auto packed = size_t(at - text);
                 std::memcpy(m_texts.get() + byteFill[pile], text, packed);
@@ -118,25 +116,25 @@ void LineSort::Deal()
             }
         }
         m_first = b->next;
-        pages::Unmap(b, b->size);
+        Pages::unmap(b, b->size);
     }
     m_last = nullptr;
 }
 
-void LineSort::Work()
+void LineSort::work()
 {
     if (m_unkeyed > 0) {
         if (m_nextPile.fetch_add(1) == 0)
-            SortWhole();
+            sortWhole();
         return;
     }
     std::vector<std::string_view> views;
     std::vector<const CWordData *> sorted;
     for (size_t p = m_nextPile.fetch_add(1); p < KeyFacts::kPiles; p = m_nextPile.fetch_add(1))
-        SortPile(p, views, sorted);
+        sortPile(p, views, sorted);
 }
 
-void LineSort::SortPile(size_t pile, std::vector<std::string_view> &views, std::vector<const CWordData *> &sorted)
+void LineSort::sortPile(size_t pile, std::vector<std::string_view> &views, std::vector<const CWordData *> &sorted)
 {
     const size_t first = m_lineStart[pile];
     const size_t count = m_lineStart[pile + 1] - first;
@@ -145,33 +143,31 @@ void LineSort::SortPile(size_t pile, std::vector<std::string_view> &views, std::
     views.resize(count);
     const char *at = m_texts.get() + m_byteStart[pile];
     for (size_t j = 0; j < count; ++j)
-        views[j] = CWordData::UnpackText(at);
-    const std::vector<size_t> order = collation::sortOrder(views);
+        views[j] = CWordData::unpackText(at);
+    const std::vector<size_t> order = Collation::sortOrder(views);
     sorted.resize(count);
     for (size_t j = 0; j < count; ++j)
         sorted[j] = m_lines[first + order[j]];
     std::copy(sorted.begin(), sorted.end(), m_lines.begin() + std::ptrdiff_t(first));
 }
 
-void LineSort::SortWhole()
+void LineSort::sortWhole()
 {
     const size_t n = m_lines.size();
     std::vector<std::string_view> texts(n);
     std::transform(m_lines.begin(), m_lines.end(), texts.begin(),
                    [](const CWordData *line) -> std::string_view { return line->GetHeadword(); });
-    const std::vector<size_t> order = collation::sortOrder(texts);
+    const std::vector<size_t> order = Collation::sortOrder(texts);
     std::vector<const CWordData *> sorted(n);
     for (size_t i = 0; i < n; ++i)
         sorted[i] = m_lines[order[i]];
     m_lines.swap(sorted);
 }
 
-size_t Sort(std::vector<const CWordData *> &lines)
+size_t LineSort::sort(std::vector<const CWordData *> &lines)
 {
-    LineSort sort(lines);
-    sort.Work();
-    lines = sort.Take();
-    return sort.Unkeyed();
+    LineSort sorter(lines);
+    sorter.work();
+    lines = sorter.take();
+    return sorter.unkeyed();
 }
-
-}  // namespace lineorder

@@ -14,8 +14,7 @@
 
 // The order of the word list's lines: headwords in Czech alphabetical order,
 // equal ones in the order they were given.
-namespace lineorder {
-
+//
 // Sorts lines by their headwords. The lines are dealt into piles by their
 // first letter and each pile is sorted on its own, so that the keys of a
 // million lines never take memory all at once, and so that two threads can
@@ -34,33 +33,36 @@ public:
 
     // One more line. A reader adds each entry as it stores it, while its
     // headword is still at hand, instead of fetching it again later.
-    void Add(const CWordData *line);
+    void add(const CWordData *line);
     // After the last line: deals the lines into their piles. When some
     // headword has no quick key, the collator places it among the others,
     // all in one sort instead.
-    void Deal();
+    void deal();
 
     // Sorts the piles nobody has taken yet, until none is left. Threads may
     // call it at once; each returns when there is nothing more to take,
     // possibly while another still sorts its last pile.
-    void Work();
+    void work();
 
-    // Once every call of Work has returned: the lines in order, and how many
+    // Once every call of work() has returned: the lines in order, and how many
     // of them have no quick key.
-    std::vector<const CWordData *> Take() { return std::move(m_lines); }
-    size_t Unkeyed() const { return m_unkeyed; }
+    std::vector<const CWordData *> take() { return std::move(m_lines); }
+    size_t unkeyed() const { return m_unkeyed; }
+
+    // Sorts on this thread alone; returns how many lines have no quick key.
+    static size_t sort(std::vector<const CWordData *> &lines);
 
 private:
     // The lines as added, in blocks that the deal frees one by one: each
     // line is its entry's address, its pile and its packed text.
     struct Block;
-    char *Room(size_t bytes);
-    void FreeBlocks();
+    char *room(size_t bytes);
+    void freeBlocks();
 
-    void SortPile(size_t pile, std::vector<std::string_view> &views, std::vector<const CWordData *> &sorted);
-    void SortWhole();
+    void sortPile(size_t pile, std::vector<std::string_view> &views, std::vector<const CWordData *> &sorted);
+    void sortWhole();
 
-    const KeyFacts &m_facts = facts();
+    const KeyFacts &m_facts = KeyFacts::instance();
     Block *m_first = nullptr;
     Block *m_last = nullptr;
     size_t m_count = 0;
@@ -74,8 +76,3 @@ private:
     std::array<size_t, KeyFacts::kPiles + 1> m_byteStart{};
     std::atomic<size_t> m_nextPile{0};
 };
-
-// Sorts on this thread alone; returns how many lines have no quick key.
-size_t Sort(std::vector<const CWordData *> &lines);
-
-}  // namespace lineorder

@@ -11,7 +11,7 @@ StartLoad::StartLoad(const QString &iniFile)
 {
     // A file that turns out unreadable leaves the buckets of a new dictionary.
     m_words.InitHashTable(WordMap::kDictionaryBuckets);
-    Start();
+    start();
 }
 
 StartLoad::StartLoad(const QString &file, const QString &iniFile, bool threaded)
@@ -19,22 +19,22 @@ StartLoad::StartLoad(const QString &file, const QString &iniFile, bool threaded)
 {
     m_words.InitHashTable(WordMap::kDictionaryBuckets);
     if (threaded)
-        Start();
-    Begin(file);
+        start();
+    begin(file);
 }
 
-void StartLoad::Start()
+void StartLoad::start()
 {
     try {
         m_thread = std::thread([this] {
             // A name that tools such as top and perf show.
             pthread_setname_np(pthread_self(), "vokarel-load");
-            Run();
+            run();
         });
     } catch (const std::system_error &) {
-        // No thread to be had: Finish reads instead.
+        // No thread to be had: finish() reads instead.
     } catch (const std::bad_alloc &) {
-        // Nor memory for one; Finish reads, and finds out.
+        // Nor memory for one; finish() reads, and finds out.
     }
 }
 
@@ -50,7 +50,7 @@ StartLoad::~StartLoad()
     }
 }
 
-void StartLoad::Begin(const QString &file)
+void StartLoad::begin(const QString &file)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -62,7 +62,7 @@ void StartLoad::Begin(const QString &file)
     m_changed.notify_all();
 }
 
-void StartLoad::Run()
+void StartLoad::run()
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -71,15 +71,15 @@ void StartLoad::Run()
             return;
     }
     try {
-        Read();
+        read();
     } catch (...) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_error = std::current_exception();
     }
-    Announce(false);
+    announce(false);
 }
 
-void StartLoad::Announce(bool dealt)
+void StartLoad::announce(bool dealt)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -88,27 +88,28 @@ void StartLoad::Announce(bool dealt)
     m_changed.notify_all();
 }
 
-void StartLoad::Read()
+void StartLoad::read()
 {
-    m_name = StartName(m_file, m_iniFile);
+    m_name = startName(m_file, m_iniFile);
     if (m_name.isEmpty())
         return;
     m_sort.emplace();
-    m_result = dictfile::LoadDictionary(
-        m_name, m_words, dictfile::NewEntriesOnly(m_words, [this](const CWordData &entry) { m_sort->Add(&entry); }));
-    m_sort->Deal();
-    Announce(true);
-    m_sort->Work();
+    m_result = LoadDictionary(m_name, m_words, DictionaryFile::newEntriesOnly(m_words, [this](const CWordData &entry) {
+                                  m_sort->add(&entry);
+                              }));
+    m_sort->deal();
+    announce(true);
+    m_sort->work();
 }
 
-void StartLoad::Finish()
+void StartLoad::finish()
 {
     if (m_finished)
         return;
     if (!m_begun)
-        Begin(QString());
+        begin(QString());
     if (!m_thread.joinable()) {
-        Read();
+        read();
     } else {
         bool share = false;
         {
@@ -117,14 +118,14 @@ void StartLoad::Finish()
             share = m_dealt;
         }
         if (share)
-            m_sort->Work();
+            m_sort->work();
         m_thread.join();
         if (m_error)
             std::rethrow_exception(m_error);
     }
     if (m_sort) {
-        m_lines = m_sort->Take();
-        m_unkeyed = m_sort->Unkeyed();
+        m_lines = m_sort->take();
+        m_unkeyed = m_sort->unkeyed();
         m_sort.reset();
     }
     m_finished = true;

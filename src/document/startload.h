@@ -15,16 +15,16 @@
 
 // The dictionary a start opens: the file given, else the one the settings
 // name last. It is read, and its lines sorted, on a thread of its own while
-// the window is being built; Finish waits for it and lends a hand with the
+// the window is being built; finish() waits for it and lends a hand with the
 // sorting.
 class StartLoad
 {
 public:
-    // Starts the thread, which waits for Begin: a program starts it first
+    // Starts the thread, which waits for begin(): a program starts it first
     // thing, so that it is running by the time the program knows its file.
     explicit StartLoad(const QString &iniFile);
     // The same with the file at once. `threaded` false, or no thread to be
-    // had: the reading happens in Finish.
+    // had: the reading happens in finish().
     StartLoad(const QString &file, const QString &iniFile, bool threaded = true);
     ~StartLoad();
     StartLoad(const StartLoad &) = delete;
@@ -32,37 +32,37 @@ public:
 
     // The file to read; empty for the one the settings name last. The first
     // call names it: a program that knew its file early says it again later.
-    void Begin(const QString &file);
+    void begin(const QString &file);
 
     // Returns once the dictionary is read and its lines are in order. Memory
     // running out on either thread throws std::bad_alloc here.
-    void Finish();
+    void finish();
 
-    // After Finish. False when there was nothing to open.
-    bool HasName() const { return !m_name.isEmpty(); }
-    const QString &Name() const { return m_name; }
-    const dictfile::Result &Result() const { return m_result; }
+    // After finish(). False when there was nothing to open.
+    bool hasName() const { return !m_name.isEmpty(); }
+    const QString &name() const { return m_name; }
+    const DictionaryFile::Result &result() const { return m_result; }
     // What was read, also when the reading failed part way.
-    WordMap &Words() { return m_words; }
+    WordMap &words() { return m_words; }
     // The entries' lines in list order, and how many have no quick key.
-    std::vector<const CWordData *> TakeLines() { return std::move(m_lines); }
-    size_t Unkeyed() const { return m_unkeyed; }
+    std::vector<const CWordData *> takeLines() { return std::move(m_lines); }
+    size_t unkeyed() const { return m_unkeyed; }
 
 private:
-    void Start();
-    void Run();  // the thread's part
-    void Read();
+    void start();
+    void run();  // the thread's part
+    void read();
     // Marks the sorting open to both threads, or the reading over.
-    void Announce(bool dealt);
+    void announce(bool dealt);
 
     QString m_file;
     QString m_iniFile;
     QString m_name;
-    dictfile::Result m_result;
+    DictionaryFile::Result m_result;
     WordMap m_words;
     std::vector<const CWordData *> m_lines;
     size_t m_unkeyed = 0;
-    std::optional<lineorder::LineSort> m_sort;
+    std::optional<LineSort> m_sort;
 
     std::thread m_thread;
     std::mutex m_mutex;

@@ -8,25 +8,22 @@
 
 namespace {
 
-using lineorder::facts;
-using lineorder::KeyFacts;
-
 // A text and its quick key, compared with line after line.
 class Probe
 {
 public:
     explicit Probe(std::string_view text)
         : m_text(text)
-        , m_keyed(collation::appendQuickKey(text, m_key))
+        , m_keyed(Collation::appendQuickKey(text, m_key))
     {}
 
     // <0, 0, >0 as `line` sorts before, with or after the text.
     int compare(std::string_view line)
     {
         m_scratch.clear();
-        if (m_keyed && collation::appendQuickKey(line, m_scratch))
+        if (m_keyed && Collation::appendQuickKey(line, m_scratch))
             return m_scratch.compare(m_key);
-        return collation::compareTexts(line, m_text);
+        return Collation::compareTexts(line, m_text);
     }
 
 private:
@@ -58,7 +55,7 @@ public:
     {
         if (m_keyed && other.m_keyed)
             return m_key < other.m_key;
-        return collation::compareTexts(line()->GetHeadword(), other.line()->GetHeadword()) < 0;
+        return Collation::compareTexts(line()->GetHeadword(), other.line()->GetHeadword()) < 0;
     }
 
 private:
@@ -66,7 +63,7 @@ private:
     {
         m_key.clear();
         if (!done())
-            m_keyed = collation::appendQuickKey(line()->GetHeadword(), m_key);
+            m_keyed = Collation::appendQuickKey(line()->GetHeadword(), m_key);
     }
 
     const std::vector<const CWordData *> &m_lines;
@@ -80,7 +77,7 @@ bool beginsWithFolded(std::string_view line, std::string_view folded)
     if (line.size() < folded.size())
         return false;
     for (size_t k = 0; k < folded.size(); ++k) {
-        if (char(codepage::foldCase(static_cast<unsigned char>(line[k]))) != folded[k])
+        if (char(CodePage::foldCase(static_cast<unsigned char>(line[k]))) != folded[k])
             return false;
     }
     return true;
@@ -90,7 +87,7 @@ bool beginsWithFolded(std::string_view line, std::string_view folded)
 std::string_view letterLevel(std::string_view text, std::string &key)
 {
     key.clear();
-    collation::appendQuickKey(text, key);
+    Collation::appendQuickKey(text, key);
     return std::string_view(key).substr(0, key.find('\0'));
 }
 
@@ -112,7 +109,7 @@ QVariant WordListModel::data(const QModelIndex &index, int role) const
 
 QString WordListModel::displayText(int index) const
 {
-    return codepage::toUnicode(text(index));
+    return CodePage::toUnicode(text(index));
 }
 
 size_t WordListModel::upperBound(std::string_view text) const
@@ -136,7 +133,7 @@ void WordListModel::insertLine(size_t row, const CWordData *entry)
     beginInsertRows(QModelIndex(), int(row), int(row));
     m_lines.insert(m_lines.begin() + std::ptrdiff_t(row), entry);
     endInsertRows();
-    if (!facts().keyed(entry->GetHeadword()))
+    if (!KeyFacts::instance().keyed(entry->GetHeadword()))
         ++m_unkeyed;
 }
 
@@ -187,7 +184,7 @@ void WordListModel::deleteString(int index)
     beginRemoveRows(QModelIndex(), index, index);
     m_lines.erase(m_lines.begin() + index);
     endRemoveRows();
-    if (!facts().keyed(entry->GetHeadword()))
+    if (!KeyFacts::instance().keyed(entry->GetHeadword()))
         --m_unkeyed;
     forgetOwn(entry);
 }
@@ -227,7 +224,7 @@ void WordListModel::resetContent()
 
 void WordListModel::setEntries(std::vector<const CWordData *> entries)
 {
-    const size_t unkeyed = lineorder::Sort(entries);
+    const size_t unkeyed = LineSort::sort(entries);
     setSortedEntries(std::move(entries), unkeyed);
 }
 
@@ -244,7 +241,7 @@ void WordListModel::addEntries(std::vector<const CWordData *> entries)
 {
     if (entries.empty())
         return;
-    const size_t unkeyed = lineorder::Sort(entries);
+    const size_t unkeyed = LineSort::sort(entries);
     std::vector<const CWordData *> merged;
     merged.reserve(m_lines.size() + entries.size());
     // Lines already there go first among equals.
@@ -290,7 +287,7 @@ int WordListModel::findPrefixByScan(std::string_view folded) const
 
 bool WordListModel::findsByHalving()
 {
-    return facts().prefixSearch();
+    return KeyFacts::instance().prefixSearch();
 }
 
 int WordListModel::findPrefix(std::string_view prefix) const
@@ -298,8 +295,8 @@ int WordListModel::findPrefix(std::string_view prefix) const
     // Letters compare in either case; the code page has both forms of each.
     std::string folded(prefix);
     for (char &c : folded)
-        c = char(codepage::foldCase(static_cast<unsigned char>(c)));
-    const KeyFacts &f = facts();
+        c = char(CodePage::foldCase(static_cast<unsigned char>(c)));
+    const KeyFacts &f = KeyFacts::instance();
     if (m_unkeyed > 0 || !f.prefixSearch())
         return findPrefixByScan(folded);
 

@@ -43,7 +43,7 @@ public:
     // Replaces every line at once: one sort instead of one insertion per line.
     void setEntries(std::vector<const CWordData *> entries);
     // The same with lines already in order, `unkeyed` of them without a
-    // quick key (see lineorder::LineSort).
+    // quick key (see LineSort).
     void setSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed);
     // Adds many lines at once, merged into the order.
     void addEntries(std::vector<const CWordData *> entries);

@@ -1,6 +1,5 @@
 #include "answermatch.h"
 
-namespace drill {
 namespace {
 
 bool isBlank(char c)
@@ -10,7 +9,7 @@ bool isBlank(char c)
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text)
+std::string_view AnswerMatch::trimBlanks(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
@@ -35,17 +34,17 @@ std::string StripParentheses(std::string_view text)
     return out;
 }
 
-bool AnyAnswerForm(std::string_view meaning, const std::function<bool(std::string_view form)> &take)
+bool AnswerMatch::anyAnswerForm(std::string_view meaning, const std::function<bool(std::string_view form)> &take)
 {
     const std::string stripped = StripParentheses(meaning);
-    const std::string_view m = TrimBlanks(stripped);
+    const std::string_view m = trimBlanks(stripped);
     if (take(m))
         return true;
     // A blank typed after a comma is no part of the word that follows it.
     size_t start = 0;
     for (;;) {
         const size_t comma = m.find(',', start);
-        if (take(TrimBlanks(m.substr(start, comma - start))))
+        if (take(trimBlanks(m.substr(start, comma - start))))
             return true;
         if (comma == std::string_view::npos)
             return false;
@@ -55,8 +54,7 @@ bool AnyAnswerForm(std::string_view meaning, const std::function<bool(std::strin
 
 bool MatchAnswer(std::string_view meaning, std::string_view answer)
 {
-    answer = TrimBlanks(answer);
-    return !answer.empty() && AnyAnswerForm(meaning, [answer](std::string_view form) { return form == answer; });
+    answer = AnswerMatch::trimBlanks(answer);
+    return !answer.empty()
+           && AnswerMatch::anyAnswerForm(meaning, [answer](std::string_view form) { return form == answer; });
 }
-
-}  // namespace drill

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-namespace drill {
-
 // How a run shows one of its buttons.
 struct ButtonState
 {
@@ -12,5 +10,3 @@ struct ButtonState
 
     bool operator==(const ButtonState &) const = default;
 };
-
-}  // namespace drill

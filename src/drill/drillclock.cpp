@@ -2,21 +2,18 @@
 
 #include <ctime>
 
-namespace drill {
 namespace {
 
 class SystemClock : public DrillClock
 {
 public:
-    std::int64_t SecondsNow() const override { return std::int64_t(std::time(nullptr)); }
+    std::int64_t secondsNow() const override { return std::int64_t(std::time(nullptr)); }
 };
 
 }  // namespace
 
-const DrillClock &DrillClock::System()
+const DrillClock &DrillClock::system()
 {
     static const SystemClock clock;
     return clock;
 }
-
-}  // namespace drill

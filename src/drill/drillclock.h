@@ -2,16 +2,12 @@
 
 #include <cstdint>
 
-namespace drill {
-
 // The time that seeds the random order of a run.
 class DrillClock
 {
 public:
     virtual ~DrillClock() = default;
-    virtual std::int64_t SecondsNow() const = 0;
+    virtual std::int64_t secondsNow() const = 0;
     // The system's clock.
-    static const DrillClock &System();
+    static const DrillClock &system();
 };
-
-}  // namespace drill

@@ -4,7 +4,6 @@
 
 #include <new>
 
-namespace drill {
 namespace {
 
 void append(DrillList &list, const CWordData &entry, DrillHost &host)
@@ -12,13 +11,13 @@ void append(DrillList &list, const CWordData &entry, DrillHost &host)
     try {
         list.push_back(entry);
     } catch (const std::bad_alloc &) {
-        host.ReportOutOfMemory(AppendOutOfMemoryText());
+        host.reportOutOfMemory(DrillListBuilder::appendOutOfMemoryText());
     }
 }
 
 }  // namespace
 
-DrillList BuildDrillList(const std::vector<std::string> &words, DrillHost &host)
+DrillList DrillListBuilder::build(const std::vector<std::string> &words, DrillHost &host)
 {
     DrillList list;
     bool yesToAll = false;
@@ -31,33 +30,31 @@ DrillList BuildDrillList(const std::vector<std::string> &words, DrillHost &host)
         if (noToAll)
             continue;
         if (!yesToAll) {
-            const QuestionAnswer answer = host.AskAddWord(word);
+            const QuestionAnswer answer = host.askAddWord(word);
             noToAll = answer == QuestionAnswer::NoToAll;
             yesToAll = answer == QuestionAnswer::YesToAll;
             if (answer != QuestionAnswer::Yes && !yesToAll)
                 continue;
         }
-        const std::optional<CWordData> entry = host.EditNewWord(word);
+        const std::optional<CWordData> entry = host.editNewWord(word);
         if (!entry)
             continue;
         // A headword the dictionary has is replaced only when the user says
         // so; otherwise the word is left out, as one the user declined to add.
-        if (host.Lookup(entry->GetHeadword()) && !host.AskReplace(entry->GetHeadword()))
+        if (host.Lookup(entry->GetHeadword()) && !host.askReplace(entry->GetHeadword()))
             continue;
-        host.StoreNewWord(*entry);
+        host.storeNewWord(*entry);
         append(list, *entry, host);
     }
     return list;
 }
 
-QString QuestionText(const std::string &word)
+QString DrillListBuilder::questionText(const std::string &word)
 {
-    return QStringLiteral("Heslo %1 neni ve vokarelu,chcete ho pridat ?").arg(codepage::toUnicode(word));
+    return QStringLiteral("Heslo %1 neni ve vokarelu,chcete ho pridat ?").arg(CodePage::toUnicode(word));
 }
 
-QString AppendOutOfMemoryText()
+QString DrillListBuilder::appendOutOfMemoryText()
 {
     return QStringLiteral("Nedostatek pameti.");
 }
-
-}  // namespace drill

@@ -4,32 +4,31 @@
 
 #include <new>
 
-namespace drill {
-
-QString SetupTitle(DrillKind kind)
+QString DrillSetup::setupTitle(DrillKind kind)
 {
     return kind == DrillKind::Learning ? QStringLiteral("Vyberte temata pro uceni.")
                                        : QStringLiteral("Vyberte temata pro Zkouseni.");
 }
 
-std::vector<std::string> SortedTopicNames(const QString &path)
+std::vector<std::string> DrillSetup::sortedTopicNames(const QString &path)
 {
-    std::vector<std::string> names = topics::ReadTopicNames(path);
+    std::vector<std::string> names = ReadTopicNames(path);
     const std::vector<std::string_view> texts(names.begin(), names.end());
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (size_t i : collation::sortOrder(texts))
+    for (size_t i : Collation::sortOrder(texts))
         sorted.push_back(std::move(names[i]));
     return sorted;
 }
 
-CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames, const QString &path)
+DrillSetup::CollectedWords DrillSetup::collectTopicWords(const std::vector<std::string> &tickedTopicNames,
+                                                         const QString &path)
 {
-    return CollectTopicWords(tickedTopicNames,
-                             [&path](std::string_view name) { return topics::ReadTopicWords(name, path); });
+    return collectTopicWords(tickedTopicNames, [&path](std::string_view name) { return ReadTopicWords(name, path); });
 }
 
-CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicNames, const TopicReader &read)
+DrillSetup::CollectedWords DrillSetup::collectTopicWords(const std::vector<std::string> &tickedTopicNames,
+                                                         const TopicReader &read)
 {
     CollectedWords out;
     for (const std::string &name : tickedTopicNames) {
@@ -48,9 +47,7 @@ CollectedWords CollectTopicWords(const std::vector<std::string> &tickedTopicName
     return out;
 }
 
-QString CollectOutOfMemoryText()
+QString DrillSetup::collectOutOfMemoryText()
 {
     return QStringLiteral("Nedostatek Pameti");
 }
-
-}  // namespace drill

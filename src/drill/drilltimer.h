@@ -1,7 +1,5 @@
 #pragma once
 
-namespace drill {
-
 // The run dialog's window timer, so that a run can be stepped by hand.
 class DrillTimer
 {
@@ -9,8 +7,6 @@ public:
     virtual ~DrillTimer() = default;
     // Expires every `ms` milliseconds until stopped; starting a running timer
     // starts its interval anew.
-    virtual void Start(int ms) = 0;
-    virtual void Stop() = 0;
+    virtual void start(int ms) = 0;
+    virtual void stop() = 0;
 };
-
-}  // namespace drill

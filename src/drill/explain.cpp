@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-namespace drill {
 namespace {
 
 // Windows-1250 letters with a mark and their base letters. "ß" and the
@@ -44,12 +43,12 @@ bool equalFolded(std::string_view a, std::string_view b, Fold fold)
 
 unsigned char foldBoth(unsigned char byte)
 {
-    return codepage::foldCase(BaseLetter(byte));
+    return CodePage::foldCase(Explain::baseLetter(byte));
 }
 
 }  // namespace
 
-unsigned char BaseLetter(unsigned char byte)
+unsigned char Explain::baseLetter(unsigned char byte)
 {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
@@ -62,7 +61,7 @@ unsigned char BaseLetter(unsigned char byte)
     return table[byte];
 }
 
-int EditDistance(std::string_view a, std::string_view b, int limit)
+int Explain::editDistance(std::string_view a, std::string_view b, int limit)
 {
     limit = std::max(limit, 0);
     const int far = limit + 1;
@@ -106,31 +105,31 @@ int EditDistance(std::string_view a, std::string_view b, int limit)
     return previous[size_t(m)];
 }
 
-MissExplanation ExplainMiss(const std::vector<std::string> &meanings, std::string_view answer)
+MissExplanation Explain::explainMiss(const std::vector<std::string> &meanings, std::string_view answer)
 {
-    answer = TrimBlanks(answer);
+    answer = AnswerMatch::trimBlanks(answer);
     MissExplanation best;
     int bestDistance = kFar + 1;
     bool found = false;
     auto consider = [&](std::string_view form) {
         if (form.empty())
             return false;
-        Slip slip = Slip::Closest;
+        MissExplanation::Slip slip = MissExplanation::Slip::Closest;
         int distance = 0;
         if (answer.empty()) {
             // Nothing to measure: the first form stands for the meaning.
             if (found)
                 return true;
-        } else if (form != answer && equalFolded(form, answer, codepage::foldCase)) {
-            slip = Slip::Case;
-        } else if (form != answer && equalFolded(form, answer, BaseLetter)) {
-            slip = Slip::Accents;
+        } else if (form != answer && equalFolded(form, answer, CodePage::foldCase)) {
+            slip = MissExplanation::Slip::Case;
+        } else if (form != answer && equalFolded(form, answer, baseLetter)) {
+            slip = MissExplanation::Slip::Accents;
         } else if (form != answer && equalFolded(form, answer, foldBoth)) {
-            slip = Slip::CaseAndAccents;
+            slip = MissExplanation::Slip::CaseAndAccents;
         } else {
-            distance = EditDistance(answer, form, kFar);
+            distance = editDistance(answer, form, kFar);
             if (distance > 0 && distance <= 2 && 3 * distance <= int(form.size()))
-                slip = Slip::Typo;
+                slip = MissExplanation::Slip::Typo;
         }
         if (!found || std::pair(int(slip), distance) < std::pair(int(best.slip), bestDistance)) {
             found = true;
@@ -141,15 +140,15 @@ MissExplanation ExplainMiss(const std::vector<std::string> &meanings, std::strin
         return false;
     };
     for (const std::string &meaning : meanings) {
-        if (AnyAnswerForm(meaning, consider))
+        if (AnswerMatch::anyAnswerForm(meaning, consider))
             break;
     }
     return best;
 }
 
-QString MissExplanation::Line() const
+QString MissExplanation::line() const
 {
-    const QString word = QStringLiteral("„%1“").arg(codepage::toUnicode(closest));
+    const QString word = QStringLiteral("„%1“").arg(CodePage::toUnicode(closest));
     switch (slip) {
     case Slip::NoMeaning: return QStringLiteral("Heslo nemá žádný význam.");
     case Slip::Case: return QStringLiteral("Liší se jen velikost písmen: %1").arg(word);
@@ -160,5 +159,3 @@ QString MissExplanation::Line() const
     }
     return QStringLiteral("Nejbližší význam: %1").arg(word);
 }
-
-}  // namespace drill

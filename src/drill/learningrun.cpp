@@ -1,41 +1,39 @@
 #include "learningrun.h"
 
-namespace drill {
-
 LearningRun::LearningRun(DrillList words, DrillSettings settings, DrillTimer &timer, const DrillClock &clock)
     : DrillRun(std::move(words), settings, timer, clock)
 {}
 
-ButtonState LearningRun::StartButton() const
+ButtonState LearningRun::startButton() const
 {
-    return {QStringLiteral("Spustit"), m_bStartEnabled};
+    return {QStringLiteral("Spustit"), m_startEnabled};
 }
 
-ButtonState LearningRun::PauseButton() const
+ButtonState LearningRun::pauseButton() const
 {
-    return {m_bPaused ? QStringLiteral("Pokracovat") : QStringLiteral("Pozastavit"), m_bPauseEnabled};
+    return {m_bPaused ? QStringLiteral("Pokracovat") : QStringLiteral("Pozastavit"), m_pauseEnabled};
 }
 
-ButtonState LearningRun::NextButton() const
+ButtonState LearningRun::nextButton() const
 {
     return {QStringLiteral("Dalsi"), true};
 }
 
-ButtonState LearningRun::RestoreButton() const
+ButtonState LearningRun::restoreButton() const
 {
-    return {QStringLiteral("Obnovit"), m_bRestoreEnabled};
+    return {QStringLiteral("Obnovit"), m_restoreEnabled};
 }
 
 void LearningRun::OnStart()
 {
-    if (!m_bStartEnabled || m_lists.LineCount() == 0)
+    if (!m_startEnabled || m_lists.lineCount() == 0)
         return;
     m_bRunning = true;
-    m_timer.Start(m_nInterval);
-    m_bStartEnabled = false;
-    m_bPauseEnabled = true;
-    m_bRestoreEnabled = false;
-    ControlsChanged();
+    m_timer.start(m_nInterval);
+    m_startEnabled = false;
+    m_pauseEnabled = true;
+    m_restoreEnabled = false;
+    controlsChanged();
 }
 
 void LearningRun::OnTimer()
@@ -44,14 +42,14 @@ void LearningRun::OnTimer()
     if (!m_bRunning || m_bPaused)
         return;
     m_lists.AdvanceWord(0);
-    if (m_lists.LineCount() > 0)
+    if (m_lists.lineCount() > 0)
         return;
-    m_timer.Stop();
+    m_timer.stop();
     m_bRunning = false;
-    m_bStartEnabled = true;
-    m_bPauseEnabled = false;
-    m_bRestoreEnabled = true;
-    ControlsChanged();
+    m_startEnabled = true;
+    m_pauseEnabled = false;
+    m_restoreEnabled = true;
+    controlsChanged();
 }
 
 void LearningRun::OnPause()
@@ -60,15 +58,15 @@ void LearningRun::OnPause()
         return;
     m_bPaused = !m_bPaused;
     if (m_bPaused)
-        m_timer.Stop();
+        m_timer.stop();
     else
-        m_timer.Start(m_nInterval);
-    ControlsChanged();
+        m_timer.start(m_nInterval);
+    controlsChanged();
 }
 
-void LearningRun::OnStartOrPause()
+void LearningRun::onStartOrPause()
 {
-    if (m_bStartEnabled)
+    if (m_startEnabled)
         OnStart();
     else
         OnPause();
@@ -78,29 +76,27 @@ void LearningRun::OnNext()
 {
     const bool ticking = m_bRunning && !m_bPaused;
     if (ticking)
-        m_timer.Stop();
-    if (m_lists.LineCount() > 0) {
+        m_timer.stop();
+    if (m_lists.lineCount() > 0) {
         m_lists.AdvanceWord(0);
-        if (m_lists.LineCount() == 0) {
-            m_bRestoreEnabled = true;
-            ControlsChanged();
+        if (m_lists.lineCount() == 0) {
+            m_restoreEnabled = true;
+            controlsChanged();
         }
     }
     // The next headword gets a full interval.
     if (ticking)
-        m_timer.Start(m_nInterval);
+        m_timer.start(m_nInterval);
 }
 
 void LearningRun::OnRestore()
 {
-    if (!m_bRestoreEnabled)
+    if (!m_restoreEnabled)
         return;
-    m_lists.FillAndShowFirst();
+    m_lists.fillAndShowFirst();
 }
 
 void LearningRun::OnSelchangeWordList()
 {
-    m_lists.Select(0);
+    m_lists.select(0);
 }
-
-}  // namespace drill

@@ -5,31 +5,29 @@
 #include <numeric>
 #include <random>
 
-namespace drill {
-
 RunLists::RunLists(DrillList words, bool random, const DrillClock &clock)
     : m_words(std::move(words))
     , m_bRandom(random)
     , m_clock(clock)
 {
-    IndexHeadwords();
+    indexHeadwords();
 }
 
-void RunLists::IndexHeadwords()
+void RunLists::indexHeadwords()
 {
-    // Indices into m_words, which changes only with Restart, and this with it.
+    // Indices into m_words, which changes only with restart(), and this with it.
     size_t slotCount = 16;
     while (slotCount < 2 * m_words.size())
         slotCount *= 2;
     m_firstWithHeadword.assign(slotCount, -1);
     for (size_t i = 0; i < m_words.size(); ++i) {
-        int &slot = m_firstWithHeadword[SlotFor(m_words[i].GetHeadword())];
+        int &slot = m_firstWithHeadword[slotFor(m_words[i].GetHeadword())];
         if (slot < 0)
             slot = int(i);
     }
 }
 
-size_t RunLists::SlotFor(std::string_view headword) const
+size_t RunLists::slotFor(std::string_view headword) const
 {
     // The table is at most half full, so a free slot ends every probe.
     const size_t mask = m_firstWithHeadword.size() - 1;
@@ -39,9 +37,9 @@ size_t RunLists::SlotFor(std::string_view headword) const
     return s;
 }
 
-const CWordData *RunLists::EntryFor(std::string_view headword) const
+const CWordData *RunLists::entryFor(std::string_view headword) const
 {
-    const int slot = m_firstWithHeadword[SlotFor(headword)];
+    const int slot = m_firstWithHeadword[slotFor(headword)];
     return slot < 0 ? nullptr : &m_words[size_t(slot)];
 }
 
@@ -51,84 +49,82 @@ void RunLists::FillWordList()
     std::iota(order.begin(), order.end(), 0);
     if (m_bRandom) {
         // Seeded by the second, so two fills within one second agree.
-        std::mt19937 generator(std::mt19937::result_type(m_clock.SecondsNow()));
+        std::mt19937 generator(std::mt19937::result_type(m_clock.secondsNow()));
         std::shuffle(order.begin(), order.end(), generator);
     }
-    m_pListener->LinesAboutToReset();
+    m_listener->linesAboutToReset();
     m_lines.assign(order.begin(), order.end());
-    m_nSelected = -1;
-    m_pListener->LinesReset();
-    m_pListener->SelectionChanged();
+    m_selected = -1;
+    m_listener->linesReset();
+    m_listener->selectionChanged();
 }
 
 void RunLists::ShowMeanings(std::string_view headword)
 {
-    const CWordData *entry = EntryFor(headword);
+    const CWordData *entry = entryFor(headword);
     if (!entry)
         return;
-    entry->ForEachMeaning([this](std::string_view m) { m_astrMeanings.emplace_back(m); });
-    m_pListener->MeaningsChanged();
+    entry->forEachMeaning([this](std::string_view m) { m_astrMeanings.emplace_back(m); });
+    m_listener->meaningsChanged();
 }
 
-void RunLists::ClearMeanings()
+void RunLists::clearMeanings()
 {
     m_astrMeanings.clear();
-    m_pListener->MeaningsChanged();
+    m_listener->meaningsChanged();
 }
 
-void RunLists::Select(int line)
+void RunLists::select(int line)
 {
-    m_nSelected = line >= 0 && line < LineCount() ? line : -1;
-    m_pListener->SelectionChanged();
+    m_selected = line >= 0 && line < lineCount() ? line : -1;
+    m_listener->selectionChanged();
 }
 
 void RunLists::AdvanceWord(int line)
 {
-    if (line < 0 || line >= LineCount())
+    if (line < 0 || line >= lineCount())
         return;
-    m_pListener->LineAboutToBeRemoved(line);
+    m_listener->lineAboutToBeRemoved(line);
     m_lines.erase(m_lines.begin() + line);
-    m_nSelected = -1;
-    m_pListener->LineRemoved(line);
-    if (LineCount() > 0) {
-        SelectAndShow(0);
+    m_selected = -1;
+    m_listener->lineRemoved(line);
+    if (lineCount() > 0) {
+        selectAndShow(0);
     } else {
-        ClearMeanings();
-        m_pListener->SelectionChanged();
+        clearMeanings();
+        m_listener->selectionChanged();
     }
 }
 
-void RunLists::SelectAndShow(int line)
+void RunLists::selectAndShow(int line)
 {
-    if (line < 0 || line >= LineCount()) {
+    if (line < 0 || line >= lineCount()) {
         // A view that lost its selection takes ours again.
-        m_pListener->SelectionChanged();
+        m_listener->selectionChanged();
         return;
     }
-    Select(line);
-    ClearMeanings();
-    ShowMeanings(LineText(line));
+    select(line);
+    clearMeanings();
+    ShowMeanings(lineText(line));
 }
 
-void RunLists::Restart(DrillList words)
+void RunLists::restart(DrillList words)
 {
     // The lines index the old words: they go before the words do.
-    m_pListener->LinesAboutToReset();
+    m_listener->linesAboutToReset();
     m_lines.clear();
-    m_nSelected = -1;
-    m_pListener->LinesReset();
+    m_selected = -1;
+    m_listener->linesReset();
     m_words = std::move(words);
-    IndexHeadwords();
-    FillAndShowFirst();
+    indexHeadwords();
+    fillAndShowFirst();
 }
 
-void RunLists::FillAndShowFirst()
+void RunLists::fillAndShowFirst()
 {
     FillWordList();
-    if (LineCount() > 0)
-        SelectAndShow(0);
+    if (lineCount() > 0)
+        selectAndShow(0);
     else
-        ClearMeanings();
+        clearMeanings();
 }
-
-}  // namespace drill

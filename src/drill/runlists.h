@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-namespace drill {
-
 // The two lists a run shows: the headwords still to go, one line per drill
 // list entry, with the current one selected; and the meanings of a headword.
 class RunLists
@@ -21,43 +19,43 @@ public:
     RunLists &operator=(const RunLists &) = delete;
 
     // Null for none.
-    void SetListener(RunListener *listener) { m_pListener = listener ? listener : &m_silent; }
-    RunListener &Listener() const { return *m_pListener; }
+    void setListener(RunListener *listener) { m_listener = listener ? listener : &m_silent; }
+    RunListener &listener() const { return *m_listener; }
 
-    int LineCount() const { return int(m_lines.size()); }
-    const std::string &LineText(int line) const { return m_words[size_t(m_lines[size_t(line)])].GetHeadword(); }
+    int lineCount() const { return int(m_lines.size()); }
+    const std::string &lineText(int line) const { return m_words[size_t(m_lines[size_t(line)])].GetHeadword(); }
     // The selected line, or -1.
-    int Selection() const { return m_nSelected; }
-    bool HasSelection() const { return m_nSelected >= 0; }
-    const std::vector<std::string> &Meanings() const { return m_astrMeanings; }
+    int selection() const { return m_selected; }
+    bool hasSelection() const { return m_selected >= 0; }
+    const std::vector<std::string> &meanings() const { return m_astrMeanings; }
     // The first drill list entry with this headword; null when there is none.
-    const CWordData *EntryFor(std::string_view headword) const;
+    const CWordData *entryFor(std::string_view headword) const;
 
     // One line per entry, in drill list order or in a random order drawn
     // from the clock's second; nothing selected.
     void FillWordList();
     // Adds the meanings of the first entry with this headword.
     void ShowMeanings(std::string_view headword);
-    void ClearMeanings();
+    void clearMeanings();
     // Removes the line; the new line 0, if any, is selected and its
     // meanings are shown.
     void AdvanceWord(int line);
     // Line -1, or one out of range, selects none. Tells the listener even
     // when the selection stays, so that a view the user clicked follows.
-    void Select(int line);
+    void select(int line);
     // Selects a line and shows its meanings instead of those shown; a line
     // out of range changes nothing.
-    void SelectAndShow(int line);
+    void selectAndShow(int line);
     // How a run opens, and refills: every entry listed again, the first selected.
-    void FillAndShowFirst();
+    void fillAndShowFirst();
     // The run starts again over other words, as it opened.
-    void Restart(DrillList words);
+    void restart(DrillList words);
 
 private:
-    void IndexHeadwords();
+    void indexHeadwords();
     // The slot holding the first entry with this headword, else the free
     // slot where it would go.
-    size_t SlotFor(std::string_view headword) const;
+    size_t slotFor(std::string_view headword) const;
 
     DrillList m_words;
     const bool m_bRandom;
@@ -67,10 +65,8 @@ private:
     // closes without 100,000 allocations.
     std::vector<int> m_firstWithHeadword;
     std::deque<int> m_lines;  // indices into m_words
-    int m_nSelected = -1;
+    int m_selected = -1;
     std::vector<std::string> m_astrMeanings;
     RunListener m_silent;
-    RunListener *m_pListener = &m_silent;
+    RunListener *m_listener = &m_silent;
 };
-
-}  // namespace drill

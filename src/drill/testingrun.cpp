@@ -3,60 +3,58 @@
 #include "drill/answermatch.h"
 #include "text/codepage.h"
 
-namespace drill {
-
 TestingRun::TestingRun(DrillList words, DrillSettings settings, DrillTimer &timer, const DrillClock &clock)
     : DrillRun(std::move(words), settings, timer, clock)
 {}
 
-QString TestingRun::ScoreText() const
+QString TestingRun::scoreText() const
 {
     return QStringLiteral("Správně: %1  Špatně: %2").arg(m_nRight).arg(m_nWrong);
 }
 
-ButtonState TestingRun::Button(const char *text) const
+ButtonState TestingRun::button(const char *text) const
 {
-    return {QString::fromUtf8(text), !m_bShowingAnswer};
+    return {QString::fromUtf8(text), !m_showingAnswer};
 }
 
-ButtonState TestingRun::KnowButton() const
+ButtonState TestingRun::knowButton() const
 {
-    return Button("Vím");
+    return button("Vím");
 }
 
-ButtonState TestingRun::DontKnowButton() const
+ButtonState TestingRun::dontKnowButton() const
 {
-    return Button("Nevím");
+    return button("Nevím");
 }
 
-ButtonState TestingRun::ShowButton() const
+ButtonState TestingRun::showButton() const
 {
-    return Button("Zobrazit");
+    return button("Zobrazit");
 }
 
-ButtonState TestingRun::TryButton() const
+ButtonState TestingRun::tryButton() const
 {
-    return Button("Zkusit");
+    return button("Zkusit");
 }
 
-ButtonState TestingRun::RetryButton() const
+ButtonState TestingRun::retryButton() const
 {
-    return {QStringLiteral("Znovu chybná"), IsOver() && !m_missed.empty()};
+    return {QStringLiteral("Znovu chybná"), isOver() && !m_missed.empty()};
 }
 
-QString TestingRun::ExplanationText() const
+QString TestingRun::explanationText() const
 {
-    return m_explanation ? m_explanation->Line() : QString();
+    return m_explanation ? m_explanation->line() : QString();
 }
 
-bool TestingRun::IsOver() const
+bool TestingRun::isOver() const
 {
-    return m_lists.LineCount() == 0 && !m_bShowingAnswer;
+    return m_lists.lineCount() == 0 && !m_showingAnswer;
 }
 
-QString TestingRun::MissedText() const
+QString TestingRun::missedText() const
 {
-    if (!RetryButton().enabled)
+    if (!retryButton().enabled)
         return QString();
     // Enough for any line a window shows; a list of thousands is not read out whole.
     constexpr qsizetype kLongest = 1000;
@@ -64,7 +62,7 @@ QString TestingRun::MissedText() const
     for (size_t i = 0; i < m_missed.size(); ++i) {
         if (i > 0)
             text += QStringLiteral(", ");
-        text += codepage::toUnicode(m_missed[i]);
+        text += CodePage::toUnicode(m_missed[i]);
         if (text.size() > kLongest) {
             text.truncate(kLongest);
             text += QChar(0x2026);
@@ -74,7 +72,7 @@ QString TestingRun::MissedText() const
     return text;
 }
 
-void TestingRun::Missed(std::string_view headword)
+void TestingRun::noteMissed(std::string_view headword)
 {
     std::string word(headword);
     if (m_missedSet.insert(word).second)
@@ -83,44 +81,44 @@ void TestingRun::Missed(std::string_view headword)
 
 void TestingRun::OnKnow()
 {
-    if (m_bShowingAnswer)
+    if (m_showingAnswer)
         return;
-    if (m_lists.HasSelection()) {
-        m_lists.AdvanceWord(m_lists.Selection());
+    if (m_lists.hasSelection()) {
+        m_lists.AdvanceWord(m_lists.selection());
         ++m_nRight;
     }
-    m_bMeaningsVisible = false;
-    ControlsChanged();
+    m_meaningsVisible = false;
+    controlsChanged();
 }
 
 void TestingRun::OnDontKnow()
 {
-    if (m_bShowingAnswer || !m_lists.HasSelection())
+    if (m_showingAnswer || !m_lists.hasSelection())
         return;
-    Missed(m_lists.LineText(m_lists.Selection()));
+    noteMissed(m_lists.lineText(m_lists.selection()));
     ++m_nWrong;
-    m_bShowingAnswer = true;
-    m_bMeaningsVisible = true;
-    m_timer.Start(m_nInterval);
-    ControlsChanged();
+    m_showingAnswer = true;
+    m_meaningsVisible = true;
+    m_timer.start(m_nInterval);
+    controlsChanged();
 }
 
 void TestingRun::OnShow()
 {
-    if (m_bShowingAnswer || !m_lists.HasSelection())
+    if (m_showingAnswer || !m_lists.hasSelection())
         return;
-    m_bMeaningsVisible = true;
-    ControlsChanged();
+    m_meaningsVisible = true;
+    controlsChanged();
 }
 
 void TestingRun::OnTry(std::string_view answer)
 {
-    if (m_bShowingAnswer || !m_lists.HasSelection())
+    if (m_showingAnswer || !m_lists.hasSelection())
         return;
     bool right = false;
     std::vector<std::string> meanings;
-    if (const CWordData *entry = m_lists.EntryFor(m_lists.LineText(m_lists.Selection()))) {
-        entry->ForEachMeaning([&](std::string_view meaning) {
+    if (const CWordData *entry = m_lists.entryFor(m_lists.lineText(m_lists.selection()))) {
+        entry->forEachMeaning([&](std::string_view meaning) {
             right = right || MatchAnswer(meaning, answer);
             meanings.emplace_back(meaning);
         });
@@ -129,51 +127,49 @@ void TestingRun::OnTry(std::string_view answer)
         OnKnow();
         return;
     }
-    m_explanation = ExplainMiss(meanings, answer);
+    m_explanation = Explain::explainMiss(meanings, answer);
     OnDontKnow();
 }
 
 void TestingRun::OnTimer()
 {
     // An expiry that was already on its way when the timer stopped.
-    if (!m_bShowingAnswer)
+    if (!m_showingAnswer)
         return;
-    m_timer.Stop();
-    m_bMeaningsVisible = false;
+    m_timer.stop();
+    m_meaningsVisible = false;
     m_explanation.reset();
-    if (m_lists.HasSelection())
-        m_lists.AdvanceWord(m_lists.Selection());
-    m_bShowingAnswer = false;
-    ControlsChanged();
+    if (m_lists.hasSelection())
+        m_lists.AdvanceWord(m_lists.selection());
+    m_showingAnswer = false;
+    controlsChanged();
 }
 
 void TestingRun::OnSelchangeWordList(int line)
 {
     // Another headword asked: the explanation was about the one before.
-    if (m_explanation && line != m_lists.Selection() && line >= 0 && line < m_lists.LineCount()) {
+    if (m_explanation && line != m_lists.selection() && line >= 0 && line < m_lists.lineCount()) {
         m_explanation.reset();
-        ControlsChanged();
+        controlsChanged();
     }
-    m_lists.SelectAndShow(line);
+    m_lists.selectAndShow(line);
 }
 
-void TestingRun::OnRetry()
+void TestingRun::onRetry()
 {
-    if (!RetryButton().enabled)
+    if (!retryButton().enabled)
         return;
     DrillList words;
     words.reserve(m_missed.size());
     for (const std::string &headword : m_missed) {
-        if (const CWordData *entry = m_lists.EntryFor(headword))
+        if (const CWordData *entry = m_lists.entryFor(headword))
             words.push_back(*entry);
     }
     m_missed.clear();
     m_missedSet.clear();
     m_nRight = 0;
     m_nWrong = 0;
-    m_bMeaningsVisible = false;
-    m_lists.Restart(std::move(words));
-    ControlsChanged();
+    m_meaningsVisible = false;
+    m_lists.restart(std::move(words));
+    controlsChanged();
 }
-
-}  // namespace drill

@@ -12,8 +12,6 @@
 #include <unordered_set>
 #include <vector>
 
-namespace drill {
-
 // The testing run: the selected headword is asked; a known one leaves at
 // once, an unknown one shows its meanings for one interval and then leaves.
 // Asking, or showing the answer (the four answer buttons disabled). With no
@@ -24,30 +22,30 @@ class TestingRun : public DrillRun
 public:
     // Opens asking the first headword; its meanings are loaded but hidden.
     TestingRun(DrillList words, DrillSettings settings, DrillTimer &timer,
-               const DrillClock &clock = DrillClock::System());
+               const DrillClock &clock = DrillClock::system());
 
-    int Right() const { return m_nRight; }
-    QString ScoreText() const;
-    bool MeaningsVisible() const { return m_bMeaningsVisible; }
-    bool IsShowingAnswer() const { return m_bShowingAnswer; }
+    int right() const { return m_nRight; }
+    QString scoreText() const;
+    bool meaningsVisible() const { return m_meaningsVisible; }
+    bool isShowingAnswer() const { return m_showingAnswer; }
 
-    ButtonState KnowButton() const;      // "Vím"
-    ButtonState DontKnowButton() const;  // "Nevím"
-    ButtonState ShowButton() const;      // "Zobrazit"
-    ButtonState TryButton() const;       // "Zkusit"
+    ButtonState knowButton() const;      // "Vím"
+    ButtonState dontKnowButton() const;  // "Nevím"
+    ButtonState showButton() const;      // "Zobrazit"
+    ButtonState tryButton() const;       // "Zkusit"
     // Enabled, and shown, only once a test with misses is over.
-    ButtonState RetryButton() const;  // "Znovu chybná"
+    ButtonState retryButton() const;  // "Znovu chybná"
 
     // Why the last "Zkusit" was wrong; empty unless its answer is on view.
-    QString ExplanationText() const;
+    QString explanationText() const;
     // No headword left and no answer on view.
-    bool IsOver() const;
+    bool isOver() const;
     // The headwords answered wrong ("Nevím" or a wrong "Zkusit"), each once,
     // in the order missed.
-    const std::vector<std::string> &Missed() const { return m_missed; }
+    const std::vector<std::string> &missed() const { return m_missed; }
     // "Chybná hesla: a, b" once the test is over with misses, else empty; a
     // long list ends in "…".
-    QString MissedText() const;
+    QString missedText() const;
 
     void OnKnow();
     void OnDontKnow();
@@ -60,19 +58,17 @@ public:
     void OnSelchangeWordList(int line);
     // A new test over the missed entries, in this test's order (a random one
     // drawn anew), the score back at 0.
-    void OnRetry();
+    void onRetry();
 
 private:
-    ButtonState Button(const char *text) const;
-    void Missed(std::string_view headword);
+    ButtonState button(const char *text) const;
+    void noteMissed(std::string_view headword);
 
     int m_nRight = 0;
     int m_nWrong = 0;
-    bool m_bShowingAnswer = false;
-    bool m_bMeaningsVisible = false;
+    bool m_showingAnswer = false;
+    bool m_meaningsVisible = false;
     std::optional<MissExplanation> m_explanation;
     std::vector<std::string> m_missed;
     std::unordered_set<std::string> m_missedSet;
 };
-
-}  // namespace drill

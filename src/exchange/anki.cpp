@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 
-namespace exchange::anki {
 namespace {
 
 // The header keys that Anki writes or reads, without the colon.
@@ -72,18 +71,18 @@ struct Line
 
 Line lineAt(QByteArrayView text, qsizetype offset)
 {
-    const LineEnd end = EndOfLine(text, offset);
+    const RowReader::LineEnd end = RowReader::endOfLine(text, offset);
     return Line{std::string_view(text.data() + offset, size_t(end.end - offset)), end.next};
 }
 
 }  // namespace
 
-bool StartsWithHeader(QByteArrayView text)
+bool Anki::startsWithHeader(QByteArrayView text)
 {
     return headerLine(lineAt(text, 0).text).has_value();
 }
 
-std::optional<Problem> ReadHeader(QByteArrayView text, Header &out)
+std::optional<ImportProblem> Anki::readHeader(QByteArrayView text, Header &out)
 {
     out = Header{};
     qsizetype offset = 0;
@@ -96,8 +95,8 @@ std::optional<Problem> ReadHeader(QByteArrayView text, Header &out)
             if (key == "separator") {
                 const std::optional<char> sep = separatorNamed(value);
                 if (!sep)
-                    return Problem{out.lines, QStringLiteral("neznámý oddělovač polí „%1“")
-                                                  .arg(QString::fromUtf8(value.data(), qsizetype(value.size())))};
+                    return ImportProblem{out.lines, QStringLiteral("neznámý oddělovač polí „%1“")
+                                                        .arg(QString::fromUtf8(value.data(), qsizetype(value.size())))};
                 out.separator = *sep;
             } else if (key == "html") {
                 out.html = lower(value) == "true";
@@ -105,7 +104,7 @@ std::optional<Problem> ReadHeader(QByteArrayView text, Header &out)
                 bool ok = false;
                 const int column = QByteArrayView(value.data(), qsizetype(value.size())).toInt(&ok);
                 if (!ok || column < 1)
-                    return Problem{out.lines, QStringLiteral("číslo sloupce musí být kladné celé číslo")};
+                    return ImportProblem{out.lines, QStringLiteral("číslo sloupce musí být kladné celé číslo")};
                 out.dropped.push_back(size_t(column - 1));
             }
         }
@@ -166,19 +165,19 @@ std::optional<char32_t> entity(std::string_view name)
 class Piece
 {
 public:
-    void Blank(char c)
+    void blank(char c)
     {
         if (m_begin != std::string::npos)
             m_text += c;
     }
-    void Text(std::string_view s)
+    void text(std::string_view s)
     {
         if (m_begin == std::string::npos)
             m_begin = m_text.size();
         m_text += s;
         m_end = m_text.size();
     }
-    void Finish(std::vector<std::string> &pieces)
+    void finish(std::vector<std::string> &pieces)
     {
         if (m_begin != std::string::npos)
             pieces.push_back(m_text.substr(m_begin, m_end - m_begin));
@@ -195,7 +194,7 @@ private:
 
 }  // namespace
 
-std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string> &pieces)
+std::optional<QString> Anki::htmlToText(std::string_view html, std::vector<std::string> &pieces)
 {
     Piece piece;
     // Once no ">" follows, none follows any later "<": not looked for again,
@@ -209,7 +208,7 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
             closes = close != std::string_view::npos;
             if (closes) {
                 if (separatesPieces(tagName(html.substr(i, close - i))))
-                    piece.Finish(pieces);
+                    piece.finish(pieces);
                 i = close + 1;
                 continue;
             }
@@ -220,14 +219,14 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
             if (semi != std::string_view::npos) {
                 if (const std::optional<char32_t> ch = entity(html.substr(i + 1, semi - 1))) {
                     if (*ch == 0xA0) {
-                        piece.Blank(' ');  // a space typed in Anki's editor
+                        piece.blank(' ');  // a space typed in Anki's editor
                     } else if (*ch == '\n' || *ch == '\r') {
-                        piece.Finish(pieces);  // a line break, as <br> is
+                        piece.finish(pieces);  // a line break, as <br> is
                     } else {
                         std::string byte;
-                        if (const std::optional<QString> why = CodePageOf(QString::fromUcs4(&*ch, 1), byte))
+                        if (const std::optional<QString> why = SourceText::codePageOf(QString::fromUcs4(&*ch, 1), byte))
                             return why;
-                        piece.Text(byte);
+                        piece.text(byte);
                     }
                     i += semi + 1;
                     continue;
@@ -237,13 +236,11 @@ std::optional<QString> HtmlToText(std::string_view html, std::vector<std::string
         if (c == '\r' && i + 1 < html.size() && html[i + 1] == '\n')
             ++i;  // CR LF: one blank
         else if (blank(c))
-            piece.Blank(c == '\r' || c == '\n' ? ' ' : c);
+            piece.blank(c == '\r' || c == '\n' ? ' ' : c);
         else
-            piece.Text(html.substr(i, 1));
+            piece.text(html.substr(i, 1));
         ++i;
     }
-    piece.Finish(pieces);
+    piece.finish(pieces);
     return std::nullopt;
 }
-
-}  // namespace exchange::anki

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 
-namespace exchange {
 namespace {
 
 bool lineEnd(char c)
@@ -37,19 +36,19 @@ const char *skipLineEnd(const char *p, const char *end)
 
 RowReader::RowReader(const SourceText &text, Dialect dialect, qsizetype offset, qsizetype line)
     : m_text(text)
-    , m_p(text.Bytes().data() + offset)
-    , m_end(text.Bytes().data() + text.Bytes().size())
+    , m_p(text.bytes().data() + offset)
+    , m_end(text.bytes().data() + text.bytes().size())
     , m_dialect(dialect)
     , m_line(line)
 {}
 
-bool RowReader::Fail(qsizetype line, const QString &what)
+bool RowReader::fail(qsizetype line, const QString &what)
 {
-    m_error = Problem{line, what};
+    m_error = ImportProblem{line, what};
     return false;
 }
 
-bool RowReader::Next(Row &row, bool convert)
+bool RowReader::next(Row &row, bool convert)
 {
     if (m_error || m_p == m_end)
         return false;
@@ -61,7 +60,7 @@ bool RowReader::Next(Row &row, bool convert)
             row.cells.emplace_back();
         std::string &cell = row.cells[row.count];
         cell.clear();
-        if (!ReadCell(cell))
+        if (!readCell(cell))
             return false;
         ++row.count;
         if (m_p == m_end)
@@ -76,36 +75,36 @@ bool RowReader::Next(Row &row, bool convert)
     }
 }
 
-bool RowReader::Convert(std::string_view raw, std::string &out)
+bool RowReader::convert(std::string_view raw, std::string &out)
 {
     if (!m_convert) {
         out.append(raw);
         return true;
     }
-    if (const auto control = m_text.FindControl(raw)) {
+    if (const auto control = m_text.findControl(raw)) {
         // A quoted cell may span lines: the line of the character itself.
-        return Fail(m_line + lineEndsIn(raw.data(), raw.data() + control->first), control->second);
+        return fail(m_line + lineEndsIn(raw.data(), raw.data() + control->first), control->second);
     }
-    if (const std::optional<QString> why = m_text.AppendCodePage(raw, out))
-        return Fail(m_line, *why);
+    if (const std::optional<QString> why = m_text.appendCodePage(raw, out))
+        return fail(m_line, *why);
     return true;
 }
 
-bool RowReader::ReadCell(std::string &out)
+bool RowReader::readCell(std::string &out)
 {
     const char sep = m_dialect.separator;
     if (m_dialect.quoting == Quoting::Rfc4180 && m_p < m_end && *m_p == '"')
-        return ReadQuoted(out);
+        return readQuoted(out);
     const char *start = m_p;
     while (m_p < m_end && *m_p != sep && !lineEnd(*m_p))
         ++m_p;
     if (m_dialect.quoting != Quoting::Backslash)
-        return Convert(std::string_view(start, size_t(m_p - start)), out);
+        return convert(std::string_view(start, size_t(m_p - start)), out);
 
     for (const char *p = start; p < m_p;) {
         const auto *slash = static_cast<const char *>(std::memchr(p, '\\', size_t(m_p - p)));
         const char *runEnd = slash ? slash : m_p;
-        if (!Convert(std::string_view(p, size_t(runEnd - p)), out))
+        if (!convert(std::string_view(p, size_t(runEnd - p)), out))
             return false;
         if (!slash)
             break;
@@ -117,7 +116,7 @@ bool RowReader::ReadCell(std::string &out)
         case '\\': out += '\\'; break;
         default:
             if (m_convert)
-                return Fail(m_line, QStringLiteral("neplatná zpětná lomítková sekvence"));
+                return fail(m_line, QStringLiteral("neplatná zpětná lomítková sekvence"));
             out.append(slash, size_t(std::min<qsizetype>(2, m_p - slash)));
         }
         p = std::min(slash + 2, m_p);
@@ -125,7 +124,7 @@ bool RowReader::ReadCell(std::string &out)
     return true;
 }
 
-bool RowReader::ReadQuoted(std::string &out)
+bool RowReader::readQuoted(std::string &out)
 {
     const qsizetype opened = m_line;
     m_raw.clear();
@@ -133,7 +132,7 @@ bool RowReader::ReadQuoted(std::string &out)
     for (;;) {
         const auto *quote = static_cast<const char *>(std::memchr(m_p, '"', size_t(m_end - m_p)));
         if (!quote)
-            return Fail(opened, QStringLiteral("uvozovky otevřené na tomto řádku se nikde neuzavírají"));
+            return fail(opened, QStringLiteral("uvozovky otevřené na tomto řádku se nikde neuzavírají"));
         m_raw.append(m_p, size_t(quote - m_p));
         m_line += lineEndsIn(m_p, quote);
         m_p = quote + 1;
@@ -151,13 +150,13 @@ bool RowReader::ReadQuoted(std::string &out)
     m_raw.append(rest, size_t(m_p - rest));
     const qsizetype closed = m_line;
     m_line = opened;  // a fault inside is named where the cell starts
-    if (!Convert(m_raw, out))
+    if (!convert(m_raw, out))
         return false;
     m_line = closed;
     return true;
 }
 
-char DetectSeparator(QByteArrayView text, qsizetype offset)
+char RowReader::detectSeparator(QByteArrayView text, qsizetype offset)
 {
     constexpr std::array<char, 3> kCandidates = {'\t', ';', ','};
     constexpr int kLines = 50;
@@ -218,7 +217,7 @@ char DetectSeparator(QByteArrayView text, qsizetype offset)
     return lines[best] > 0 ? kCandidates[best] : '\0';
 }
 
-bool IsOwnTsv(QByteArrayView text, qsizetype offset)
+bool RowReader::isOwnTsv(QByteArrayView text, qsizetype offset)
 {
     const char *begin = text.data() + offset;
     const char *end = text.data() + text.size();
@@ -263,7 +262,7 @@ bool IsOwnTsv(QByteArrayView text, qsizetype offset)
     return true;
 }
 
-LineEnd EndOfLine(QByteArrayView text, qsizetype offset)
+RowReader::LineEnd RowReader::endOfLine(QByteArrayView text, qsizetype offset)
 {
     const char *begin = text.data();
     const char *end = begin + text.size();
@@ -273,7 +272,7 @@ LineEnd EndOfLine(QByteArrayView text, qsizetype offset)
     return LineEnd{p - begin, (p < end ? skipLineEnd(p, end) : p) - begin};
 }
 
-qsizetype CountLines(QByteArrayView text, qsizetype offset)
+qsizetype RowReader::countLines(QByteArrayView text, qsizetype offset)
 {
     // A line that holds anything starts where a line end is followed by
     // something else: counted without a branch, as the loop is long.
@@ -287,5 +286,3 @@ qsizetype CountLines(QByteArrayView text, qsizetype offset)
         lines += isEnd(p[i - 1]) & (1 - isEnd(p[i]));
     return lines;
 }
-
-}  // namespace exchange

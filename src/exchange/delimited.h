@@ -8,50 +8,70 @@
 #include <string>
 #include <vector>
 
-namespace exchange {
-
 class SourceText;
 
-// How the cells of a delimited text hold what would end them.
-enum class Quoting {
-    Backslash,  // our own TSV: \t, \n, \r and \\ inside a cell; quotes are text
-    Rfc4180,    // CSV: a cell in double quotes holds anything, "" being one quote
-    None,       // every byte is text (the trainers' CSV export)
-};
-
-struct Dialect
-{
-    char separator = '\t';
-    Quoting quoting = Quoting::Backslash;
-};
-
-// One row of cells in Windows-1250.
-struct Row
-{
-    std::vector<std::string> cells;  // the first `count` are this row's; the rest keep their memory
-    size_t count = 0;
-    qsizetype line = 0;  // where the row starts
-};
-
-// Reads rows one by one. A row ends at LF, CR LF or a lone CR outside quotes.
+// Reads the rows of a delimited text one by one. A row ends at LF, CR LF or a
+// lone CR outside quotes.
 class RowReader
 {
 public:
+    // How the cells of a delimited text hold what would end them.
+    enum class Quoting {
+        Backslash,  // our own TSV: \t, \n, \r and \\ inside a cell; quotes are text
+        Rfc4180,    // CSV: a cell in double quotes holds anything, "" being one quote
+        None,       // every byte is text (the trainers' CSV export)
+    };
+
+    struct Dialect
+    {
+        char separator = '\t';
+        Quoting quoting = Quoting::Backslash;
+    };
+
+    // One row of cells in Windows-1250.
+    struct Row
+    {
+        std::vector<std::string> cells;  // the first `count` are this row's; the rest keep their memory
+        size_t count = 0;
+        qsizetype line = 0;  // where the row starts
+    };
+
     // From `offset` of the text, which lies on line `line`.
     RowReader(const SourceText &text, Dialect dialect, qsizetype offset = 0, qsizetype line = 1);
 
     // The next row; false at the end, or when a cell cannot be read: then
-    // Error() says why. Without `convert` the cells keep the file's bytes
+    // error() says why. Without `convert` the cells keep the file's bytes
     // and nothing in them is a fault: for a row that is passed over.
-    bool Next(Row &row, bool convert = true);
-    const std::optional<Problem> &Error() const { return m_error; }
+    bool next(Row &row, bool convert = true);
+    const std::optional<ImportProblem> &error() const { return m_error; }
+
+    // The separator of a table that does not name its own: of tab, semicolon and
+    // comma, the one found outside quotes on most of the first lines, preferred
+    // in that order when as many lines hold two of them; 0 when none is found.
+    static char detectSeparator(QByteArrayView text, qsizetype offset = 0);
+
+    // Whether tab-separated text is our own TSV rather than CSV with tabs: it
+    // is, unless a backslash starts no escape of ours or a cell in quotes holds
+    // what only CSV quoting can (a tab, a line end, a doubled quote).
+    static bool isOwnTsv(QByteArrayView text, qsizetype offset = 0);
+
+    // Where the line that holds `offset` ends, and where the next one starts.
+    struct LineEnd
+    {
+        qsizetype end;
+        qsizetype next;
+    };
+    static LineEnd endOfLine(QByteArrayView text, qsizetype offset);
+
+    // The lines from `offset` on that hold anything: no fewer than the rows.
+    static qsizetype countLines(QByteArrayView text, qsizetype offset = 0);
 
 private:
-    bool Fail(qsizetype line, const QString &what);
+    bool fail(qsizetype line, const QString &what);
     // One cell from the current position, up to a separator or a line end.
-    bool ReadCell(std::string &out);
-    bool ReadQuoted(std::string &out);
-    bool Convert(std::string_view raw, std::string &out);
+    bool readCell(std::string &out);
+    bool readQuoted(std::string &out);
+    bool convert(std::string_view raw, std::string &out);
 
     const SourceText &m_text;
     const char *m_p;
@@ -60,28 +80,5 @@ private:
     qsizetype m_line;
     bool m_convert = true;
     std::string m_raw;  // an unquoted cell's bytes, before conversion
-    std::optional<Problem> m_error;
+    std::optional<ImportProblem> m_error;
 };
-
-// The separator of a table that does not name its own: of tab, semicolon and
-// comma, the one found outside quotes on most of the first lines, preferred
-// in that order when as many lines hold two of them; 0 when none is found.
-char DetectSeparator(QByteArrayView text, qsizetype offset = 0);
-
-// Whether tab-separated text is our own TSV rather than CSV with tabs: it
-// is, unless a backslash starts no escape of ours or a cell in quotes holds
-// what only CSV quoting can (a tab, a line end, a doubled quote).
-bool IsOwnTsv(QByteArrayView text, qsizetype offset = 0);
-
-// Where the line that holds `offset` ends, and where the next one starts.
-struct LineEnd
-{
-    qsizetype end;
-    qsizetype next;
-};
-LineEnd EndOfLine(QByteArrayView text, qsizetype offset);
-
-// The lines from `offset` on that hold anything: no fewer than the rows.
-qsizetype CountLines(QByteArrayView text, qsizetype offset = 0);
-
-}  // namespace exchange

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-namespace exchange {
 namespace {
 
 // What a format writes in place of a byte; null for the byte itself.
@@ -36,12 +35,12 @@ void appendReplaced(std::string_view text, const Replacements &replacements, std
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (const char *replacement = replacements[static_cast<unsigned char>(text[i])]) {
-            codepage::appendUtf8(text.substr(run, i - run), out);
+            CodePage::appendUtf8(text.substr(run, i - run), out);
             out += replacement;
             run = i + 1;
         }
     }
-    codepage::appendUtf8(text.substr(run), out);
+    CodePage::appendUtf8(text.substr(run), out);
 }
 
 // Bytes that make a field quoted: in CSV also every separator that the
@@ -74,7 +73,7 @@ bool needsQuotes(std::string_view field, bool first, const ByteSet &specials)
 void appendQuotable(std::string_view field, bool first, const ByteSet &specials, std::string &out)
 {
     if (!needsQuotes(field, first, specials)) {
-        codepage::appendUtf8(field, out);
+        CodePage::appendUtf8(field, out);
         return;
     }
     out += '"';
@@ -101,7 +100,7 @@ void appendHtml(std::string_view text, bool first, std::string &out)
 void appendTsv(const CWordData &entry, std::string &out)
 {
     appendReplaced(entry.GetHeadword(), kTsv, out);
-    entry.ForEachMeaning([&out](std::string_view m) {
+    entry.forEachMeaning([&out](std::string_view m) {
         out += '\t';
         appendReplaced(m, kTsv, out);
     });
@@ -111,7 +110,7 @@ void appendTsv(const CWordData &entry, std::string &out)
 void appendCsv(const CWordData &entry, std::string &out)
 {
     appendQuotable(entry.GetHeadword(), true, kCsvSpecials, out);
-    entry.ForEachMeaning([&out](std::string_view m) {
+    entry.forEachMeaning([&out](std::string_view m) {
         out += ',';
         appendQuotable(m, false, kCsvSpecials, out);
     });
@@ -124,7 +123,7 @@ void appendAnki(const CWordData &entry, bool html, std::string &out)
         appendHtml(entry.GetHeadword(), true, out);
         out += '\t';
         bool next = false;
-        entry.ForEachMeaning([&](std::string_view m) {
+        entry.forEachMeaning([&](std::string_view m) {
             out += next ? "<br>" : "";
             next = true;
             appendHtml(m, false, out);
@@ -133,7 +132,7 @@ void appendAnki(const CWordData &entry, bool html, std::string &out)
         appendQuotable(entry.GetHeadword(), true, kAnkiSpecials, out);
         out += '\t';
         std::string joined;
-        entry.ForEachMeaning([&joined](std::string_view m) {
+        entry.forEachMeaning([&joined](std::string_view m) {
             joined += joined.empty() ? "" : "; ";
             joined += m;
         });
@@ -144,7 +143,7 @@ void appendAnki(const CWordData &entry, bool html, std::string &out)
 
 }  // namespace
 
-std::optional<ExportFormat> ExportFormatNamed(QStringView name)
+std::optional<ExportFormat> Exporter::exportFormatNamed(QStringView name)
 {
     if (name == QLatin1String("tsv"))
         return ExportFormat::Tsv;
@@ -155,7 +154,7 @@ std::optional<ExportFormat> ExportFormatNamed(QStringView name)
     return std::nullopt;
 }
 
-std::string Preamble(const ExportOptions &options)
+std::string Exporter::preamble(const ExportOptions &options)
 {
     std::string out = options.bom ? "\xEF\xBB\xBF" : "";
     if (options.to == ExportFormat::Anki) {
@@ -166,7 +165,7 @@ std::string Preamble(const ExportOptions &options)
     return out;
 }
 
-void AppendEntry(const CWordData &entry, const ExportOptions &options, std::string &out)
+void Exporter::appendEntry(const CWordData &entry, const ExportOptions &options, std::string &out)
 {
     switch (options.to) {
     case ExportFormat::Tsv: appendTsv(entry, out); break;
@@ -175,7 +174,8 @@ void AppendEntry(const CWordData &entry, const ExportOptions &options, std::stri
     }
 }
 
-bool Export(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink)
+bool Exporter::exportWords(const WordMap &words, const ExportOptions &options,
+                           const std::function<bool(std::string_view)> &sink)
 {
     // Entries lie scattered in memory, and in Czech order they would be
     // visited at random. So the map is walked once in its own order, where
@@ -188,7 +188,7 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
     std::string heads;
     entries.reserve(n);
     headStart.reserve(n + 1);
-    words.ForEach([&](const CWordData &e) {
+    words.forEach([&](const CWordData &e) {
         entries.push_back(&e);
         headStart.push_back(heads.size());
         heads += e.GetHeadword();
@@ -202,7 +202,7 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
     std::exception_ptr failed;
     auto sort = [&] {
         try {
-            order = collation::sortOrder(headwords);
+            order = Collation::sortOrder(headwords);
         } catch (...) {
             failed = std::current_exception();
         }
@@ -230,9 +230,9 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            entries[i + kAhead]->PrefetchMeanings();
+            entries[i + kAhead]->prefetchMeanings();
         lineStart.push_back(lines.size());
-        AppendEntry(*entries[i], options, lines);
+        appendEntry(*entries[i], options, lines);
     }
     lineStart.push_back(lines.size());
     if (sorter.joinable())
@@ -241,7 +241,7 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
         std::rethrow_exception(failed);
 
     constexpr size_t kChunk = 1 << 16;
-    std::string chunk = Preamble(options);
+    std::string chunk = preamble(options);
     chunk.reserve(2 * kChunk);
     for (size_t k = 0; k < n; ++k) {
         if (k + kAhead < n)
@@ -256,5 +256,3 @@ bool Export(const WordMap &words, const ExportOptions &options, const std::funct
     }
     return chunk.empty() || sink(chunk);
 }
-
-}  // namespace exchange

@@ -9,18 +9,11 @@
 #include <string>
 #include <string_view>
 
-// A dictionary as text for others, in UTF-8 and Czech alphabetical order:
-// our own TSV, CSV for spreadsheets, or Anki's "Notes in Plain Text".
-namespace exchange {
-
 enum class ExportFormat {
     Tsv,   // headword and meanings tab-separated; \t, \n, \r, \\ escaped
     Csv,   // headword and meanings a cell each, quoted as RFC 4180 says; CR LF
     Anki,  // header lines, then exactly two fields: headword and the meanings joined
 };
-
-// "tsv", "csv" or "anki"; nothing for any other name.
-std::optional<ExportFormat> ExportFormatNamed(QStringView name);
 
 struct ExportOptions
 {
@@ -29,13 +22,23 @@ struct ExportOptions
     bool html = false;  // Anki only: "#html:true", meanings joined by <br>
 };
 
-// What comes before the first entry: the byte order mark, Anki's header lines.
-std::string Preamble(const ExportOptions &options);
-// One entry's line, line end included, appended to `out`.
-void AppendEntry(const CWordData &entry, const ExportOptions &options, std::string &out);
+// A dictionary as text for others, in UTF-8 and Czech alphabetical order:
+// our own TSV, CSV for spreadsheets, or Anki's "Notes in Plain Text".
+class Exporter
+{
+public:
+    Exporter() = delete;
 
-// The whole dictionary in pieces to `sink`; false as soon as the sink
-// refuses one.
-bool Export(const WordMap &words, const ExportOptions &options, const std::function<bool(std::string_view)> &sink);
+    // "tsv", "csv" or "anki"; nothing for any other name.
+    static std::optional<ExportFormat> exportFormatNamed(QStringView name);
 
-}  // namespace exchange
+    // What comes before the first entry: the byte order mark, Anki's header lines.
+    static std::string preamble(const ExportOptions &options);
+    // One entry's line, line end included, appended to `out`.
+    static void appendEntry(const CWordData &entry, const ExportOptions &options, std::string &out);
+
+    // The whole dictionary in pieces to `sink`; false as soon as the sink
+    // refuses one.
+    static bool exportWords(const WordMap &words, const ExportOptions &options,
+                            const std::function<bool(std::string_view)> &sink);
+};

@@ -18,7 +18,6 @@
 #include <unordered_set>
 #include <vector>
 
-namespace exchange {
 namespace {
 
 QString missingHeadword()
@@ -36,23 +35,23 @@ public:
         : m_words(words)
     {}
 
-    void Add(CWordData &&entry)
+    void add(CWordData &&entry)
     {
         if (m_waiting == kAhead)
-            InsertOldest();
+            insertOldest();
         Pending &slot = m_pending[(m_first + m_waiting) % kAhead];
         slot.entry = std::move(entry);
         slot.hash = WordMap::HashKey(slot.entry.GetHeadword());
-        m_words.PrefetchBucket(slot.hash);
+        m_words.prefetchBucket(slot.hash);
         ++m_waiting;
         if (m_waiting > kAhead / 2)
-            m_words.PrefetchChain(m_pending[(m_first + m_waiting - kAhead / 2) % kAhead].hash);
+            m_words.prefetchChain(m_pending[(m_first + m_waiting - kAhead / 2) % kAhead].hash);
     }
 
-    void Flush()
+    void flush()
     {
         while (m_waiting)
-            InsertOldest();
+            insertOldest();
     }
 
 private:
@@ -63,7 +62,7 @@ private:
         uint32_t hash = 0;
     };
 
-    void InsertOldest()
+    void insertOldest()
     {
         Pending &p = m_pending[m_first];
         m_words.SetAt(p.entry.GetHeadword(), p.hash, std::move(p.entry));
@@ -136,36 +135,36 @@ public:
     {}
 
     // The entries still waiting go into the map.
-    void Finish() { m_inserter.Flush(); }
+    void finish() { m_inserter.flush(); }
 
     // Takes the cells (which it may change); the reason when they cannot be
     // an entry. Rows without any text are passed over.
-    std::optional<QString> Add(std::vector<std::string> &cells, size_t count)
+    std::optional<QString> add(std::vector<std::string> &cells, size_t count)
     {
         if (count == 0)
             return std::nullopt;
         if (m_html) {
-            if (const std::optional<QString> why = FromHtml(cells, count))
+            if (const std::optional<QString> why = fromHtml(cells, count))
                 return why;
         }
         m_parts.clear();
         size_t bytes = 0;
         for (size_t i = 1; i < count; ++i)
-            AppendMeanings(cells[i], bytes);
-        const std::string_view headword = Headword(cells[0]);
+            appendMeanings(cells[i], bytes);
+        const std::string_view headword = headwordOf(cells[0]);
         if (headword.empty())
             return m_parts.empty() ? std::nullopt : std::optional<QString>(missingHeadword());
         CWordData entry;
-        entry.SetHeadword(std::string(headword));
-        entry.ReserveMeaningBytes(bytes);
+        entry.setHeadword(std::string(headword));
+        entry.reserveMeaningBytes(bytes);
         for (std::string_view m : m_parts)
-            entry.AppendMeaning(m);
-        m_inserter.Add(std::move(entry));
+            entry.appendMeaning(m);
+        m_inserter.add(std::move(entry));
         return std::nullopt;
     }
 
 private:
-    std::string_view Headword(std::string &cell)
+    std::string_view headwordOf(std::string &cell)
     {
         if (!m_lineBreaks || cell.empty() || !holdsLineEnd(cell))
             return trimmed(cell);
@@ -181,13 +180,13 @@ private:
 
     // The meanings of one cell, as views into it, onto m_parts; `bytes`
     // grows by what they take in an entry.
-    void AppendMeanings(std::string_view cell, size_t &bytes)
+    void appendMeanings(std::string_view cell, size_t &bytes)
     {
         auto take = [&](std::string_view part) {
             part = trimmed(part);
             if (!part.empty()) {
                 m_parts.push_back(part);
-                bytes += CWordData::PackedSize(part.size());
+                bytes += CWordData::packedSize(part.size());
             }
         };
         auto split = [&](std::string_view line) {
@@ -212,18 +211,18 @@ private:
 
     // HTML cells to text: the headword's pieces joined by a blank, each
     // meaning cell's pieces meanings of their own.
-    std::optional<QString> FromHtml(std::vector<std::string> &cells, size_t &count)
+    std::optional<QString> fromHtml(std::vector<std::string> &cells, size_t &count)
     {
         m_meanings.clear();
         std::vector<std::string> pieces;
-        if (const std::optional<QString> why = anki::HtmlToText(cells[0], pieces))
+        if (const std::optional<QString> why = Anki::htmlToText(cells[0], pieces))
             return why;
         std::string headword;
         for (const std::string &p : pieces)
             headword += (headword.empty() ? "" : " ") + p;
         for (size_t i = 1; i < count; ++i) {
             pieces.clear();
-            if (const std::optional<QString> why = anki::HtmlToText(cells[i], pieces))
+            if (const std::optional<QString> why = Anki::htmlToText(cells[i], pieces))
                 return why;
             for (std::string &p : pieces)
                 m_meanings.push_back(std::move(p));
@@ -254,7 +253,7 @@ bool startsAsTrainerExport(QByteArrayView text)
 // The rows of delimited text and how they are read.
 struct Table
 {
-    Dialect dialect;
+    RowReader::Dialect dialect;
     qsizetype offset = 0;  // where the rows start
     qsizetype line = 1;
     bool html = false;
@@ -263,49 +262,50 @@ struct Table
 
 char csvSeparator(QByteArrayView text, qsizetype offset)
 {
-    const char sep = DetectSeparator(text, offset);
+    const char sep = RowReader::detectSeparator(text, offset);
     return sep ? sep : ',';
 }
 
-std::optional<Problem> describeTable(QByteArrayView text, Format format, Table &table)
+std::optional<ImportProblem> describeTable(QByteArrayView text, ImportFormat format, Table &table)
 {
-    if (format == Format::Anki || (format == Format::Auto && anki::StartsWithHeader(text))) {
-        anki::Header header;
-        if (std::optional<Problem> problem = anki::ReadHeader(text, header))
+    if (format == ImportFormat::Anki || (format == ImportFormat::Auto && Anki::startsWithHeader(text))) {
+        Anki::Header header;
+        if (std::optional<ImportProblem> problem = Anki::readHeader(text, header))
             return problem;
         table.offset = header.end;
         table.line = header.lines + 1;
         table.html = header.html;
         table.dropped = std::move(header.dropped);
-        table.dialect = {header.separator ? header.separator : csvSeparator(text, table.offset), Quoting::Rfc4180};
+        table.dialect = {header.separator ? header.separator : csvSeparator(text, table.offset),
+                         RowReader::Quoting::Rfc4180};
         return std::nullopt;
     }
-    if (format != Format::Tsv && startsAsTrainerExport(text)) {
+    if (format != ImportFormat::Tsv && startsAsTrainerExport(text)) {
         const char named = text.size() > 6 ? text[6] : '\0';
-        table.offset = EndOfLine(text, 0).next;
+        table.offset = RowReader::endOfLine(text, 0).next;
         table.line = 2;
         if (text.sliced(table.offset).startsWith("Author:")) {
-            table.offset = EndOfLine(text, table.offset).next;
+            table.offset = RowReader::endOfLine(text, table.offset).next;
             table.line = 3;
         }
         const bool known = named == '\t' || named == ';' || named == ',';
-        table.dialect = {known ? named : csvSeparator(text, table.offset), Quoting::None};
+        table.dialect = {known ? named : csvSeparator(text, table.offset), RowReader::Quoting::None};
         return std::nullopt;
     }
-    if (format == Format::Tsv) {
-        table.dialect = {'\t', Quoting::Backslash};
+    if (format == ImportFormat::Tsv) {
+        table.dialect = {'\t', RowReader::Quoting::Backslash};
         return std::nullopt;
     }
-    const char sep = DetectSeparator(text);
-    if (format == Format::Auto && (sep == '\t' || sep == '\0') && IsOwnTsv(text))
-        table.dialect = {'\t', Quoting::Backslash};
+    const char sep = RowReader::detectSeparator(text);
+    if (format == ImportFormat::Auto && (sep == '\t' || sep == '\0') && RowReader::isOwnTsv(text))
+        table.dialect = {'\t', RowReader::Quoting::Backslash};
     else
-        table.dialect = {sep ? sep : format == Format::Csv ? ',' : '\t', Quoting::Rfc4180};
+        table.dialect = {sep ? sep : format == ImportFormat::Csv ? ',' : '\t', RowReader::Quoting::Rfc4180};
     return std::nullopt;
 }
 
 // Drops Anki's columns of note type, deck, tags and GUID from a row.
-void dropColumns(Row &row, const std::vector<size_t> &dropped)
+void dropColumns(RowReader::Row &row, const std::vector<size_t> &dropped)
 {
     size_t kept = 0;
     for (size_t i = 0; i < row.count; ++i) {
@@ -318,17 +318,17 @@ void dropColumns(Row &row, const std::vector<size_t> &dropped)
     row.count = kept;
 }
 
-std::optional<Problem> readTable(const SourceText &text, const Table &table, const ImportOptions &options,
-                                 const std::string &split, WordMap &words)
+std::optional<ImportProblem> readTable(const SourceText &text, const Table &table, const ImportOptions &options,
+                                       const std::string &split, WordMap &words)
 {
-    words.InitHashTable(
-        WordMap::BucketCountFor(int(std::min<qsizetype>(CountLines(text.Bytes(), table.offset), INT_MAX / 2))));
+    words.InitHashTable(WordMap::bucketCountFor(
+        int(std::min<qsizetype>(RowReader::countLines(text.bytes(), table.offset), INT_MAX / 2))));
     RowReader reader(text, table.dialect, table.offset, table.line);
     // Only quotes put a line break into a cell; our TSV's \n is a meaning's own.
-    Collector collector(words, split, table.html, table.dialect.quoting == Quoting::Rfc4180);
-    Row row;
+    Collector collector(words, split, table.html, table.dialect.quoting == RowReader::Quoting::Rfc4180);
+    RowReader::Row row;
     bool header = options.skipHeader;
-    while (reader.Next(row, !header)) {
+    while (reader.next(row, !header)) {
         if (!table.dropped.empty())
             dropColumns(row, table.dropped);
         if (header) {
@@ -337,71 +337,71 @@ std::optional<Problem> readTable(const SourceText &text, const Table &table, con
                                  [](const std::string &c) { return c.empty(); });
             continue;
         }
-        if (const std::optional<QString> why = collector.Add(row.cells, row.count))
-            return Problem{row.line, *why};
+        if (const std::optional<QString> why = collector.add(row.cells, row.count))
+            return ImportProblem{row.line, *why};
     }
-    collector.Finish();
-    return reader.Error();
+    collector.finish();
+    return reader.error();
 }
 
-std::optional<Problem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words,
-                                 topics::TopicList *lessons)
+std::optional<ImportProblem> readKvtml(QByteArrayView data, const std::string &split, WordMap &words,
+                                       TopicList *lessons)
 {
-    kvtml::Document doc;
-    if (std::optional<Problem> problem = kvtml::Read(data, doc))
+    Kvtml::Document doc;
+    if (std::optional<ImportProblem> problem = Kvtml::read(data, doc))
         return problem;
-    words.InitHashTable(WordMap::BucketCountFor(int(std::min<size_t>(doc.entries.size(), INT_MAX / 2))));
+    words.InitHashTable(WordMap::bucketCountFor(int(std::min<size_t>(doc.entries.size(), INT_MAX / 2))));
     Collector collector(words, split, false, true);
     QHash<QString, std::string> headwords;  // by entry id
     std::vector<std::string> cells(2);
-    for (const kvtml::Entry &e : doc.entries) {
+    for (const Kvtml::Entry &e : doc.entries) {
         cells[0].clear();
         cells[1].clear();
-        std::optional<QString> why = CodePageOf(e.headword, cells[0]);
+        std::optional<QString> why = SourceText::codePageOf(e.headword, cells[0]);
         if (!why)
-            why = CodePageOf(e.meaning, cells[1]);
+            why = SourceText::codePageOf(e.meaning, cells[1]);
         if (!why)
             headwords.insert(e.id, cells[0]);
         if (!why)
-            why = collector.Add(cells, 2);
+            why = collector.add(cells, 2);
         if (why)
-            return Problem{e.line, *why};
+            return ImportProblem{e.line, *why};
     }
-    collector.Finish();
+    collector.finish();
     if (!lessons)
         return std::nullopt;
-    for (const kvtml::Lesson &lesson : doc.lessons) {
+    for (const Kvtml::Lesson &lesson : doc.lessons) {
         std::vector<std::string> filed;
         for (const auto &[id, line] : lesson.entries) {
             const auto found = headwords.constFind(id);
             if (found == headwords.constEnd() || found->empty())
                 continue;
-            if (const std::optional<QString> why = topics::UnfitForTopicFile(*found, true))
-                return Problem{line, *why};
+            if (const std::optional<QString> why = TopicFile::unfitForTopicFile(*found, true))
+                return ImportProblem{line, *why};
             filed.push_back(*found);
         }
         if (filed.empty())
             continue;
         std::string name;
-        std::optional<QString> why = CodePageOf(lesson.name, name);
+        std::optional<QString> why = SourceText::codePageOf(lesson.name, name);
         if (!why)
-            why = topics::UnfitForTopicFile(name, false);
+            why = TopicFile::unfitForTopicFile(name, false);
         if (why)
-            return Problem{lesson.entries.front().second, QStringLiteral("název lekce: ") + *why};
-        lessons->SetWords(lessons->AddTopic(std::move(name)), std::move(filed));
+            return ImportProblem{lesson.entries.front().second, QStringLiteral("název lekce: ") + *why};
+        lessons->setWords(lessons->addTopic(std::move(name)), std::move(filed));
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<Format> FormatNamed(QStringView name)
+std::optional<ImportFormat> Importer::formatNamed(QStringView name)
 {
-    static const std::pair<const char *, Format> names[] = {
-        {"tsv", Format::Tsv},
-        {"csv", Format::Csv},
-        {"anki", Format::Anki},
-        {"kvtml", Format::Kvtml},
+    static const std::pair<const char *, ImportFormat> names[] = {
+        {"tsv", ImportFormat::Tsv},
+        {"csv", ImportFormat::Csv},
+        {"anki", ImportFormat::Anki},
+        {"kvtml", ImportFormat::Kvtml},
     };
     for (const auto &[n, f] : names) {
         if (name == QLatin1String(n))
@@ -410,49 +410,49 @@ std::optional<Format> FormatNamed(QStringView name)
     return std::nullopt;
 }
 
-QString ImportError::Message() const
+QString ImportError::message() const
 {
     if (line == 0)
         return what;
-    return fileerror::Quoted(file) + QStringLiteral(", řádek ") + QString::number(line) + QStringLiteral(": ") + what
+    return FileError::quoted(file) + QStringLiteral(", řádek ") + QString::number(line) + QStringLiteral(": ") + what
            + QLatin1Char('.');
 }
 
-std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topics::TopicList *lessons,
-                                      const ImportOptions &options)
+std::optional<ImportError> Importer::importFile(const QString &path, WordMap &words, TopicList *lessons,
+                                                const ImportOptions &options)
 {
     QByteArray data;
-    if (const int cause = safefile::ReadWhole(path, data)) {
+    if (const int cause = SafeFile::readWhole(path, data)) {
         words.RemoveAll();
         if (lessons)
-            lessons->Clear();
-        return ImportError{path, 0, fileerror::ReadFailed(path, cause)};
+            lessons->clear();
+        return ImportError{path, 0, FileError::readFailed(path, cause)};
     }
-    return ImportText(data, path, words, lessons, options);
+    return importText(data, path, words, lessons, options);
 }
 
-std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, WordMap &words,
-                                      topics::TopicList *lessons, const ImportOptions &options)
+std::optional<ImportError> Importer::importText(QByteArrayView data, const QString &name, WordMap &words,
+                                                TopicList *lessons, const ImportOptions &options)
 {
     words.RemoveAll();
     if (lessons)
-        lessons->Clear();
+        lessons->clear();
     std::string split;
-    if (const std::optional<QString> why = CodePageOf(options.split, split))
+    if (const std::optional<QString> why = SourceText::codePageOf(options.split, split))
         return ImportError{name, 0, QStringLiteral("Oddělovač významů: ") + *why + QLatin1Char('.')};
 
-    std::optional<Problem> problem;
+    std::optional<ImportProblem> problem;
     SourceText text;
-    problem = text.Decode(data);
+    problem = text.decode(data);
     if (!problem) {
-        const Format format =
-            options.from == Format::Auto && kvtml::StartsAsXml(text.Bytes()) ? Format::Kvtml : options.from;
-        if (format == Format::Kvtml) {
+        const ImportFormat format =
+            options.from == ImportFormat::Auto && Kvtml::startsAsXml(text.bytes()) ? ImportFormat::Kvtml : options.from;
+        if (format == ImportFormat::Kvtml) {
             // The XML names its own encoding.
             problem = readKvtml(data, split, words, lessons);
         } else {
             Table table;
-            problem = describeTable(text.Bytes(), format, table);
+            problem = describeTable(text.bytes(), format, table);
             if (!problem)
                 problem = readTable(text, table, options, split, words);
         }
@@ -461,21 +461,21 @@ std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, 
         return std::nullopt;
     words.RemoveAll();
     if (lessons)
-        lessons->Clear();
+        lessons->clear();
     return ImportError{name, problem->line, problem->what};
 }
 
-Added AddImported(WordMap &words, const WordMap &imported)
+Importer::Added Importer::addImported(WordMap &words, const WordMap &imported)
 {
     // Sized for the whole, as a reopened file would be, so chains stay short.
     const unsigned buckets =
-        WordMap::BucketCountFor(int(std::min<qint64>(qint64(words.GetCount()) + imported.GetCount(), INT_MAX / 2)));
-    if (buckets > words.GetHashTableSize())
+        WordMap::bucketCountFor(int(std::min<qint64>(qint64(words.GetCount()) + imported.GetCount(), INT_MAX / 2)));
+    if (buckets > words.getHashTableSize())
         words.InitHashTable(buckets);
     Added result;
     std::unordered_set<std::string_view> present;
-    imported.ForEach([&](const CWordData &entry) {
-        const CWordData *old = words.Find(entry.GetHeadword());
+    imported.forEach([&](const CWordData &entry) {
+        const CWordData *old = words.find(entry.GetHeadword());
         if (!old) {
             words.SetAt(entry.GetHeadword(), entry);
             ++result.added;
@@ -486,28 +486,26 @@ Added AddImported(WordMap &words, const WordMap &imported)
         size_t bytes = 0;
         auto keep = [&](std::string_view m) {
             meanings.push_back(m);
-            bytes += CWordData::PackedSize(m.size());
+            bytes += CWordData::packedSize(m.size());
         };
-        old->ForEachMeaning([&](std::string_view m) {
+        old->forEachMeaning([&](std::string_view m) {
             present.insert(m);
             keep(m);
         });
         const size_t own = meanings.size();
-        entry.ForEachMeaning([&](std::string_view m) {
+        entry.forEachMeaning([&](std::string_view m) {
             if (present.insert(m).second)
                 keep(m);
         });
         if (meanings.size() == own)
             return;
         CWordData extended;
-        extended.SetHeadword(entry.GetHeadword());
-        extended.ReserveMeaningBytes(bytes);
+        extended.setHeadword(entry.GetHeadword());
+        extended.reserveMeaningBytes(bytes);
         for (std::string_view m : meanings)
-            extended.AppendMeaning(m);
+            extended.appendMeaning(m);
         words.SetAt(entry.GetHeadword(), std::move(extended));
         ++result.extended;
     });
     return result;
 }
-
-}  // namespace exchange

@@ -8,25 +8,15 @@
 
 #include <optional>
 
-namespace topics {
 class TopicList;
-}
 
-// Words from other programs' files: our own TSV, CSV (spreadsheets, the KDE
-// trainers' export), Anki's "Notes in Plain Text" and KVTML 2, in UTF-8,
-// UTF-16 or Windows-1250. The tool's import and the window's both come here.
-namespace exchange {
-
-enum class Format { Auto, Tsv, Csv, Anki, Kvtml };
-
-// "tsv", "csv", "anki" or "kvtml"; nothing for any other name.
-std::optional<Format> FormatNamed(QStringView name);
+enum class ImportFormat { Auto, Tsv, Csv, Anki, Kvtml };
 
 struct ImportOptions
 {
-    Format from = Format::Auto;  // Auto: told by the text itself
-    bool skipHeader = false;     // the first row names the columns
-    QString split;               // when given, a meaning cell holds several, separated by it
+    ImportFormat from = ImportFormat::Auto;  // Auto: told by the text itself
+    bool skipHeader = false;                 // the first row names the columns
+    QString split;                           // when given, a meaning cell holds several, separated by it
 };
 
 struct ImportError
@@ -36,36 +26,46 @@ struct ImportError
     QString what;
 
     // "„slova.csv“, řádek 3: chybí heslo."; without a line, `what` alone.
-    QString Message() const;
+    QString message() const;
 };
 
-// Reads the file (a regular file, see safefile) into `words`, emptied first.
-// A row or entry gives a headword and its meanings; a later headword replaces
-// an earlier one. Blanks at either end of a text go, and so do empty
-// meanings; a line break inside a quoted cell or an XML text separates
-// meanings (our TSV's \n is a meaning's own). A control character other
-// than a tab or a line end is a fault. When `lessons` is given it receives a KVTML file's lessons
-// as topics, each with the headwords of its entries (empty for other
-// formats). On failure both are left empty and the error names the file,
-// the line and what is wrong. Throws std::bad_alloc when the memory runs out.
-std::optional<ImportError> ImportFile(const QString &path, WordMap &words, topics::TopicList *lessons = nullptr,
-                                      const ImportOptions &options = {});
-
-// The same for text already read; `name` is the file named in errors.
-std::optional<ImportError> ImportText(QByteArrayView data, const QString &name, WordMap &words,
-                                      topics::TopicList *lessons = nullptr, const ImportOptions &options = {});
-
-// What AddImported did: headwords new to the dictionary, and headwords it
-// held that got meanings.
-struct Added
+// Words from other programs' files: our own TSV, CSV (spreadsheets, the KDE
+// trainers' export), Anki's "Notes in Plain Text" and KVTML 2, in UTF-8,
+// UTF-16 or Windows-1250. The tool's import and the window's both come here.
+class Importer
 {
-    int added = 0;
-    int extended = 0;
+public:
+    Importer() = delete;
+
+    // "tsv", "csv", "anki" or "kvtml"; nothing for any other name.
+    static std::optional<ImportFormat> formatNamed(QStringView name);
+
+    // Reads the file (a regular file, see SafeFile) into `words`, emptied first.
+    // A row or entry gives a headword and its meanings; a later headword replaces
+    // an earlier one. Blanks at either end of a text go, and so do empty
+    // meanings; a line break inside a quoted cell or an XML text separates
+    // meanings (our TSV's \n is a meaning's own). A control character other
+    // than a tab or a line end is a fault. When `lessons` is given it receives a KVTML file's lessons
+    // as topics, each with the headwords of its entries (empty for other
+    // formats). On failure both are left empty and the error names the file,
+    // the line and what is wrong. Throws std::bad_alloc when the memory runs out.
+    static std::optional<ImportError> importFile(const QString &path, WordMap &words, TopicList *lessons = nullptr,
+                                                 const ImportOptions &options = {});
+
+    // The same for text already read; `name` is the file named in errors.
+    static std::optional<ImportError> importText(QByteArrayView data, const QString &name, WordMap &words,
+                                                 TopicList *lessons = nullptr, const ImportOptions &options = {});
+
+    // What addImported did: headwords new to the dictionary, and headwords it
+    // held that got meanings.
+    struct Added
+    {
+        int added = 0;
+        int extended = 0;
+    };
+
+    // Puts imported entries into a dictionary without losing any of its words:
+    // a new headword is added; one already there keeps its meanings and gets
+    // those of the imported entry that it lacks after them, each once.
+    static Added addImported(WordMap &words, const WordMap &imported);
 };
-
-// Puts imported entries into a dictionary without losing any of its words:
-// a new headword is added; one already there keeps its meanings and gets
-// those of the imported entry that it lacks after them, each once.
-Added AddImported(WordMap &words, const WordMap &imported);
-
-}  // namespace exchange

@@ -2,45 +2,44 @@
 
 #include <QXmlStreamReader>
 
-namespace exchange::kvtml {
 namespace {
 
 class Reader
 {
 public:
-    Reader(QByteArrayView data, Document &out)
+    Reader(QByteArrayView data, Kvtml::Document &out)
         : m_xml(data.toByteArray())
         , m_out(out)
     {}
 
-    std::optional<Problem> Read()
+    std::optional<ImportProblem> read()
     {
         if (!m_xml.readNextStartElement())
-            return Failure(m_xml.hasError() ? XmlError() : QStringLiteral("soubor není ve formátu KVTML"));
+            return failure(m_xml.hasError() ? xmlError() : QStringLiteral("soubor není ve formátu KVTML"));
         if (m_xml.name() != QLatin1String("kvtml"))
-            return Failure(QStringLiteral("soubor není ve formátu KVTML, jeho kořenem je <%1>").arg(m_xml.name()));
+            return failure(QStringLiteral("soubor není ve formátu KVTML, jeho kořenem je <%1>").arg(m_xml.name()));
         const QStringView version = m_xml.attributes().value(QLatin1String("version"));
         if (version.startsWith(QLatin1Char('1')))
-            return Failure(QStringLiteral("KVTML verze %1 se číst neumí, jen verze 2").arg(version));
+            return failure(QStringLiteral("KVTML verze %1 se číst neumí, jen verze 2").arg(version));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("entries"))
-                ReadEntries();
+                readEntries();
             else if (m_xml.name() == QLatin1String("lessons"))
-                ReadLessons(QString());
+                readLessons(QString());
             else
                 m_xml.skipCurrentElement();
         }
         if (m_problem)
             return m_problem;
         if (m_xml.hasError())
-            return Failure(XmlError());
+            return failure(xmlError());
         return std::nullopt;
     }
 
 private:
-    Problem Failure(const QString &what) const { return Problem{qsizetype(m_xml.lineNumber()), what}; }
+    ImportProblem failure(const QString &what) const { return ImportProblem{qsizetype(m_xml.lineNumber()), what}; }
 
-    QString XmlError() const
+    QString xmlError() const
     {
         QString what = m_xml.errorString();
         while (what.endsWith(QLatin1Char('.')))
@@ -48,22 +47,22 @@ private:
         return QStringLiteral("chyba v XML: ") + what;
     }
 
-    QString Id() const { return m_xml.attributes().value(QLatin1String("id")).toString(); }
+    QString id() const { return m_xml.attributes().value(QLatin1String("id")).toString(); }
 
-    void ReadEntries()
+    void readEntries()
     {
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() != QLatin1String("entry")) {
                 m_xml.skipCurrentElement();
                 continue;
             }
-            Entry entry{Id(), qsizetype(m_xml.lineNumber()), {}, {}};
+            Kvtml::Entry entry{id(), qsizetype(m_xml.lineNumber()), {}, {}};
             while (m_xml.readNextStartElement()) {
-                const QString translation = m_xml.name() == QLatin1String("translation") ? Id() : QString();
+                const QString translation = m_xml.name() == QLatin1String("translation") ? id() : QString();
                 if (translation == QLatin1String("0"))
-                    entry.headword = TranslationText();
+                    entry.headword = translationText();
                 else if (translation == QLatin1String("1"))
-                    entry.meaning = TranslationText();
+                    entry.meaning = translationText();
                 else
                     m_xml.skipCurrentElement();
             }
@@ -73,7 +72,7 @@ private:
 
     // The <text> of a translation; its other parts (comments, grades,
     // conjugations) are not ours.
-    QString TranslationText()
+    QString translationText()
     {
         QString text;
         while (m_xml.readNextStartElement()) {
@@ -87,38 +86,38 @@ private:
 
     // The lessons inside the current element; KVTML 2 calls a lesson a
     // container, some writers a lesson.
-    void ReadLessons(const QString &parent)
+    void readLessons(const QString &parent)
     {
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("container") || m_xml.name() == QLatin1String("lesson"))
-                ReadLesson(parent);
+                readLesson(parent);
             else
                 m_xml.skipCurrentElement();
         }
     }
 
     // `parent` is a copy: the name it came from moves when lessons are added.
-    void ReadLesson(QString parent)
+    void readLesson(QString parent)
     {
         // Each level costs stack: a file must not be able to use it up.
         constexpr int kDeepest = 100;
         if (m_depth == kDeepest) {
-            m_problem = Failure(QStringLiteral("lekce jsou vnořené do více než %1 úrovní").arg(kDeepest));
+            m_problem = failure(QStringLiteral("lekce jsou vnořené do více než %1 úrovní").arg(kDeepest));
             m_xml.raiseError(m_problem->what);
             return;
         }
         ++m_depth;
         const size_t index = m_out.lessons.size();
-        m_out.lessons.push_back(Lesson{parent, {}});
+        m_out.lessons.push_back(Kvtml::Lesson{parent, {}});
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("name")) {
                 const QString name = m_xml.readElementText(QXmlStreamReader::SkipChildElements).simplified();
                 m_out.lessons[index].name = parent.isEmpty() ? name : parent + QStringLiteral(" / ") + name;
             } else if (m_xml.name() == QLatin1String("entry")) {
-                m_out.lessons[index].entries.emplace_back(Id(), qsizetype(m_xml.lineNumber()));
+                m_out.lessons[index].entries.emplace_back(id(), qsizetype(m_xml.lineNumber()));
                 m_xml.skipCurrentElement();
             } else if (m_xml.name() == QLatin1String("container") || m_xml.name() == QLatin1String("lesson")) {
-                ReadLesson(m_out.lessons[index].name);
+                readLesson(m_out.lessons[index].name);
             } else {
                 m_xml.skipCurrentElement();
             }
@@ -127,14 +126,14 @@ private:
     }
 
     QXmlStreamReader m_xml;
-    Document &m_out;
+    Kvtml::Document &m_out;
     int m_depth = 0;
-    std::optional<Problem> m_problem;
+    std::optional<ImportProblem> m_problem;
 };
 
 }  // namespace
 
-bool StartsAsXml(QByteArrayView text)
+bool Kvtml::startsAsXml(QByteArrayView text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
@@ -143,10 +142,8 @@ bool StartsAsXml(QByteArrayView text)
            || text.sliced(i).startsWith("<!DOCTYPE kvtml");
 }
 
-std::optional<Problem> Read(QByteArrayView data, Document &out)
+std::optional<ImportProblem> Kvtml::read(QByteArrayView data, Document &out)
 {
     out = Document{};
-    return Reader(data, out).Read();
+    return Reader(data, out).read();
 }
-
-}  // namespace exchange::kvtml

@@ -2,13 +2,9 @@
 
 #include <QString>
 
-namespace exchange {
-
 // What a reader found wrong, and where: the line from 1.
-struct Problem
+struct ImportProblem
 {
     qsizetype line = 0;
     QString what;
 };
-
-}  // namespace exchange

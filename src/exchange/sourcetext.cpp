@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-namespace exchange {
 namespace {
 
 QString unsupported(const QString &text)
 {
     return QStringLiteral("text obsahuje znaky, které kódování Windows-1250 neumí uložit: ")
-           + codepage::unsupportedCharacters(text);
+           + CodePage::unsupportedCharacters(text);
 }
 
 QString nul()
@@ -63,7 +62,7 @@ void appendUtf8(char32_t c, QByteArray &out)
 
 // UTF-16 of either byte order into UTF-8; a lone surrogate or an odd last
 // byte is a fault of the file, named at its line.
-std::optional<Problem> utf16ToUtf8(QByteArrayView data, bool bigEndian, QByteArray &out)
+std::optional<ImportProblem> utf16ToUtf8(QByteArrayView data, bool bigEndian, QByteArray &out)
 {
     out.reserve(data.size() / 2 * 3 / 2);
     auto unit = [&](qsizetype i) -> char16_t {
@@ -78,12 +77,14 @@ std::optional<Problem> utf16ToUtf8(QByteArrayView data, bool bigEndian, QByteArr
             c = QChar::surrogateToUcs4(char16_t(c), unit(2 * u + 2));
             ++u;
         } else if (QChar::isSurrogate(c)) {
-            return Problem{LineAt(out, out.size()), QStringLiteral("text v kódování UTF-16 obsahuje neplatný znak")};
+            return ImportProblem{SourceText::lineAt(out, out.size()),
+                                 QStringLiteral("text v kódování UTF-16 obsahuje neplatný znak")};
         }
         appendUtf8(c, out);
     }
     if (data.size() % 2)
-        return Problem{LineAt(out, out.size()), QStringLiteral("text v kódování UTF-16 končí půlkou znaku")};
+        return ImportProblem{SourceText::lineAt(out, out.size()),
+                             QStringLiteral("text v kódování UTF-16 končí půlkou znaku")};
     return std::nullopt;
 }
 
@@ -109,7 +110,7 @@ qsizetype firstInvalidUtf8(QByteArrayView s)
 
 }  // namespace
 
-qsizetype LineAt(QByteArrayView text, qsizetype offset)
+qsizetype SourceText::lineAt(QByteArrayView text, qsizetype offset)
 {
     qsizetype line = 1;
     const char *p = text.data();
@@ -120,7 +121,7 @@ qsizetype LineAt(QByteArrayView text, qsizetype offset)
     return line;
 }
 
-std::optional<Problem> SourceText::Decode(QByteArrayView data)
+std::optional<ImportProblem> SourceText::decode(QByteArrayView data)
 {
     m_converted.clear();
     m_utf8 = true;
@@ -128,14 +129,14 @@ std::optional<Problem> SourceText::Decode(QByteArrayView data)
         m_bytes = data.sliced(3);
         if (!m_bytes.isValidUtf8()) {
             // Marked as UTF-8 but not: say where, rather than guess.
-            return Problem{LineAt(m_bytes, firstInvalidUtf8(m_bytes)),
-                           QStringLiteral("text není v kódování UTF-8, jak soubor uvádí")};
+            return ImportProblem{lineAt(m_bytes, firstInvalidUtf8(m_bytes)),
+                                 QStringLiteral("text není v kódování UTF-8, jak soubor uvádí")};
         }
         return std::nullopt;
     }
     if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
         const bool bigEndian = data[0] == '\xFE';
-        const std::optional<Problem> problem = utf16ToUtf8(data.sliced(2), bigEndian, m_converted);
+        const std::optional<ImportProblem> problem = utf16ToUtf8(data.sliced(2), bigEndian, m_converted);
         m_bytes = m_converted;
         return problem;
     }
@@ -144,7 +145,7 @@ std::optional<Problem> SourceText::Decode(QByteArrayView data)
     return std::nullopt;
 }
 
-std::optional<std::pair<size_t, QString>> SourceText::FindControl(std::string_view raw) const
+std::optional<std::pair<size_t, QString>> SourceText::findControl(std::string_view raw) const
 {
     // Every cell's text passes here: eight bytes at a time are passed over
     // while none of them is below 0x20, 0x7F or (in UTF-8) 0xC2, the lead
@@ -178,12 +179,12 @@ std::optional<std::pair<size_t, QString>> SourceText::FindControl(std::string_vi
     return std::nullopt;
 }
 
-std::optional<QString> SourceText::AppendCodePage(std::string_view raw, std::string &out) const
+std::optional<QString> SourceText::appendCodePage(std::string_view raw, std::string &out) const
 {
     if (!raw.empty() && std::memchr(raw.data(), 0, raw.size()))
         return nul();
     if (m_utf8) {
-        if (codepage::appendFromUtf8(raw, out))
+        if (CodePage::appendFromUtf8(raw, out))
             return std::nullopt;
         return unsupported(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
     }
@@ -197,15 +198,13 @@ std::optional<QString> SourceText::AppendCodePage(std::string_view raw, std::str
     return std::nullopt;
 }
 
-std::optional<QString> CodePageOf(const QString &text, std::string &out)
+std::optional<QString> SourceText::codePageOf(const QString &text, std::string &out)
 {
     for (QChar c : text) {
         if (refusedControl(c.unicode()))
             return control(c.unicode());
     }
-    if (!codepage::fromUnicode(text, &out))
+    if (!CodePage::fromUnicode(text, &out))
         return unsupported(text);
     return std::nullopt;
 }
-
-}  // namespace exchange

@@ -3,9 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace fileerror {
-
-QString Cause(int code)
+QString FileError::cause(int code)
 {
     switch (code) {
     case kNotRegularFile:
@@ -37,21 +35,19 @@ QString Cause(int code)
            + QString::fromLocal8Bit(std::strerror(code)) + QLatin1Char(')');
 }
 
-QString Quoted(const QString &name)
+QString FileError::quoted(const QString &name)
 {
     return QStringLiteral("„") + name + QStringLiteral("“");
 }
 
-QString ReadFailed(const QString &name, int code)
+QString FileError::readFailed(const QString &name, int code)
 {
-    return QStringLiteral("Soubor ") + Quoted(name) + QStringLiteral(" nelze otevřít: ") + Cause(code)
+    return QStringLiteral("Soubor ") + quoted(name) + QStringLiteral(" nelze otevřít: ") + cause(code)
            + QLatin1Char('.');
 }
 
-QString WriteFailed(const QString &name, int code)
+QString FileError::writeFailed(const QString &name, int code)
 {
-    return QStringLiteral("Soubor ") + Quoted(name) + QStringLiteral(" nelze uložit: ") + Cause(code)
+    return QStringLiteral("Soubor ") + quoted(name) + QStringLiteral(" nelze uložit: ") + cause(code)
            + QLatin1Char('.');
 }
-
-}  // namespace fileerror

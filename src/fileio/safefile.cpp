@@ -24,7 +24,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace safefile {
 namespace {
 
 QByteArray folderOf(const QByteArray &path)
@@ -42,7 +41,7 @@ int missingCause(const QByteArray &path, int error)
         return error;
     struct stat st;
     if (::stat(folderOf(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fileerror::kNoFolder;
+        return FileError::kNoFolder;
     return ENOENT;
 }
 
@@ -60,7 +59,7 @@ int regularFile(int fd, struct stat &st)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    return S_ISREG(st.st_mode) ? 0 : fileerror::kNotRegularFile;
+    return S_ISREG(st.st_mode) ? 0 : FileError::kNotRegularFile;
 }
 
 // The size of a regular file at `fd`, up to what one piece of memory can hold.
@@ -131,7 +130,11 @@ struct ListedTemporary
     std::atomic<int> state{0};
     char path[PATH_MAX];
 };
-enum : int { kFree, kFilling, kListed, kRemoving };
+// A slot's states.
+constexpr int kFree = 0;
+constexpr int kFilling = 1;
+constexpr int kListed = 2;
+constexpr int kRemoving = 3;
 ListedTemporary g_temporaries[16];
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -246,7 +249,7 @@ void syncFolder(const QByteArray &folder)
 
 }  // namespace
 
-int ReadWhole(const QString &path, QByteArray &out)
+int SafeFile::readWhole(const QString &path, QByteArray &out)
 {
     out.clear();
     int fd = -1;
@@ -267,7 +270,7 @@ int ReadWhole(const QString &path, QByteArray &out)
 // under it) puts a page of zeros there; any other SIGBUS goes on to the
 // handler that was there before. The mappings of a thread are its own list,
 // since the signal comes to the thread that touched the page.
-struct MappedFileGuard
+struct SafeFile::MappedFileGuard
 {
     static inline thread_local MappedFile *mapped = nullptr;
     static inline std::mutex mutex;
@@ -275,7 +278,7 @@ struct MappedFileGuard
     static inline struct sigaction previous;
     static inline size_t pageSize = 0;
 
-    static void OnBusError(int signal, siginfo_t *info, void *context)
+    static void onBusError(int signal, siginfo_t *info, void *context)
     {
         const char *at = static_cast<const char *>(info->si_addr);
         for (MappedFile *m = mapped; m; m = m->m_outer) {
@@ -297,14 +300,14 @@ struct MappedFileGuard
         }
     }
 
-    static void Enter(MappedFile *file)
+    static void enter(MappedFile *file)
     {
         {
             const std::lock_guard<std::mutex> lock(mutex);
             if (users++ == 0) {
-                pageSize = MappedFile::PageSize();
+                pageSize = MappedFile::pageSize();
                 struct sigaction action = {};
-                action.sa_sigaction = OnBusError;
+                action.sa_sigaction = onBusError;
                 action.sa_flags = SA_SIGINFO;
                 sigemptyset(&action.sa_mask);
                 ::sigaction(SIGBUS, &action, &previous);
@@ -314,7 +317,7 @@ struct MappedFileGuard
         mapped = file;
     }
 
-    static void Leave(MappedFile *file)
+    static void leave(MappedFile *file)
     {
         for (MappedFile **m = &mapped; *m; m = &(*m)->m_outer) {
             if (*m == file) {
@@ -328,7 +331,7 @@ struct MappedFileGuard
     }
 };
 
-int MappedFile::Open(const QString &path)
+int SafeFile::MappedFile::open(const QString &path)
 {
     if (const int error = openForReading(QFile::encodeName(path), m_fd))
         return error;
@@ -342,28 +345,28 @@ int MappedFile::Open(const QString &path)
             m_data = static_cast<char *>(data);
             m_size = size_t(size);
             ::madvise(data, m_size, MADV_SEQUENTIAL);
-            MappedFileGuard::Enter(this);
+            MappedFileGuard::enter(this);
         }
     }
     return error;
 }
 
-MappedFile::~MappedFile()
+SafeFile::MappedFile::~MappedFile()
 {
     if (m_data) {
-        MappedFileGuard::Leave(this);
+        MappedFileGuard::leave(this);
         ::munmap(m_data, m_size);
     }
     closeFile(m_fd);
 }
 
-size_t MappedFile::PageSize()
+size_t SafeFile::MappedFile::pageSize()
 {
     static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
     return size;
 }
 
-bool MappedFile::Shrank() const
+bool SafeFile::MappedFile::shrank() const
 {
     if (m_faulted)
         return true;
@@ -372,11 +375,11 @@ bool MappedFile::Shrank() const
     return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && uint64_t(st.st_size) < m_size;
 }
 
-void MappedFile::Release(const char *upTo)
+void SafeFile::MappedFile::release(const char *upTo)
 {
     if (!m_data || upTo <= m_data)
         return;
-    const size_t page = PageSize();
+    const size_t page = pageSize();
     const size_t end = std::min(size_t(upTo - m_data), m_size) & ~(page - 1);
     if (end > m_released) {
         ::madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
@@ -384,24 +387,24 @@ void MappedFile::Release(const char *upTo)
     }
 }
 
-Writer::Writer(const QString &path)
+SafeFile::Writer::Writer(const QString &path)
     : m_path(path)
 {}
 
-Writer::~Writer()
+SafeFile::Writer::~Writer()
 {
-    Discard();
+    discard();
 }
 
-bool Writer::Fail(int error)
+bool SafeFile::Writer::fail(int error)
 {
     if (m_error == 0)
         m_error = error;
-    Discard();
+    discard();
     return false;
 }
 
-void Writer::Discard()
+void SafeFile::Writer::discard()
 {
     closeFile(m_fd);
     m_fd = -1;
@@ -414,17 +417,17 @@ void Writer::Discard()
     m_listed = -1;
 }
 
-bool Writer::Open()
+bool SafeFile::Writer::open()
 {
     m_target = finalTarget(QFile::encodeName(m_path));
     struct stat old;
     const bool exists = ::stat(m_target.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
-        return Fail(errno);
+        return fail(errno);
     if (exists && S_ISDIR(old.st_mode))
-        return Fail(EISDIR);
+        return fail(EISDIR);
     if (exists && !S_ISREG(old.st_mode))
-        return Fail(fileerror::kNotRegularFile);
+        return fail(FileError::kNotRegularFile);
 
     const QByteArray folder = folderOf(m_target);
     const QByteArray base = temporaryBase(m_target);
@@ -438,7 +441,7 @@ bool Writer::Open()
             const int error = errno;
             unlistTemporary(listed);
             if (error != EEXIST && error != EINTR)
-                return Fail(error == ENOENT ? fileerror::kNoFolder : error);
+                return fail(error == ENOENT ? FileError::kNoFolder : error);
             continue;
         }
         // The lock tells a save that tidies the folder that this file is
@@ -462,7 +465,7 @@ bool Writer::Open()
         m_lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     }
     if (m_fd < 0)
-        return Fail(EEXIST);
+        return fail(EEXIST);
     if (exists) {
         // The owner may fail to carry over when we are not root; the
         // permissions always do.
@@ -470,42 +473,42 @@ bool Writer::Open()
             // kept as the new file's own
         }
         if (::fchmod(m_fd, old.st_mode & 07777) != 0)
-            return Fail(errno);
+            return fail(errno);
     }
     return true;
 }
 
-bool Writer::Write(std::string_view bytes)
+bool SafeFile::Writer::write(std::string_view bytes)
 {
     if (m_fd < 0)
-        return Fail(m_error ? m_error : EBADF);
+        return fail(m_error ? m_error : EBADF);
     while (!bytes.empty()) {
         const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail(errno);
+            return fail(errno);
         }
         if (n == 0)
-            return Fail(EIO);
+            return fail(EIO);
         bytes.remove_prefix(size_t(n));
     }
     return true;
 }
 
-bool Writer::Commit()
+bool SafeFile::Writer::commit()
 {
     if (m_fd < 0)
-        return Fail(m_error ? m_error : EBADF);
+        return fail(m_error ? m_error : EBADF);
     if (::fsync(m_fd) != 0)
-        return Fail(errno);
+        return fail(errno);
     const int fd = m_fd;
     m_fd = -1;
     // Some file systems report a failed write only here.
     if (::close(fd) != 0 && errno != EINTR)
-        return Fail(errno);
+        return fail(errno);
     if (::rename(m_temp.constData(), m_target.constData()) != 0)
-        return Fail(errno);
+        return fail(errno);
     m_temp.clear();
     closeFile(m_lockFd);
     m_lockFd = -1;
@@ -517,7 +520,7 @@ bool Writer::Commit()
     return true;
 }
 
-void removeTemporaries()
+void SafeFile::removeTemporaries()
 {
     for (ListedTemporary &t : g_temporaries) {
         int expected = kListed;
@@ -526,7 +529,7 @@ void removeTemporaries()
     }
 }
 
-void endBySignal(int sig)
+void SafeFile::endBySignal(int sig)
 {
     removeTemporaries();
     struct sigaction action = {};
@@ -541,7 +544,7 @@ void endBySignal(int sig)
     ::_exit(128 + sig);  // not reached: the default action ends the program
 }
 
-void removeTemporariesOnSignals()
+void SafeFile::removeTemporariesOnSignals()
 {
     const int ending[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction action = {};
@@ -557,15 +560,15 @@ void removeTemporariesOnSignals()
     }
 }
 
-int WriteWhole(const QString &path, std::string_view bytes)
+int SafeFile::writeWhole(const QString &path, std::string_view bytes)
 {
     Writer writer(path);
-    if (writer.Open() && writer.Write(bytes) && writer.Commit())
+    if (writer.open() && writer.write(bytes) && writer.commit())
         return 0;
-    return writer.Error();
+    return writer.error();
 }
 
-Lock::Lock(const QString &path)
+SafeFile::Lock::Lock(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     // Each round sees a file that a save has just replaced; finite in practice.
@@ -600,15 +603,13 @@ Lock::Lock(const QString &path)
     m_error = EBUSY;
 }
 
-Lock::~Lock()
+SafeFile::Lock::~Lock()
 {
     closeFile(m_fd);  // releases the lock
 }
 
-int Lock::Read(QByteArray &out) const
+int SafeFile::Lock::read(QByteArray &out) const
 {
     out.clear();
     return m_fd < 0 ? m_error : readOpenFile(m_fd, out);
 }
-
-}  // namespace safefile

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 
-namespace platform {
-
-QRect DialogRect(const QWidget *dialog, int x, int y, int w, int h)
+QRect DialogUnits::dialogRect(const QWidget *dialog, int x, int y, int w, int h)
 {
     const QFontMetrics fm(dialog->font());
     static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -17,24 +15,22 @@ QRect DialogRect(const QWidget *dialog, int x, int y, int w, int h)
     return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
 }
 
-QLabel *AddLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h)
+QLabel *DialogUnits::addLabel(QWidget *dialog, const QString &text, int x, int y, int w, int h)
 {
     auto *label = new QLabel(text, dialog);
-    QRect r = DialogRect(dialog, x, y, w, h);
+    QRect r = dialogRect(dialog, x, y, w, h);
     r.setWidth(std::max(r.width(), label->sizeHint().width()));
     r.setHeight(std::max(r.height(), label->sizeHint().height()));
     label->setGeometry(r);
     return label;
 }
 
-QPushButton *AddButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w, int h,
-                       bool isDefault)
+QPushButton *DialogUnits::addButton(QWidget *dialog, const QString &text, const char *objectName, int x, int y, int w,
+                                    int h, bool isDefault)
 {
     auto *button = new QPushButton(text, dialog);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setGeometry(DialogRect(dialog, x, y, w, h));
+    button->setGeometry(dialogRect(dialog, x, y, w, h));
     button->setDefault(isDefault);
     return button;
 }
-
-}  // namespace platform

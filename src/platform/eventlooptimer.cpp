@@ -7,12 +7,12 @@ EventLoopTimer::EventLoopTimer(std::function<void()> onExpiry, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, [f = std::move(onExpiry)] { f(); });
 }
 
-void EventLoopTimer::Start(int ms)
+void EventLoopTimer::start(int ms)
 {
     m_timer.start(ms);
 }
 
-void EventLoopTimer::Stop()
+void EventLoopTimer::stop()
 {
     m_timer.stop();
 }

@@ -9,7 +9,7 @@ namespace {
 class X11LockKeys : public LockKeySource
 {
 public:
-    std::optional<LockKeyState> Query() override
+    std::optional<LockKeyState> query() override
     {
         auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         Display *display = x11 ? x11->display() : nullptr;
@@ -29,13 +29,13 @@ LockKeySource *g_testing = nullptr;
 
 }  // namespace
 
-LockKeySource &LockKeySource::Current()
+LockKeySource &LockKeySource::current()
 {
     static X11LockKeys desktop;
     return g_testing ? *g_testing : desktop;
 }
 
-void LockKeySource::SetForTesting(LockKeySource *source)
+void LockKeySource::setForTesting(LockKeySource *source)
 {
     g_testing = source;
 }

@@ -16,10 +16,10 @@ class LockKeySource
 {
 public:
     virtual ~LockKeySource() = default;
-    virtual std::optional<LockKeyState> Query() = 0;
+    virtual std::optional<LockKeyState> query() = 0;
 
     // The desktop's source, or one a test put in its place.
-    static LockKeySource &Current();
+    static LockKeySource &current();
     // Null puts the desktop's back.
-    static void SetForTesting(LockKeySource *source);
+    static void setForTesting(LockKeySource *source);
 };

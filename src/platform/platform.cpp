@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
 namespace {
 
 // The modal runs under way, innermost last, so that a termination can
@@ -71,8 +70,8 @@ struct ScriptState
     std::deque<int> answers;
     std::deque<std::optional<QString>> fileNames;
     std::deque<std::function<void(QDialog &)>> dialogs;
-    QList<ShownMessage> messages;
-    QList<FileDialogKind> fileDialogs;
+    QList<Platform::ShownMessage> messages;
+    QList<Platform::FileDialogKind> fileDialogs;
     int dialogsRun = 0;
     std::optional<int> quitCode;
 };
@@ -83,46 +82,46 @@ ScriptState &state()
     return s;
 }
 
-int cancelAnswer(Buttons buttons)
+int cancelAnswer(Platform::Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::YesNoCancel: return IDCANCEL;
-    case Buttons::YesNo: return IDNO;
-    case Buttons::Ok: break;
+    case Platform::Buttons::YesNoCancel: return Platform::Cancel;
+    case Platform::Buttons::YesNo: return Platform::No;
+    case Platform::Buttons::Ok: break;
     }
-    return IDOK;
+    return Platform::Ok;
 }
 
 // A typed name gets ".dct": when opening only a name without any extension,
 // when saving any name that does not end in it ("Slovnicek c.1").
-QString withDefaultExtension(const QString &path, FileDialogKind kind)
+QString withDefaultExtension(const QString &path, Platform::FileDialogKind kind)
 {
-    if (kind == FileDialogKind::Import)
+    if (kind == Platform::FileDialogKind::Import)
         return path;
-    const bool add = kind == FileDialogKind::Save ? !path.endsWith(QLatin1String(".dct"), Qt::CaseInsensitive)
-                                                  : QFileInfo(path).suffix().isEmpty();
+    const bool add = kind == Platform::FileDialogKind::Save ? !path.endsWith(QLatin1String(".dct"), Qt::CaseInsensitive)
+                                                            : QFileInfo(path).suffix().isEmpty();
     return add ? path + QStringLiteral(".dct") : path;
 }
 
 }  // namespace
 
-QString applicationTitle()
+QString Platform::applicationTitle()
 {
     return QStringLiteral("Vokarel");
 }
 
-QString questionCaption()
+QString Platform::questionCaption()
 {
     return QStringLiteral("Potvrzeni");
 }
 
-int MessageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon, int defaultAnswer)
+int Platform::messageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon, int defaultAnswer)
 {
     if (modals().terminating)
         return cancelAnswer(buttons);
     const QString title = caption.isEmpty() ? applicationTitle() : caption;
     if (defaultAnswer == 0)
-        defaultAnswer = buttons == Buttons::Ok ? IDOK : IDYES;
+        defaultAnswer = buttons == Buttons::Ok ? Ok : Yes;
     ScriptState &s = state();
     if (s.enabled) {
         s.messages.push_back(ShownMessage{text, title, buttons, icon, defaultAnswer});
@@ -141,15 +140,15 @@ int MessageBox(const QString &text, const QString &caption, Buttons buttons, Ico
         return b;
     };
     switch (buttons) {
-    case Buttons::Ok: add(QStringLiteral("OK"), QMessageBox::AcceptRole, IDOK); break;
+    case Buttons::Ok: add(QStringLiteral("OK"), QMessageBox::AcceptRole, Ok); break;
     case Buttons::YesNo:
-        add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES);
-        escape = add(QStringLiteral("&Ne"), QMessageBox::NoRole, IDNO);
+        add(QStringLiteral("&Ano"), QMessageBox::YesRole, Yes);
+        escape = add(QStringLiteral("&Ne"), QMessageBox::NoRole, No);
         break;
     case Buttons::YesNoCancel:
-        add(QStringLiteral("&Ano"), QMessageBox::YesRole, IDYES);
-        add(QStringLiteral("&Ne"), QMessageBox::NoRole, IDNO);
-        escape = add(QStringLiteral("Storno"), QMessageBox::RejectRole, IDCANCEL);
+        add(QStringLiteral("&Ano"), QMessageBox::YesRole, Yes);
+        add(QStringLiteral("&Ne"), QMessageBox::NoRole, No);
+        escape = add(QStringLiteral("Storno"), QMessageBox::RejectRole, Cancel);
         break;
     }
     for (QAbstractButton *b : box.buttons()) {
@@ -167,12 +166,12 @@ int MessageBox(const QString &text, const QString &caption, Buttons buttons, Ico
     return cancelAnswer(buttons);
 }
 
-int AfxMessageBox(const QString &text)
+int Platform::AfxMessageBox(const QString &text)
 {
-    return MessageBox(text, QString(), Buttons::Ok, Icon::Exclamation);
+    return messageBox(text, QString(), Buttons::Ok, Icon::Exclamation);
 }
 
-std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
+std::optional<QString> Platform::getDictionaryFileName(FileDialogKind kind)
 {
     if (modals().terminating)
         return std::nullopt;
@@ -215,7 +214,7 @@ std::optional<QString> GetDictionaryFileName(FileDialogKind kind)
     return withDefaultExtension(dialog.selectedFiles().constFirst(), kind);
 }
 
-int RunModal(QDialog &dialog)
+int Platform::runModal(QDialog &dialog)
 {
     if (modals().terminating)
         return QDialog::Rejected;
@@ -236,7 +235,7 @@ int RunModal(QDialog &dialog)
     return dialog.result();
 }
 
-void PostQuitMessage(int code)
+void Platform::PostQuitMessage(int code)
 {
     modals().quitCode = code;
     ScriptState &s = state();
@@ -253,12 +252,12 @@ void PostQuitMessage(int code)
             qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
-bool QuitRequested()
+bool Platform::quitRequested()
 {
     return modals().quitCode.has_value();
 }
 
-void RequestTermination(std::function<void()> then)
+void Platform::requestTermination(std::function<void()> then)
 {
     ModalState &m = modals();
     m.terminating = true;
@@ -271,25 +270,25 @@ void RequestTermination(std::function<void()> then)
     runAfterTermination();
 }
 
-void ReportOutOfMemory(const QString &text)
+void Platform::reportOutOfMemory(const QString &text)
 {
     AfxMessageBox(text);
     PostQuitMessage(666);
 }
 
-void Script::enable()
+void Platform::Script::enable()
 {
     reset();
     state().enabled = true;
 }
 
-void Script::disable()
+void Platform::Script::disable()
 {
     reset();
     state().enabled = false;
 }
 
-void Script::reset()
+void Platform::Script::reset()
 {
     const bool was = state().enabled;
     state() = ScriptState{};
@@ -299,32 +298,32 @@ void Script::reset()
     modals().quitCode.reset();
 }
 
-bool Script::enabled()
+bool Platform::Script::enabled()
 {
     return state().enabled;
 }
 
-void Script::queueAnswer(int answer)
+void Platform::Script::queueAnswer(int answer)
 {
     state().answers.push_back(answer);
 }
 
-void Script::queueFileName(std::optional<QString> path)
+void Platform::Script::queueFileName(std::optional<QString> path)
 {
     state().fileNames.push_back(std::move(path));
 }
 
-void Script::queueDialog(std::function<void(QDialog &)> script)
+void Platform::Script::queueDialog(std::function<void(QDialog &)> script)
 {
     state().dialogs.push_back(std::move(script));
 }
 
-const QList<ShownMessage> &Script::messages()
+const QList<Platform::ShownMessage> &Platform::Script::messages()
 {
     return state().messages;
 }
 
-QStringList Script::messageTexts()
+QStringList Platform::Script::messageTexts()
 {
     QStringList texts;
     for (const ShownMessage &m : state().messages)
@@ -332,30 +331,28 @@ QStringList Script::messageTexts()
     return texts;
 }
 
-int Script::fileDialogsShown()
+int Platform::Script::fileDialogsShown()
 {
     return int(state().fileDialogs.size());
 }
 
-QList<FileDialogKind> Script::fileDialogKinds()
+QList<Platform::FileDialogKind> Platform::Script::fileDialogKinds()
 {
     return state().fileDialogs;
 }
 
-int Script::dialogsRun()
+int Platform::Script::dialogsRun()
 {
     return state().dialogsRun;
 }
 
-std::optional<int> Script::quitCode()
+std::optional<int> Platform::Script::quitCode()
 {
     return state().quitCode;
 }
 
-int Script::unusedAnswers()
+int Platform::Script::unusedAnswers()
 {
     const ScriptState &s = state();
     return int(s.answers.size() + s.fileNames.size() + s.dialogs.size());
 }
-
-}  // namespace platform

@@ -25,20 +25,20 @@ void onSignal(int sig)
     // leaves nobody to close the window, so the signal ends the program, as
     // it would by default, without leaving a save's temporary file behind.
     if (::write(g_pipe[0], &byte, 1) < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-        safefile::endBySignal(sig);
+        SafeFile::endBySignal(sig);
     errno = savedErrno;
 }
 
 }  // namespace
 
-void InstallTerminationHandlers()
+void installTerminationHandlers()
 {
     if (g_pipe[0] >= 0)
         return;
     // Non-blocking: a handler must never wait for the loop it interrupted.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_pipe) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
-        safefile::removeTemporariesOnSignals();
+        SafeFile::removeTemporariesOnSignals();
         return;
     }
     struct sigaction action = {};
@@ -49,9 +49,9 @@ void InstallTerminationHandlers()
         sigaction(sig, &action, nullptr);
 }
 
-void CloseOnTerminationSignals(QWidget *window)
+void closeOnTerminationSignals(QWidget *window)
 {
-    InstallTerminationHandlers();
+    installTerminationHandlers();
     if (g_pipe[0] < 0)
         return;
     auto *notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, window);
@@ -61,8 +61,8 @@ void CloseOnTerminationSignals(QWidget *window)
         [[maybe_unused]] const ssize_t n = ::read(g_pipe[1], &byte, 1);
         // Open dialogs end as cancelled first; then the window closes the
         // way its close box does, unless the program is quitting anyway.
-        platform::RequestTermination([target] {
-            if (target && !platform::QuitRequested())
+        Platform::requestTermination([target] {
+            if (target && !Platform::quitRequested())
                 target->close();
         });
     });

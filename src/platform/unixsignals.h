@@ -7,5 +7,5 @@ class QWidget;
 // does, so the save prompt and the settings file are not skipped.
 // Call first thing in main(): a signal that comes before the window exists
 // waits for it instead of killing the program.
-void InstallTerminationHandlers();
-void CloseOnTerminationSignals(QWidget *window);
+void installTerminationHandlers();
+void closeOnTerminationSignals(QWidget *window);

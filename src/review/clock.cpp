@@ -1,20 +1,17 @@
 #include "clock.h"
 
-namespace review {
 namespace {
 
-class SystemClock : public Clock
+class SystemClock : public ReviewClock
 {
 public:
-    QDateTime Now() const override { return QDateTime::currentDateTimeUtc(); }
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
 };
 
 }  // namespace
 
-const Clock &Clock::System()
+const ReviewClock &ReviewClock::system()
 {
     static const SystemClock clock;
     return clock;
 }
-
-}  // namespace review

@@ -3,31 +3,27 @@
 #include <QDateTime>
 
 // Where the review code reads the time, so that tests can set it.
-namespace review {
-
-class Clock
+class ReviewClock
 {
 public:
-    virtual ~Clock() = default;
-    virtual QDateTime Now() const = 0;
+    virtual ~ReviewClock() = default;
+    virtual QDateTime now() const = 0;
     // The system's clock (in UTC).
-    static const Clock &System();
+    static const ReviewClock &system();
 };
 
 // A clock that shows what it was set to, and moves only when told.
-class TestClock : public Clock
+class TestReviewClock : public ReviewClock
 {
 public:
-    explicit TestClock(const QDateTime &now = QDateTime::fromSecsSinceEpoch(0, Qt::UTC))
+    explicit TestReviewClock(const QDateTime &now = QDateTime::fromSecsSinceEpoch(0, Qt::UTC))
         : m_now(now)
     {}
-    QDateTime Now() const override { return m_now; }
-    void Set(const QDateTime &now) { m_now = now; }
-    void AdvanceSecs(qint64 seconds) { m_now = m_now.addSecs(seconds); }
-    void AdvanceDays(int days) { m_now = m_now.addDays(days); }
+    QDateTime now() const override { return m_now; }
+    void set(const QDateTime &now) { m_now = now; }
+    void advanceSecs(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    void advanceDays(int days) { m_now = m_now.addDays(days); }
 
 private:
     QDateTime m_now;
 };
-
-}  // namespace review

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-namespace review {
 namespace {
 
 constexpr std::array<double, 21> w{0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
@@ -40,7 +39,7 @@ double forgettingCurve(double elapsedDays, double stability)
 
 int rawInterval(double stability)
 {
-    return int(std::min(std::max(1.0, jsRound(stability * intervalModifier)), double(kMaximumInterval)));
+    return int(std::min(std::max(1.0, jsRound(stability * intervalModifier)), double(Fsrs::kMaximumInterval)));
 }
 
 double initialDifficulty(int g)
@@ -74,7 +73,7 @@ double nextStability(double d, double s, double r, int g)
 
 }  // namespace
 
-CardState Answer(const std::optional<CardState> &before, Grade grade, int day)
+Fsrs::CardState Fsrs::answer(const std::optional<CardState> &before, ReviewGrade grade, int day)
 {
     const int g = int(grade);
     std::array<double, 4> stability{};
@@ -94,7 +93,7 @@ CardState Answer(const std::optional<CardState> &before, Grade grade, int day)
             stability[i - 1] = nextStability(before->difficulty, before->stability, r, i);
             difficulty[i - 1] = nextDifficulty(before->difficulty, i);
         }
-        if (grade == Grade::Again)
+        if (grade == ReviewGrade::Again)
             ++after.lapses;
     }
     // Each grade's interval is longer than the one below it.
@@ -115,9 +114,7 @@ CardState Answer(const std::optional<CardState> &before, Grade grade, int day)
     return after;
 }
 
-double Retrievability(const CardState &state, int day)
+double Fsrs::retrievability(const CardState &state, int day)
 {
     return forgettingCurve(std::max(0, day - state.lastDay), state.stability);
 }
-
-}  // namespace review

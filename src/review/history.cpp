@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace review {
 namespace {
 
 // Another process holds the write lock for a few milliseconds per answer;
@@ -100,7 +99,7 @@ int fileErrno(sqlite3 *db)
     return error;
 }
 
-// The cause of a failed SQLite call in fileerror's terms.
+// The cause of a failed SQLite call in FileError's terms.
 int causeOf(sqlite3 *db, int rc)
 {
     int system = db ? sqlite3_system_errno(db) : 0;
@@ -127,7 +126,7 @@ int exec(sqlite3 *db, const char *sql)
 // a version).
 int readVersion(sqlite3 *db, int *version)
 {
-    Statement pragma(db, "PRAGMA user_version");
+    SqlStatement pragma(db, "PRAGMA user_version");
     if (pragma.prepared() != SQLITE_OK)
         return pragma.prepared();
     int rc = pragma.step();
@@ -136,7 +135,7 @@ int readVersion(sqlite3 *db, int *version)
     *version = pragma.integer(0);
     if (*version != 0)
         return SQLITE_OK;
-    Statement tables(db, "SELECT count(*) FROM sqlite_schema");
+    SqlStatement tables(db, "SELECT count(*) FROM sqlite_schema");
     if (tables.prepared() != SQLITE_OK)
         return tables.prepared();
     rc = tables.step();
@@ -186,17 +185,17 @@ QString displayName(const QString &path)
 
 }  // namespace
 
-QString DirectionName(Direction direction)
+QString History::directionName(ReviewDirection direction)
 {
-    return direction == Direction::Tam ? QStringLiteral("tam") : QStringLiteral("zpět");
+    return direction == ReviewDirection::Tam ? QStringLiteral("tam") : QStringLiteral("zpět");
 }
 
-std::vector<DueCard> BuildDueQueue(const std::vector<Card> &cards, int day)
+std::vector<History::DueCard> History::buildDueQueue(const std::vector<Card> &cards, int day)
 {
     std::vector<DueCard> queue;
     for (const Card &c : cards) {
         if (c.state.dueDay <= day)
-            queue.push_back({c.headword, c.direction, Retrievability(c.state, day), c.state.dueDay});
+            queue.push_back({c.headword, c.direction, Fsrs::retrievability(c.state, day), c.state.dueDay});
     }
     std::sort(queue.begin(), queue.end(), [](const DueCard &a, const DueCard &b) {
         if (a.retrievability != b.retrievability)
@@ -243,7 +242,7 @@ struct History::Statements
 
     int prepared() const
     {
-        for (const Statement *s :
+        for (const SqlStatement *s :
              {&dataVersion, &anyCard, &selectCard, &putCard, &deleteCard, &renameCard, &insertAnswer, &renameAnswers,
               &answersOfCard, &setAnswerPast, &countDay, &allCards, &cardsInOrder, &answersInOrder, &days}) {
             if (s->prepared() != SQLITE_OK)
@@ -252,30 +251,30 @@ struct History::Statements
         return SQLITE_OK;
     }
 
-    Statement dataVersion;
-    Statement anyCard;
-    Statement selectCard;
-    Statement putCard;
-    Statement deleteCard;
-    Statement renameCard;
-    Statement insertAnswer;
-    Statement renameAnswers;
-    Statement answersOfCard;
-    Statement setAnswerPast;
-    Statement countDay;
-    Statement allCards;
-    Statement cardsInOrder;
-    Statement answersInOrder;
-    Statement days;
+    SqlStatement dataVersion;
+    SqlStatement anyCard;
+    SqlStatement selectCard;
+    SqlStatement putCard;
+    SqlStatement deleteCard;
+    SqlStatement renameCard;
+    SqlStatement insertAnswer;
+    SqlStatement renameAnswers;
+    SqlStatement answersOfCard;
+    SqlStatement setAnswerPast;
+    SqlStatement countDay;
+    SqlStatement allCards;
+    SqlStatement cardsInOrder;
+    SqlStatement answersInOrder;
+    SqlStatement days;
 };
 
 namespace {
 
-Card readCard(const Statement &s)
+History::Card readCard(const SqlStatement &s)
 {
-    Card c;
+    History::Card c;
     c.headword = s.text(0);
-    c.direction = s.integer(1) == 1 ? Direction::Zpet : Direction::Tam;
+    c.direction = s.integer(1) == 1 ? ReviewDirection::Zpet : ReviewDirection::Tam;
     c.state.stability = s.real(2);
     c.state.difficulty = s.real(3);
     c.state.lastDay = s.integer(4);
@@ -287,17 +286,17 @@ Card readCard(const Statement &s)
     return c;
 }
 
-Grade gradeOf(int value)
+ReviewGrade gradeOf(int value)
 {
-    return Grade(std::clamp(value, 1, 4));
+    return ReviewGrade(std::clamp(value, 1, 4));
 }
 
 // Adds one answer to its day's counts (or takes it away, with -1).
-int countAnswer(Statement &countDay, int day, Grade grade, std::optional<int> dueDayBefore, int sign)
+int countAnswer(SqlStatement &countDay, int day, ReviewGrade grade, std::optional<int> dueDayBefore, int sign)
 {
-    const bool right = grade >= Grade::Good;
+    const bool right = grade >= ReviewGrade::Good;
     const bool due = dueDayBefore && day >= *dueDayBefore;
-    Use use(countDay);
+    SqlStatement::Use use(countDay);
     countDay.bind(1, day);
     countDay.bind(2, sign * right);
     countDay.bind(3, sign * !right);
@@ -312,7 +311,7 @@ int countAnswer(Statement &countDay, int day, Grade grade, std::optional<int> du
 
 History::History()
 {
-    Open(QString());
+    open(QString());
 }
 
 History::~History()
@@ -353,22 +352,22 @@ bool History::fail(Status status, const QString &message)
 bool History::failWith(int rc, Doing action, int error)
 {
     if (isDamage(rc))
-        return fail(Status::Damaged, historytext::CannotRead(displayName(m_path), historytext::Damaged()));
-    const QString cause = fileerror::Cause(error ? error : causeOf(m_db, rc));
+        return fail(Status::Damaged, HistoryText::cannotRead(displayName(m_path), HistoryText::damaged()));
+    const QString cause = FileError::cause(error ? error : causeOf(m_db, rc));
     if (action == Doing::Reading)
-        return fail(Status::Unreadable, historytext::CannotRead(displayName(m_path), cause));
+        return fail(Status::Unreadable, HistoryText::cannotRead(displayName(m_path), cause));
     if (action == Doing::Creating)
-        return fail(Status::WriteFailed, historytext::CannotCreate(displayName(m_path), cause));
-    return fail(Status::WriteFailed, historytext::CannotWrite(displayName(m_path), cause));
+        return fail(Status::WriteFailed, HistoryText::cannotCreate(displayName(m_path), cause));
+    return fail(Status::WriteFailed, HistoryText::cannotWrite(displayName(m_path), cause));
 }
 
-History::Status History::Open(const QString &dictionaryPath)
+History::Status History::open(const QString &dictionaryPath)
 {
     close();
     m_status = Status::Ok;
     m_message.clear();
     if (!dictionaryPath.isEmpty()) {
-        m_path = HistoryPathFor(dictionaryPath);
+        m_path = HistoryFile::pathFor(dictionaryPath);
         openFile(false);
         return m_status;
     }
@@ -401,10 +400,10 @@ bool History::checkSchema(int *version)
     if (rc != SQLITE_OK)
         return failWith(rc, Doing::Reading);
     if (*version > kSchemaVersion)
-        return fail(Status::Newer, historytext::CannotRead(m_path, historytext::Newer()));
+        return fail(Status::Newer, HistoryText::cannotRead(m_path, HistoryText::newer()));
     if (*version < 0 || (*version == kSchemaVersion && !prepare())) {
         m_sql.reset();
-        return fail(Status::Damaged, historytext::CannotRead(m_path, historytext::NotAHistory()));
+        return fail(Status::Damaged, HistoryText::cannotRead(m_path, HistoryText::notAHistory()));
     }
     return true;
 }
@@ -450,7 +449,7 @@ bool History::openReadOnly(int cause)
         return false;
     }
     m_fileExists = version == kSchemaVersion;
-    return fail(Status::ReadOnly, historytext::CannotWrite(m_path, fileerror::Cause(cause)));
+    return fail(Status::ReadOnly, HistoryText::cannotWrite(m_path, FileError::cause(cause)));
 }
 
 // Opens the file at m_path, which must be a history of ours or nothing at
@@ -458,7 +457,7 @@ bool History::openReadOnly(int cause)
 // for writing.
 bool History::openFile(bool create)
 {
-    const HistoryFileCheck check = InspectHistoryFile(m_path, kSchemaVersion);
+    const HistoryFileCheck check = HistoryFile::inspect(m_path, kSchemaVersion);
     switch (check.kind) {
     case HistoryFileCheck::Missing:
     case HistoryFileCheck::Empty:
@@ -467,10 +466,10 @@ bool History::openFile(bool create)
         break;
     case HistoryFileCheck::Database: break;
     case HistoryFileCheck::Damaged:
-        return fail(Status::Damaged, historytext::CannotRead(m_path, historytext::Damaged()));
-    case HistoryFileCheck::Newer: return fail(Status::Newer, historytext::CannotRead(m_path, historytext::Newer()));
+        return fail(Status::Damaged, HistoryText::cannotRead(m_path, HistoryText::damaged()));
+    case HistoryFileCheck::Newer: return fail(Status::Newer, HistoryText::cannotRead(m_path, HistoryText::newer()));
     case HistoryFileCheck::Unreadable:
-        return fail(Status::Unreadable, historytext::CannotRead(m_path, fileerror::Cause(check.error)));
+        return fail(Status::Unreadable, HistoryText::cannotRead(m_path, FileError::cause(check.error)));
     }
 
     const Doing action = create ? Doing::Creating : Doing::Reading;
@@ -500,7 +499,7 @@ bool History::openFile(bool create)
         // why that failed ("no such file"), not why it could not create it.
         const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
         if (::access(folder.constData(), W_OK) != 0)
-            return failWith(rc, action, errno == ENOENT ? int(fileerror::kNoFolder) : errno);
+            return failWith(rc, action, errno == ENOENT ? int(FileError::kNoFolder) : errno);
     }
     if (rc != SQLITE_OK)
         return failWith(rc, action);
@@ -508,7 +507,7 @@ bool History::openFile(bool create)
         return false;
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         m_fileExists = version == kSchemaVersion;
-        return fail(Status::ReadOnly, historytext::CannotWrite(m_path, fileerror::Cause(EACCES)));
+        return fail(Status::ReadOnly, HistoryText::cannotWrite(m_path, FileError::cause(EACCES)));
     }
     if (version == 0 && !create) {
         // An empty database: as good as no file. It becomes a history at
@@ -572,22 +571,22 @@ bool History::write(const std::function<int()> &body, Doing action)
     return failWith(rc, action, cause);
 }
 
-std::optional<CardState> History::Record(const QString &headword, Direction direction, Grade grade,
-                                         const QDateTime &time)
+std::optional<Fsrs::CardState> History::record(const QString &headword, ReviewDirection direction, ReviewGrade grade,
+                                               const QDateTime &time)
 {
     Card last;
-    if (!recordAll({NewAnswer{headword, direction, grade, time}}, &last))
+    if (!recordAllInto({NewAnswer{headword, direction, grade, time}}, &last))
         return std::nullopt;
     return last.state;
 }
 
-bool History::RecordAll(const std::vector<NewAnswer> &answers)
+bool History::recordAll(const std::vector<NewAnswer> &answers)
 {
     Card last;
-    return recordAll(answers, &last);
+    return recordAllInto(answers, &last);
 }
 
-bool History::recordAll(const std::vector<NewAnswer> &answers, Card *last)
+bool History::recordAllInto(const std::vector<NewAnswer> &answers, Card *last)
 {
     if (!recording())
         return false;
@@ -626,28 +625,28 @@ bool History::recordAll(const std::vector<NewAnswer> &answers, Card *last)
 int History::recordOne(const NewAnswer &answer, Card *card)
 {
     Statements &sql = *m_sql;
-    const int day = LearningDay(answer.time);
-    std::optional<CardState> before;
+    const int day = LearningDay::of(answer.time);
+    std::optional<Fsrs::CardState> before;
     card->headword = answer.headword;
     card->direction = answer.direction;
     card->firstDay = day;
     {
-        Use use(sql.selectCard);
+        SqlStatement::Use use(sql.selectCard);
         sql.selectCard.bind(1, answer.headword);
         sql.selectCard.bind(2, int(answer.direction));
         const int rc = sql.selectCard.step();
         if (rc == SQLITE_ROW) {
-            const Statement &s = sql.selectCard;
-            before = CardState{s.real(0), s.real(1), s.integer(2), s.integer(3), s.integer(4), s.integer(5)};
+            const SqlStatement &s = sql.selectCard;
+            before = Fsrs::CardState{s.real(0), s.real(1), s.integer(2), s.integer(3), s.integer(4), s.integer(5)};
             card->firstDay = s.integer(6);
         } else if (rc != SQLITE_DONE) {
             return rc;
         }
     }
-    card->state = Answer(before, answer.grade, day);
+    card->state = Fsrs::answer(before, answer.grade, day);
     card->lastTimeMs = answer.time.toMSecsSinceEpoch();
     {
-        Use use(sql.insertAnswer);
+        SqlStatement::Use use(sql.insertAnswer);
         sql.insertAnswer.bind(1, card->lastTimeMs);
         sql.insertAnswer.bind(2, day);
         sql.insertAnswer.bind(3, answer.headword);
@@ -665,7 +664,7 @@ int History::recordOne(const NewAnswer &answer, Card *card)
         countAnswer(sql.countDay, day, answer.grade, before ? std::optional<int>(before->dueDay) : std::nullopt, 1);
     if (rc != SQLITE_OK)
         return rc;
-    Use use(sql.putCard);
+    SqlStatement::Use use(sql.putCard);
     sql.putCard.bind(1, answer.headword);
     sql.putCard.bind(2, int(answer.direction));
     sql.putCard.bind(3, card->state.stability);
@@ -681,8 +680,8 @@ int History::recordOne(const NewAnswer &answer, Card *card)
 
 qint64 History::dataVersion()
 {
-    Statement &s = m_sql->dataVersion;
-    Use use(s);
+    SqlStatement &s = m_sql->dataVersion;
+    SqlStatement::Use use(s);
     return s.step() == SQLITE_ROW ? s.int64(0) : -1;
 }
 
@@ -725,8 +724,8 @@ bool History::refreshCards()
     if (m_cardsValid && version == m_cardsVersion)
         return true;
     forgetCards();
-    Statement &s = m_sql->allCards;
-    Use use(s);
+    SqlStatement &s = m_sql->allCards;
+    SqlStatement::Use use(s);
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
         m_cards.push_back(readCard(s));
@@ -739,41 +738,41 @@ bool History::refreshCards()
     return true;
 }
 
-const std::vector<Card> &History::Cards()
+const std::vector<History::Card> &History::cards()
 {
     refreshCards();
     return m_cards;
 }
 
-DirectionCounts History::CountDue(int day)
+History::DirectionCounts History::countDue(int day)
 {
     DirectionCounts counts;
-    for (const Card &c : Cards()) {
+    for (const Card &c : cards()) {
         if (c.state.dueDay <= day)
-            ++(c.direction == Direction::Tam ? counts.tam : counts.zpet);
+            ++(c.direction == ReviewDirection::Tam ? counts.tam : counts.zpet);
     }
     return counts;
 }
 
-int History::NewCardsOn(int day)
+int History::newCardsOn(int day)
 {
-    const std::vector<DayStats> stats = Days(day, day);
+    const std::vector<DayStats> stats = days(day, day);
     return stats.empty() ? 0 : stats.front().newCards;
 }
 
-int History::AnswersOn(int day)
+int History::answersOn(int day)
 {
-    const std::vector<DayStats> stats = Days(day, day);
+    const std::vector<DayStats> stats = days(day, day);
     return stats.empty() ? 0 : stats.front().right + stats.front().wrong;
 }
 
-std::vector<DayStats> History::Days(int first, int last)
+std::vector<History::DayStats> History::days(int first, int last)
 {
     std::vector<DayStats> out;
     if (!ready())
         return out;
-    Statement &s = m_sql->days;
-    Use use(s);
+    SqlStatement &s = m_sql->days;
+    SqlStatement::Use use(s);
     s.bind(1, first);
     s.bind(2, last);
     int rc;
@@ -785,12 +784,12 @@ std::vector<DayStats> History::Days(int first, int last)
     return out;
 }
 
-void History::ForEachCard(const std::function<void(const Card &)> &visit)
+void History::forEachCard(const std::function<void(const Card &)> &visit)
 {
     if (!ready())
         return;
-    Statement &s = m_sql->cardsInOrder;
-    Use use(s);
+    SqlStatement &s = m_sql->cardsInOrder;
+    SqlStatement::Use use(s);
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
         visit(readCard(s));
@@ -798,19 +797,19 @@ void History::ForEachCard(const std::function<void(const Card &)> &visit)
         failWith(rc, Doing::Reading);
 }
 
-void History::ForEachAnswer(const std::function<void(const LoggedAnswer &)> &visit)
+void History::forEachAnswer(const std::function<void(const LoggedAnswer &)> &visit)
 {
     if (!ready())
         return;
-    Statement &s = m_sql->answersInOrder;
-    Use use(s);
+    SqlStatement &s = m_sql->answersInOrder;
+    SqlStatement::Use use(s);
     int rc;
     LoggedAnswer a;
     while ((rc = s.step()) == SQLITE_ROW) {
         a.timeMs = s.int64(0);
         a.day = s.integer(1);
         a.headword = s.text(2);
-        a.direction = s.integer(3) == 1 ? Direction::Zpet : Direction::Tam;
+        a.direction = s.integer(3) == 1 ? ReviewDirection::Zpet : ReviewDirection::Tam;
         a.grade = gradeOf(s.integer(4));
         a.elapsedDays = s.isNull(5) ? std::nullopt : std::optional<int>(s.integer(5));
         a.dueDayBefore = s.isNull(6) ? std::nullopt : std::optional<int>(s.integer(6));
@@ -820,10 +819,10 @@ void History::ForEachAnswer(const std::function<void(const LoggedAnswer &)> &vis
         failWith(rc, Doing::Reading);
 }
 
-std::vector<LoggedAnswer> History::Answers()
+std::vector<History::LoggedAnswer> History::answers()
 {
     std::vector<LoggedAnswer> out;
-    ForEachAnswer([&out](const LoggedAnswer &a) { out.push_back(a); });
+    forEachAnswer([&out](const LoggedAnswer &a) { out.push_back(a); });
     return out;
 }
 
@@ -831,33 +830,33 @@ bool History::hasCards()
 {
     if (!ready())
         return false;
-    Statement &s = m_sql->anyCard;
-    Use use(s);
+    SqlStatement &s = m_sql->anyCard;
+    SqlStatement::Use use(s);
     return s.step() == SQLITE_ROW && s.integer(0) != 0;
 }
 
 // The answers of a card, replayed in time order, make its state; each
 // answer's past (days since the previous one, the due day before it) is
 // set to what the replay found.
-int History::replay(const QString &headword, Direction direction)
+int History::replay(const QString &headword, ReviewDirection direction)
 {
     Statements &sql = *m_sql;
     struct Row
     {
         qint64 id;
         int day;
-        Grade grade;
+        ReviewGrade grade;
         qint64 timeMs;
         std::optional<int> dueDayBefore;
     };
     std::vector<Row> rows;
     {
-        Use use(sql.answersOfCard);
+        SqlStatement::Use use(sql.answersOfCard);
         sql.answersOfCard.bind(1, headword);
         sql.answersOfCard.bind(2, int(direction));
         int rc;
         while ((rc = sql.answersOfCard.step()) == SQLITE_ROW) {
-            const Statement &s = sql.answersOfCard;
+            const SqlStatement &s = sql.answersOfCard;
             rows.push_back({s.int64(0), s.integer(1), gradeOf(s.integer(2)), s.int64(3),
                             s.isNull(4) ? std::nullopt : std::optional<int>(s.integer(4))});
         }
@@ -866,10 +865,10 @@ int History::replay(const QString &headword, Direction direction)
     }
     if (rows.empty())
         return SQLITE_OK;
-    std::optional<CardState> state;
+    std::optional<Fsrs::CardState> state;
     for (const Row &row : rows) {
-        const std::optional<CardState> before = state;
-        state = Answer(before, row.grade, row.day);
+        const std::optional<Fsrs::CardState> before = state;
+        state = Fsrs::answer(before, row.grade, row.day);
         // The day's counts follow the answer's new past.
         const std::optional<int> dueDayBefore = before ? std::optional<int>(before->dueDay) : std::nullopt;
         if (dueDayBefore != row.dueDayBefore) {
@@ -879,7 +878,7 @@ int History::replay(const QString &headword, Direction direction)
             if (rc != SQLITE_OK)
                 return rc;
         }
-        Use use(sql.setAnswerPast);
+        SqlStatement::Use use(sql.setAnswerPast);
         sql.setAnswerPast.bind(1, row.id);
         if (before) {
             sql.setAnswerPast.bind(2, state->lastDay - before->lastDay);
@@ -889,7 +888,7 @@ int History::replay(const QString &headword, Direction direction)
         if (rc != SQLITE_DONE)
             return rc;
     }
-    Use use(sql.putCard);
+    SqlStatement::Use use(sql.putCard);
     sql.putCard.bind(1, headword);
     sql.putCard.bind(2, int(direction));
     sql.putCard.bind(3, state->stability);
@@ -904,7 +903,7 @@ int History::replay(const QString &headword, Direction direction)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool History::RenameHeadword(const QString &from, const QString &to)
+bool History::renameHeadword(const QString &from, const QString &to)
 {
     if (from == to)
         return true;
@@ -913,16 +912,16 @@ bool History::RenameHeadword(const QString &from, const QString &to)
     if (!ready())
         return true;
     Statements &sql = *m_sql;
-    auto exists = [&sql](const QString &headword, Direction direction, bool *found) {
-        Use use(sql.selectCard);
+    auto exists = [&sql](const QString &headword, ReviewDirection direction, bool *found) {
+        SqlStatement::Use use(sql.selectCard);
         sql.selectCard.bind(1, headword);
         sql.selectCard.bind(2, int(direction));
         const int rc = sql.selectCard.step();
         *found = rc == SQLITE_ROW;
         return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
     };
-    auto move = [&from, &to](Statement &s, Direction direction) {
-        Use use(s);
+    auto move = [&from, &to](SqlStatement &s, ReviewDirection direction) {
+        SqlStatement::Use use(s);
         s.bind(1, from);
         s.bind(2, to);
         s.bind(3, int(direction));
@@ -931,7 +930,7 @@ bool History::RenameHeadword(const QString &from, const QString &to)
     };
     const bool ok = write(
         [&] {
-            for (const Direction direction : {Direction::Tam, Direction::Zpet}) {
+            for (const ReviewDirection direction : {ReviewDirection::Tam, ReviewDirection::Zpet}) {
                 bool fromFound = false;
                 bool toFound = false;
                 int rc = exists(from, direction, &fromFound);
@@ -942,7 +941,7 @@ bool History::RenameHeadword(const QString &from, const QString &to)
                 if (rc == SQLITE_OK && fromFound && !toFound)
                     rc = move(sql.renameCard, direction);
                 if (rc == SQLITE_OK && fromFound && toFound) {
-                    Use use(sql.deleteCard);
+                    SqlStatement::Use use(sql.deleteCard);
                     sql.deleteCard.bind(1, from);
                     sql.deleteCard.bind(2, int(direction));
                     rc = sql.deleteCard.step() == SQLITE_DONE ? replay(to, direction) : sqlite3_errcode(m_db);
@@ -957,7 +956,7 @@ bool History::RenameHeadword(const QString &from, const QString &to)
     return ok;
 }
 
-bool History::CopyTo(const QString &historyPath)
+bool History::copyTo(const QString &historyPath)
 {
     if (!hasCards())
         return true;
@@ -966,17 +965,17 @@ bool History::CopyTo(const QString &historyPath)
     // This failure is news even to a history that had one before.
     auto refuse = [this, &historyPath](const QString &cause) {
         m_status = Status::WriteFailed;
-        m_message = historytext::CannotCopy(historyPath, cause);
+        m_message = HistoryText::cannotCopy(historyPath, cause);
         return false;
     };
-    const HistoryFileCheck check = InspectHistoryFile(historyPath, kSchemaVersion);
+    const HistoryFileCheck check = HistoryFile::inspect(historyPath, kSchemaVersion);
     switch (check.kind) {
     case HistoryFileCheck::Missing:
     case HistoryFileCheck::Empty:
     case HistoryFileCheck::Database: break;
-    case HistoryFileCheck::Damaged: return refuse(historytext::Damaged());
-    case HistoryFileCheck::Newer: return refuse(historytext::Newer());
-    case HistoryFileCheck::Unreadable: return refuse(fileerror::Cause(check.error));
+    case HistoryFileCheck::Damaged: return refuse(HistoryText::damaged());
+    case HistoryFileCheck::Newer: return refuse(HistoryText::newer());
+    case HistoryFileCheck::Unreadable: return refuse(FileError::cause(check.error));
     }
 
     sqlite3 *target = nullptr;
@@ -993,9 +992,9 @@ bool History::CopyTo(const QString &historyPath)
     if (rc == SQLITE_OK)
         rc = readVersion(target, &version);
     if (rc == SQLITE_OK && version > kSchemaVersion)
-        cause = historytext::Newer();
+        cause = HistoryText::newer();
     else if (rc == SQLITE_OK && version < 0)
-        cause = historytext::NotAHistory();
+        cause = HistoryText::notAHistory();
     if (rc == SQLITE_OK && cause.isEmpty()) {
         if ((rc = exec(target, "PRAGMA journal_mode = WAL")) == SQLITE_OK
             && (rc = exec(target, "PRAGMA synchronous = FULL")) == SQLITE_OK) {
@@ -1018,7 +1017,7 @@ bool History::CopyTo(const QString &historyPath)
         }
     }
     if (rc != SQLITE_OK && cause.isEmpty())
-        cause = isDamage(rc) ? historytext::Damaged() : fileerror::Cause(causeOf(target, rc));
+        cause = isDamage(rc) ? HistoryText::damaged() : FileError::cause(causeOf(target, rc));
     if (cause.isEmpty())
         sqlite3_db_config(target, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_close_v2(target);
@@ -1033,15 +1032,13 @@ bool History::CopyTo(const QString &historyPath)
     return true;
 }
 
-bool History::SaveAs(const QString &dictionaryPath)
+bool History::saveAs(const QString &dictionaryPath)
 {
-    const QString target = HistoryPathFor(dictionaryPath);
+    const QString target = HistoryFile::pathFor(dictionaryPath);
     if (target == m_path)
         return true;
-    if (!CopyTo(target))
+    if (!copyTo(target))
         return false;
-    Open(dictionaryPath);
+    open(dictionaryPath);
     return true;
 }
-
-}  // namespace review

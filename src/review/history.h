@@ -14,10 +14,11 @@
 #include <vector>
 
 struct sqlite3;
+class SqlStatement;
 
-namespace review {
-class Statement;
-}
+// "tam": the headword shown, a meaning typed; "zpět": the meanings shown,
+// the headword typed. The numbers are what the file stores.
+enum class ReviewDirection { Tam = 0, Zpet = 1 };
 
 // The review history of one dictionary: every answer of the testing run and
 // the schedule state of every card, in an SQLite database beside the
@@ -26,7 +27,7 @@ class Statement;
 // The file is the only truth: several processes may answer on the same
 // history at once, and each answer is one transaction that reads the card's
 // state from the file, so none is lost or computed from a stale state. An
-// answer is on the disk when Record returns.
+// answer is on the disk when record() returns.
 //
 // A history that cannot be read or written stops nothing: it reports one
 // Czech message, records nothing more, and the file stays exactly as it was.
@@ -35,78 +36,74 @@ class Statement;
 // It may be opened on one thread and then used on another, but only one
 // thread may use it at a time; a thread that needs its own access opens its
 // own History on the same file.
-namespace review {
-
-// "tam": the headword shown, a meaning typed; "zpět": the meanings shown,
-// the headword typed. The numbers are what the file stores.
-enum class Direction { Tam = 0, Zpet = 1 };
-QString DirectionName(Direction direction);
-
-struct Card
-{
-    QString headword;
-    Direction direction = Direction::Tam;
-    CardState state;
-    qint64 lastTimeMs = 0;  // the last answer, milliseconds since 1970 UTC
-    int firstDay = 0;       // the learning day of the first answer
-};
-
-struct LoggedAnswer
-{
-    qint64 timeMs = 0;  // milliseconds since 1970 UTC
-    int day = 0;        // its learning day
-    QString headword;
-    Direction direction = Direction::Tam;
-    Grade grade = Grade::Good;
-    // Days since the card's previous answer and the day the card was due
-    // before this answer; both empty for the first answer of a card.
-    std::optional<int> elapsedDays;
-    std::optional<int> dueDayBefore;
-};
-
-struct NewAnswer
-{
-    QString headword;
-    Direction direction = Direction::Tam;
-    Grade grade = Grade::Good;
-    QDateTime time;
-};
-
-struct DueCard
-{
-    QString headword;
-    Direction direction = Direction::Tam;
-    double retrievability = 0;
-    int dueDay = 0;
-};
-
-struct DirectionCounts
-{
-    int tam = 0;
-    int zpet = 0;
-    int total() const { return tam + zpet; }
-};
-
-// The answers of one learning day. Right means Good or Easy. Answers given
-// on or after the card's due day measure the true retention: the share of
-// right ones among them.
-struct DayStats
-{
-    int day = 0;
-    int right = 0;
-    int wrong = 0;
-    int newCards = 0;    // first answers of a card
-    int dueAnswers = 0;  // answers on or after the card's due day
-    int dueRight = 0;
-};
-
-// The due cards of `day` (due on or before it), the least likely to be
-// recalled first; equal ones by due day, then headword and direction.
-std::vector<DueCard> BuildDueQueue(const std::vector<Card> &cards, int day);
-
 class History
 {
 public:
+    // "tam" or "zpět".
+    static QString directionName(ReviewDirection direction);
+
+    struct Card
+    {
+        QString headword;
+        ReviewDirection direction = ReviewDirection::Tam;
+        Fsrs::CardState state;
+        qint64 lastTimeMs = 0;  // the last answer, milliseconds since 1970 UTC
+        int firstDay = 0;       // the learning day of the first answer
+    };
+
+    struct LoggedAnswer
+    {
+        qint64 timeMs = 0;  // milliseconds since 1970 UTC
+        int day = 0;        // its learning day
+        QString headword;
+        ReviewDirection direction = ReviewDirection::Tam;
+        ReviewGrade grade = ReviewGrade::Good;
+        // Days since the card's previous answer and the day the card was due
+        // before this answer; both empty for the first answer of a card.
+        std::optional<int> elapsedDays;
+        std::optional<int> dueDayBefore;
+    };
+
+    struct NewAnswer
+    {
+        QString headword;
+        ReviewDirection direction = ReviewDirection::Tam;
+        ReviewGrade grade = ReviewGrade::Good;
+        QDateTime time;
+    };
+
+    struct DueCard
+    {
+        QString headword;
+        ReviewDirection direction = ReviewDirection::Tam;
+        double retrievability = 0;
+        int dueDay = 0;
+    };
+
+    struct DirectionCounts
+    {
+        int tam = 0;
+        int zpet = 0;
+        int total() const { return tam + zpet; }
+    };
+
+    // The answers of one learning day. Right means Good or Easy. Answers given
+    // on or after the card's due day measure the true retention: the share of
+    // right ones among them.
+    struct DayStats
+    {
+        int day = 0;
+        int right = 0;
+        int wrong = 0;
+        int newCards = 0;    // first answers of a card
+        int dueAnswers = 0;  // answers on or after the card's due day
+        int dueRight = 0;
+    };
+
+    // The due cards of `day` (due on or before it), the least likely to be
+    // recalled first; equal ones by due day, then headword and direction.
+    static std::vector<DueCard> buildDueQueue(const std::vector<Card> &cards, int day);
+
     enum class Status {
         Ok,           // records (a missing file is created at the first answer)
         Damaged,      // not a history or corrupt: neither read nor written
@@ -125,7 +122,7 @@ public:
     // Opens the history of the dictionary at `dictionaryPath`, or an empty
     // one in memory for an untitled dictionary (an empty path). Never
     // creates a file; cheap, and fine on a background thread.
-    Status Open(const QString &dictionaryPath);
+    Status open(const QString &dictionaryPath);
 
     Status status() const { return m_status; }
     bool recording() const { return m_status == Status::Ok; }
@@ -138,43 +135,44 @@ public:
     // Records one answer given at `time` (its learning day is that of the
     // local time) and returns the card's new state; nothing when the
     // history does not record (see status()).
-    std::optional<CardState> Record(const QString &headword, Direction direction, Grade grade, const QDateTime &time);
+    std::optional<Fsrs::CardState> record(const QString &headword, ReviewDirection direction, ReviewGrade grade,
+                                          const QDateTime &time);
     // Records answers in their order in one transaction: all or none.
-    bool RecordAll(const std::vector<NewAnswer> &answers);
+    bool recordAll(const std::vector<NewAnswer> &answers);
 
     // The history of `from` (both directions, the answers too) becomes that
     // of `to`. Where `to` has a history of its own, the two are merged: the
     // answers of both, in time order, make the state.
-    bool RenameHeadword(const QString &from, const QString &to);
+    bool renameHeadword(const QString &from, const QString &to);
 
     // A consistent copy at `historyPath` through SQLite's backup, also while
     // another process writes. A history file already there is replaced; a
     // file there that is not one is left alone and the copy fails. Nothing
     // is created while there is nothing to copy.
-    bool CopyTo(const QString &historyPath);
+    bool copyTo(const QString &historyPath);
     // The dictionary was saved as `dictionaryPath`: its history is copied
     // beside it and recorded there from now on; the old file stays. When the
     // copy fails, this history keeps what it has and records nothing more.
-    bool SaveAs(const QString &dictionaryPath);
+    bool saveAs(const QString &dictionaryPath);
 
     // Every card (no order). The reference lasts until the next call on
     // this History. Kept in memory and reread only when another process has
     // written, so the first call reads the file and the later ones are cheap.
-    const std::vector<Card> &Cards();
-    std::vector<DueCard> DueQueue(int day) { return BuildDueQueue(Cards(), day); }
+    const std::vector<Card> &cards();
+    std::vector<DueCard> dueQueue(int day) { return buildDueQueue(cards(), day); }
     // Cards due on or before `day`.
-    DirectionCounts CountDue(int day);
+    DirectionCounts countDue(int day);
     // Cards first answered on `day`.
-    int NewCardsOn(int day);
-    int AnswersOn(int day);
+    int newCardsOn(int day);
+    int answersOn(int day);
     // The days from `first` to `last` that have answers, in order.
-    std::vector<DayStats> Days(int first, int last);
+    std::vector<DayStats> days(int first, int last);
     // Cards in headword order (code points), "tam" before "zpět". The
     // visits must not call this History.
-    void ForEachCard(const std::function<void(const Card &)> &visit);
+    void forEachCard(const std::function<void(const Card &)> &visit);
     // Every answer in time order; the same holds for the visits.
-    void ForEachAnswer(const std::function<void(const LoggedAnswer &)> &visit);
-    std::vector<LoggedAnswer> Answers();
+    void forEachAnswer(const std::function<void(const LoggedAnswer &)> &visit);
+    std::vector<LoggedAnswer> answers();
 
     // The schema version this program reads and writes.
     static constexpr int kSchemaVersion = 1;
@@ -194,9 +192,9 @@ private:
     bool failWith(int rc, Doing action, int error = 0);
     int begin();
     bool write(const std::function<int()> &body, Doing action);
-    bool recordAll(const std::vector<NewAnswer> &answers, Card *last);
+    bool recordAllInto(const std::vector<NewAnswer> &answers, Card *last);
     int recordOne(const NewAnswer &answer, Card *card);
-    int replay(const QString &headword, Direction direction);
+    int replay(const QString &headword, ReviewDirection direction);
     qint64 dataVersion();
     bool ready();
     bool refreshCards();
@@ -218,5 +216,3 @@ private:
     bool m_cardsValid = false;
     qint64 m_cardsVersion = -1;
 };
-
-}  // namespace review

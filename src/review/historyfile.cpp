@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace review {
 namespace {
 
 quint32 bigEndian32(const unsigned char *p)
@@ -25,7 +24,7 @@ QString sentence(const QString &head, const QString &cause)
 
 }  // namespace
 
-QString HistoryPathFor(const QString &dictionaryPath)
+QString HistoryFile::pathFor(const QString &dictionaryPath)
 {
     const qsizetype slash = dictionaryPath.lastIndexOf(QLatin1Char('/'));
     const QString name = dictionaryPath.mid(slash + 1);
@@ -35,7 +34,7 @@ QString HistoryPathFor(const QString &dictionaryPath)
     return base + QStringLiteral(".pokrok");
 }
 
-HistoryFileCheck InspectHistoryFile(const QString &path, int knownVersion)
+HistoryFileCheck HistoryFile::inspect(const QString &path, int knownVersion)
 {
     HistoryFileCheck check;
     const QByteArray name = QFile::encodeName(path);
@@ -49,7 +48,7 @@ HistoryFileCheck InspectHistoryFile(const QString &path, int knownVersion)
     }
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
         check.kind = HistoryFileCheck::Unreadable;
-        check.error = S_ISDIR(st.st_mode) ? EISDIR : fileerror::kNotRegularFile;
+        check.error = S_ISDIR(st.st_mode) ? EISDIR : FileError::kNotRegularFile;
         return check;
     }
     if (st.st_size == 0) {
@@ -102,45 +101,40 @@ HistoryFileCheck InspectHistoryFile(const QString &path, int knownVersion)
     return check;
 }
 
-namespace historytext {
-
-QString Damaged()
+QString HistoryText::damaged()
 {
     return QStringLiteral("soubor je poškozený");
 }
 
-QString NotAHistory()
+QString HistoryText::notAHistory()
 {
     return QStringLiteral("soubor není historie odpovědí");
 }
 
-QString Newer()
+QString HistoryText::newer()
 {
     return QStringLiteral("uložila ji novější verze programu");
 }
 
-QString CannotRead(const QString &path, const QString &cause)
+QString HistoryText::cannotRead(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí ") + fileerror::Quoted(path) + QStringLiteral(" nelze číst"),
+    return sentence(QStringLiteral("Historii odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze číst"),
                     cause);
 }
 
-QString CannotWrite(const QString &path, const QString &cause)
+QString HistoryText::cannotWrite(const QString &path, const QString &cause)
 {
     return sentence(
-        QStringLiteral("Do historie odpovědí ") + fileerror::Quoted(path) + QStringLiteral(" nelze zapisovat"), cause);
+        QStringLiteral("Do historie odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze zapisovat"), cause);
 }
 
-QString CannotCreate(const QString &path, const QString &cause)
+QString HistoryText::cannotCreate(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí ") + fileerror::Quoted(path) + QStringLiteral(" nelze vytvořit"),
+    return sentence(QStringLiteral("Historii odpovědí ") + FileError::quoted(path) + QStringLiteral(" nelze vytvořit"),
                     cause);
 }
 
-QString CannotCopy(const QString &path, const QString &cause)
+QString HistoryText::cannotCopy(const QString &path, const QString &cause)
 {
-    return sentence(QStringLiteral("Historii odpovědí nelze uložit do ") + fileerror::Quoted(path), cause);
+    return sentence(QStringLiteral("Historii odpovědí nelze uložit do ") + FileError::quoted(path), cause);
 }
-
-}  // namespace historytext
-}  // namespace review

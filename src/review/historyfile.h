@@ -2,14 +2,6 @@
 
 #include <QString>
 
-// Where a dictionary's review history lives, what is found there before any
-// database code touches it, and the Czech words for what is wrong with it.
-namespace review {
-
-// The history file of a dictionary: the same folder and base name, with
-// ".pokrok" instead of ".dct" (appended to a name without ".dct").
-QString HistoryPathFor(const QString &dictionaryPath);
-
 // What is at a history's path, judged from the file system and the SQLite
 // header alone, so that a file that is not ours is never opened by SQLite
 // (which could write to it).
@@ -24,23 +16,38 @@ struct HistoryFileCheck
         Unreadable,  // see error
     };
     Kind kind = Missing;
-    int error = 0;        // the cause for Unreadable, in fileerror's terms
+    int error = 0;        // the cause for Unreadable, in FileError's terms
     int userVersion = 0;  // the schema version in the header
 };
-HistoryFileCheck InspectHistoryFile(const QString &path, int knownVersion);
 
-namespace historytext {
+// Where a dictionary's review history lives, and what is found there before
+// any database code touches it.
+class HistoryFile
+{
+public:
+    HistoryFile() = delete;
 
-QString Damaged();      // "soubor je poškozený"
-QString NotAHistory();  // "soubor není historie odpovědí"
-QString Newer();        // "uložila ji novější verze programu"
+    // The history file of a dictionary: the same folder and base name, with
+    // ".pokrok" instead of ".dct" (appended to a name without ".dct").
+    static QString pathFor(const QString &dictionaryPath);
 
-// "Historii odpovědí „path“ nelze číst: cause. Odpovědi se neukládají." and
-// the same for writing, creating and copying to a file.
-QString CannotRead(const QString &path, const QString &cause);
-QString CannotWrite(const QString &path, const QString &cause);
-QString CannotCreate(const QString &path, const QString &cause);
-QString CannotCopy(const QString &path, const QString &cause);
+    static HistoryFileCheck inspect(const QString &path, int knownVersion);
+};
 
-}  // namespace historytext
-}  // namespace review
+// The Czech words for what is wrong with a history.
+class HistoryText
+{
+public:
+    HistoryText() = delete;
+
+    static QString damaged();      // "soubor je poškozený"
+    static QString notAHistory();  // "soubor není historie odpovědí"
+    static QString newer();        // "uložila ji novější verze programu"
+
+    // "Historii odpovědí „path“ nelze číst: cause. Odpovědi se neukládají." and
+    // the same for writing, creating and copying to a file.
+    static QString cannotRead(const QString &path, const QString &cause);
+    static QString cannotWrite(const QString &path, const QString &cause);
+    static QString cannotCreate(const QString &path, const QString &cause);
+    static QString cannotCopy(const QString &path, const QString &cause);
+};

@@ -1,6 +1,5 @@
 #include "learningday.h"
 
-namespace review {
 namespace {
 
 // 1970-01-01; a constant, so that other files' static objects may use it.
@@ -9,36 +8,34 @@ constexpr qint64 kEpochJulianDay = 2440588;
 int dayOfWallClock(const QDateTime &wallClock)
 {
     QDate date = wallClock.date();
-    if (wallClock.time() < QTime(kDayStartHour, 0))
+    if (wallClock.time() < QTime(LearningDay::kDayStartHour, 0))
         date = date.addDays(-1);
     return int(date.toJulianDay() - kEpochJulianDay);
 }
 
 }  // namespace
 
-int LearningDay(const QDateTime &time)
+int LearningDay::of(const QDateTime &time)
 {
     return dayOfWallClock(time.toLocalTime());
 }
 
-int LearningDay(const QDateTime &time, const QTimeZone &zone)
+int LearningDay::of(const QDateTime &time, const QTimeZone &zone)
 {
     return dayOfWallClock(time.toTimeZone(zone));
 }
 
-QDate DateOfLearningDay(int day)
+QDate LearningDay::dateOf(int day)
 {
     return QDate::fromJulianDay(kEpochJulianDay + day);
 }
 
-QDateTime StartOfLearningDay(int day)
+QDateTime LearningDay::startOf(int day)
 {
-    return QDateTime(DateOfLearningDay(day), QTime(kDayStartHour, 0), Qt::LocalTime);
+    return QDateTime(dateOf(day), QTime(kDayStartHour, 0), Qt::LocalTime);
 }
 
-QDateTime StartOfLearningDay(int day, const QTimeZone &zone)
+QDateTime LearningDay::startOf(int day, const QTimeZone &zone)
 {
-    return QDateTime(DateOfLearningDay(day), QTime(kDayStartHour, 0), zone);
+    return QDateTime(dateOf(day), QTime(kDayStartHour, 0), zone);
 }
-
-}  // namespace review

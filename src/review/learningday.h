@@ -12,20 +12,22 @@
 // The day is taken from the wall clock (the local date, one day earlier
 // before 04:00), never from 24-hour periods: a day has 23 or 25 hours where
 // the clocks change, and its start is still 04:00.
-namespace review {
+class LearningDay
+{
+public:
+    LearningDay() = delete;
 
-inline constexpr int kDayStartHour = 4;
+    static constexpr int kDayStartHour = 4;
 
-// The learning day of `time` (which must be valid) in the system's local
-// time, or in `zone`.
-int LearningDay(const QDateTime &time);
-int LearningDay(const QDateTime &time, const QTimeZone &zone);
+    // The learning day of `time` (which must be valid) in the system's local
+    // time, or in `zone`.
+    static int of(const QDateTime &time);
+    static int of(const QDateTime &time, const QTimeZone &zone);
 
-// The calendar date a learning day is named by (its start falls on it).
-QDate DateOfLearningDay(int day);
+    // The calendar date a learning day is named by (its start falls on it).
+    static QDate dateOf(int day);
 
-// The instant a learning day starts: 04:00 of its date, local or in `zone`.
-QDateTime StartOfLearningDay(int day);
-QDateTime StartOfLearningDay(int day, const QTimeZone &zone);
-
-}  // namespace review
+    // The instant a learning day starts: 04:00 of its date, local or in `zone`.
+    static QDateTime startOf(int day);
+    static QDateTime startOf(int day, const QTimeZone &zone);
+};

@@ -7,19 +7,19 @@
 
 // A prepared SQLite statement that finalises itself. Texts go in and come
 // out as UTF-8.
-namespace review {
-
-class Statement
+class SqlStatement
 {
 public:
-    Statement() = default;
-    Statement(sqlite3 *db, const char *sql)
+    class Use;
+
+    SqlStatement() = default;
+    SqlStatement(sqlite3 *db, const char *sql)
     {
         m_rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
+    ~SqlStatement() { sqlite3_finalize(m_stmt); }
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
 
     // SQLITE_OK when prepared.
     int prepared() const { return m_rc; }
@@ -57,10 +57,10 @@ private:
 };
 
 // Resets a statement when it leaves the scope, whichever way.
-class Use
+class SqlStatement::Use
 {
 public:
-    explicit Use(Statement &s)
+    explicit Use(SqlStatement &s)
         : m_s(s)
     {}
     ~Use() { m_s.reset(); }
@@ -68,7 +68,5 @@ public:
     Use &operator=(const Use &) = delete;
 
 private:
-    Statement &m_s;
+    SqlStatement &m_s;
 };
-
-}  // namespace review

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-namespace profile {
 namespace {
 
 struct Line
@@ -120,8 +119,8 @@ std::string storedForm(std::string_view value)
 std::optional<QByteArray> readAll(const QString &path)
 {
     QByteArray data;
-    const int error = safefile::ReadWhole(path, data);
-    if (error == ENOENT || error == fileerror::kNoFolder)
+    const int error = SafeFile::readWhole(path, data);
+    if (error == ENOENT || error == FileError::kNoFolder)
         return QByteArray();
     if (error)
         return std::nullopt;
@@ -135,12 +134,13 @@ std::string_view view(const QByteArray &bytes)
 
 }  // namespace
 
-std::string ReadString(const QString &file, std::string_view section, std::string_view key, std::string_view fallback)
+std::string Profile::readString(const QString &file, std::string_view section, std::string_view key,
+                                std::string_view fallback)
 {
     try {
         const std::optional<QByteArray> data = readAll(file);
         if (data) {
-            if (std::optional<std::string> value = ValueIn(view(*data), section, key))
+            if (std::optional<std::string> value = valueIn(view(*data), section, key))
                 return std::move(*value);
         }
     } catch (const std::bad_alloc &) {
@@ -149,7 +149,7 @@ std::string ReadString(const QString &file, std::string_view section, std::strin
     return std::string(fallback);
 }
 
-std::optional<std::string> ValueIn(std::string_view text, std::string_view section, std::string_view key)
+std::optional<std::string> Profile::valueIn(std::string_view text, std::string_view section, std::string_view key)
 {
     bool inSection = false;
     for (const Line &line : splitLines(text)) {
@@ -168,8 +168,8 @@ std::optional<std::string> ValueIn(std::string_view text, std::string_view secti
     return std::nullopt;
 }
 
-std::optional<std::string> WithValue(std::string_view text, std::string_view section, std::string_view key,
-                                     std::string_view value)
+std::optional<std::string> Profile::withValue(std::string_view text, std::string_view section, std::string_view key,
+                                              std::string_view value)
 {
     // A line end would split the entry; the rest of these would make it
     // another section or another key.
@@ -228,17 +228,15 @@ std::optional<std::string> WithValue(std::string_view text, std::string_view sec
     return bytes;
 }
 
-bool WriteString(const QString &file, std::string_view section, std::string_view key, std::string_view value)
+bool Profile::writeString(const QString &file, std::string_view section, std::string_view key, std::string_view value)
 {
     try {
         const std::optional<QByteArray> data = readAll(file);
         if (!data)
             return false;
-        const std::optional<std::string> text = WithValue(view(*data), section, key, value);
-        return text && safefile::WriteWhole(file, *text) == 0;
+        const std::optional<std::string> text = withValue(view(*data), section, key, value);
+        return text && SafeFile::writeWhole(file, *text) == 0;
     } catch (const std::bad_alloc &) {
         return false;
     }
 }
-
-}  // namespace profile

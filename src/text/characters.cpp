@@ -1,39 +1,37 @@
 #include "characters.h"
 
-namespace text {
-
-bool IsBlank(char32_t ch)
+bool Characters::isBlank(char32_t ch)
 {
     return ch == U'\t' || QChar::category(ch) == QChar::Separator_Space;
 }
 
-bool IsControlCharacter(char32_t ch)
+bool Characters::isControlCharacter(char32_t ch)
 {
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
 }
 
-QStringView TrimBlanks(QStringView text)
+QStringView Characters::trimBlanks(QStringView text)
 {
     // Every blank lies in the basic plane, so no surrogate pair is split.
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin].unicode()))
+    while (begin < end && isBlank(text[begin].unicode()))
         ++begin;
-    while (end > begin && IsBlank(text[end - 1].unicode()))
+    while (end > begin && isBlank(text[end - 1].unicode()))
         --end;
     return text.sliced(begin, end - begin);
 }
 
-qsizetype FirstControlCharacter(QStringView text)
+qsizetype Characters::firstControlCharacter(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (IsControlCharacter(text[i].unicode()))
+        if (isControlCharacter(text[i].unicode()))
             return i;
     }
     return -1;
 }
 
-QString ControlCharacterName(char32_t ch)
+QString Characters::controlCharacterName(char32_t ch)
 {
     const QString code = QStringLiteral("U+") + QString::number(uint(ch), 16).toUpper().rightJustified(4, u'0');
     switch (ch) {
@@ -44,10 +42,8 @@ QString ControlCharacterName(char32_t ch)
     }
 }
 
-QString ControlCharacterMessage(const QString &subject, char32_t ch)
+QString Characters::controlCharacterMessage(const QString &subject, char32_t ch)
 {
-    return subject + QStringLiteral(" obsahuje neviditelný řídicí znak ") + ControlCharacterName(ch)
+    return subject + QStringLiteral(" obsahuje neviditelný řídicí znak ") + controlCharacterName(ch)
            + QStringLiteral(". Odstraňte ho, prosím.");
 }
-
-}  // namespace text

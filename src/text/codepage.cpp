@@ -8,7 +8,6 @@
 #include <cstring>
 #include <optional>
 
-namespace codepage {
 namespace {
 
 // Unicode of the bytes 0x80..0xFF; 0xFFFD marks the five undefined bytes.
@@ -150,7 +149,7 @@ bool convert(const QString &text, std::string *out, bool lossy)
 
 }  // namespace
 
-QString toUnicode(const char *bytes, qsizetype size)
+QString CodePage::toUnicode(const char *bytes, qsizetype size)
 {
     QString text(size, Qt::Uninitialized);
     QChar *dst = text.data();
@@ -161,24 +160,24 @@ QString toUnicode(const char *bytes, qsizetype size)
     return text;
 }
 
-QString toUnicode(const std::string &bytes)
+QString CodePage::toUnicode(const std::string &bytes)
 {
     return toUnicode(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-bool fromUnicode(const QString &text, std::string *out)
+bool CodePage::fromUnicode(const QString &text, std::string *out)
 {
     return convert(text, out, false);
 }
 
-std::string fromUnicodeLossy(const QString &text)
+std::string CodePage::fromUnicodeLossy(const QString &text)
 {
     std::string out;
     convert(text, &out, true);
     return out;
 }
 
-void appendUtf8(std::string_view bytes, std::string &out)
+void CodePage::appendUtf8(std::string_view bytes, std::string &out)
 {
     // Room for the longest form first, written through a pointer: an export
     // converts every byte of a dictionary.
@@ -198,7 +197,7 @@ void appendUtf8(std::string_view bytes, std::string &out)
     out.resize(size_t(dst - out.data()));
 }
 
-bool fromUtf8(std::string_view utf8, std::string *out)
+bool CodePage::fromUtf8(std::string_view utf8, std::string *out)
 {
     std::string bytes;
     if (!appendFromUtf8(utf8, bytes))
@@ -207,7 +206,7 @@ bool fromUtf8(std::string_view utf8, std::string *out)
     return true;
 }
 
-bool appendFromUtf8(std::string_view utf8, std::string &out)
+bool CodePage::appendFromUtf8(std::string_view utf8, std::string &out)
 {
     const size_t before = out.size();
     out.reserve(before + utf8.size());
@@ -228,7 +227,7 @@ bool appendFromUtf8(std::string_view utf8, std::string &out)
     return true;
 }
 
-unsigned char foldCase(unsigned char byte)
+unsigned char CodePage::foldCase(unsigned char byte)
 {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
@@ -245,7 +244,7 @@ unsigned char foldCase(unsigned char byte)
     return table[byte];
 }
 
-QString unsupportedCharacters(const QString &text)
+QString CodePage::unsupportedCharacters(const QString &text)
 {
     // Each character once, in the order typed; one that cannot be seen is
     // named by its code.
@@ -271,9 +270,7 @@ QString unsupportedCharacters(const QString &text)
     return refused.join(QLatin1Char(' '));
 }
 
-QString unsupportedTextMessage(const QString &text)
+QString CodePage::unsupportedTextMessage(const QString &text)
 {
     return QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit: ") + unsupportedCharacters(text);
 }
-
-}  // namespace codepage

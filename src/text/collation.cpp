@@ -14,9 +14,7 @@
 #include <stdexcept>
 #include <tuple>
 
-namespace collation {
-
-const QCollator &czech()
+const QCollator &Collation::czech()
 {
     // Tertiary strength: case decides only between words that are otherwise equal.
     static const QCollator collator = [] {
@@ -29,12 +27,12 @@ const QCollator &czech()
     return collator;
 }
 
-int compare(const QString &a, const QString &b)
+int Collation::compare(const QString &a, const QString &b)
 {
     return czech().compare(a, b);
 }
 
-void sort(QStringList &list)
+void Collation::sort(QStringList &list)
 {
     const QCollator &c = czech();
     std::vector<QCollatorSortKey> keys;
@@ -54,9 +52,14 @@ void sort(QStringList &list)
 
 namespace {
 
+using Unit = CollationTable::Unit;
+using Weights = CollationTable::Weights;
+using Contraction = CollationTable::Contraction;
+constexpr uint8_t kNoKey = CollationTable::kNoKey;
+
 QString unicode(std::string_view text)
 {
-    return codepage::toUnicode(text.data(), qsizetype(text.size()));
+    return CodePage::toUnicode(text.data(), qsizetype(text.size()));
 }
 
 // The table packed for the loop over the bytes: a byte with one element
@@ -64,7 +67,7 @@ QString unicode(std::string_view text)
 class Keyer
 {
 public:
-    explicit Keyer(const Table &table)
+    explicit Keyer(const CollationTable &table)
         : m_table(table)
     {
         for (size_t b = 0; b < 256; ++b) {
@@ -172,7 +175,7 @@ private:
         return both ? &m_table.contractions[size_t(std::countr_zero(both))].unit : nullptr;
     }
 
-    const Table &m_table;
+    const CollationTable &m_table;
     std::array<uint32_t, 256> m_packed{};
     // Bit k: the byte is the first (second) of contraction k.
     std::array<uint8_t, 256> m_first{};
@@ -281,7 +284,7 @@ private:
     std::vector<Key> m_keys;
 };
 
-std::vector<size_t> sortOrder(const Keyer &keyer, const std::vector<std::string_view> &texts)
+std::vector<size_t> sortOrderBy(const Keyer &keyer, const std::vector<std::string_view> &texts)
 {
     std::vector<size_t> slow;
     const SortedKeys sorted(keyer, texts, slow);
@@ -303,11 +306,11 @@ std::vector<size_t> sortOrder(const Keyer &keyer, const std::vector<std::string_
     std::vector<size_t> bySlow(slow.size());
     std::iota(bySlow.begin(), bySlow.end(), size_t(0));
     std::stable_sort(bySlow.begin(), bySlow.end(),
-                     [&](size_t a, size_t b) { return compare(slowText[a], slowText[b]) < 0; });
+                     [&](size_t a, size_t b) { return Collation::compare(slowText[a], slowText[b]) < 0; });
     auto next = keys.begin();
     for (size_t s : bySlow) {
         const auto place = std::partition_point(next, keys.end(), [&](const SortedKeys::Key &k) {
-            const int c = compare(unicode(texts[k.index]), slowText[s]);
+            const int c = Collation::compare(unicode(texts[k.index]), slowText[s]);
             return c < 0 || (c == 0 && k.index < slow[s]);
         });
         for (; next != place; ++next)
@@ -321,17 +324,17 @@ std::vector<size_t> sortOrder(const Keyer &keyer, const std::vector<std::string_
 
 }  // namespace
 
-bool appendQuickKey(const Table &table, std::string_view text, std::string &out)
+bool Collation::appendQuickKey(const CollationTable &table, std::string_view text, std::string &out)
 {
     return Keyer(table).append(text, out);
 }
 
-bool appendQuickKey(std::string_view text, std::string &out)
+bool Collation::appendQuickKey(std::string_view text, std::string &out)
 {
     return czechKeyer().append(text, out);
 }
 
-std::optional<std::string> quickKey(std::string_view text)
+std::optional<std::string> Collation::quickKey(std::string_view text)
 {
     std::string key;
     if (!appendQuickKey(text, key))
@@ -339,7 +342,7 @@ std::optional<std::string> quickKey(std::string_view text)
     return key;
 }
 
-int compareTexts(std::string_view a, std::string_view b)
+int Collation::compareTexts(std::string_view a, std::string_view b)
 {
     std::string ka, kb;
     if (appendQuickKey(a, ka) && appendQuickKey(b, kb))
@@ -347,14 +350,12 @@ int compareTexts(std::string_view a, std::string_view b)
     return compare(unicode(a), unicode(b));
 }
 
-std::vector<size_t> sortOrder(const std::vector<std::string_view> &texts)
+std::vector<size_t> Collation::sortOrder(const std::vector<std::string_view> &texts)
 {
-    return sortOrder(czechKeyer(), texts);
+    return sortOrderBy(czechKeyer(), texts);
 }
 
-std::vector<size_t> sortOrder(const Table &table, const std::vector<std::string_view> &texts)
+std::vector<size_t> Collation::sortOrder(const CollationTable &table, const std::vector<std::string_view> &texts)
 {
-    return sortOrder(Keyer(table), texts);
+    return sortOrderBy(Keyer(table), texts);
 }
-
-}  // namespace collation

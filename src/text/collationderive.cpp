@@ -17,8 +17,12 @@
 // they are ranked within the letter. A character with an accent is one
 // element here whose accent weight stands for the collator's letter weight
 // followed by the accent's.
-namespace collation {
 namespace {
+
+using Unit = CollationTable::Unit;
+using Weights = CollationTable::Weights;
+using Contraction = CollationTable::Contraction;
+constexpr uint8_t kNoKey = CollationTable::kNoKey;
 
 int sign(int v)
 {
@@ -29,8 +33,8 @@ class Prober
 {
 public:
     Prober()
-        : m_tertiary(czech())
-        , m_secondary(czech())
+        : m_tertiary(Collation::czech())
+        , m_secondary(Collation::czech())
     {
         m_secondary.setCaseSensitivity(Qt::CaseInsensitive);
     }
@@ -80,7 +84,7 @@ private:
 QString byteText(int b)
 {
     const char byte = char(b);
-    return codepage::toUnicode(&byte, 1);
+    return CodePage::toUnicode(&byte, 1);
 }
 
 // Where the accent (or case) weight of an element stands among those of
@@ -95,7 +99,7 @@ struct Place
 class Deriver
 {
 public:
-    Derivation run()
+    CollationDerivation run()
     {
         // Units: the bytes, then the pairs of them that contract.
         for (int b = 0; b < 256; ++b) {
@@ -133,7 +137,7 @@ private:
                 const QString pair = m_text[size_t(a)] + m_text[size_t(b)];
                 if (m_probe.compare(pair, m_text[size_t(a)] + apart + m_text[size_t(b)]) == 0)
                     continue;
-                if (m_pairs.size() == std::tuple_size_v<decltype(Table::contractions)>) {
+                if (m_pairs.size() == std::tuple_size_v<decltype(CollationTable::contractions)>) {
                     m_notes << QStringLiteral("0x%1: more contractions than the table holds")
                                    .arg(a, 2, 16, QLatin1Char('0'));
                     m_firstLeftOut.push_back(a);
@@ -324,7 +328,7 @@ private:
 
     // Weights as bytes: groups of a letter, and weights of their own
     // between them, numbered from 1 up; 0 ends a level in the key.
-    Derivation build()
+    CollationDerivation build()
     {
         // Own weights by letter (and accent group for case): the gap each
         // one takes. Two expansions in one gap would need ordering between
@@ -376,7 +380,7 @@ private:
         };
         for (int b : m_firstLeftOut)
             m_noKey[size_t(b)] = true;
-        Derivation d;
+        CollationDerivation d;
         for (int u = 0; u < units; ++u) {
             Unit unit;
             if (m_noKey[u]) {
@@ -416,12 +420,12 @@ private:
 
 }  // namespace
 
-Derivation deriveTable()
+CollationDerivation CollationDerivation::deriveTable()
 {
     return Deriver().run();
 }
 
-QStringList disagreements(const Table &table, int randomTexts)
+QStringList CollationDerivation::disagreements(const CollationTable &table, int randomTexts)
 {
     std::vector<std::string> texts{""};
     for (int a = 0; a < 256; ++a) {
@@ -456,7 +460,7 @@ QStringList disagreements(const Table &table, int randomTexts)
     std::vector<std::pair<std::string, size_t>> keyed;
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string key;
-        if (appendQuickKey(table, texts[i], key))
+        if (Collation::appendQuickKey(table, texts[i], key))
             keyed.emplace_back(std::move(key), i);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -471,14 +475,14 @@ QStringList disagreements(const Table &table, int randomTexts)
         const std::string &a = texts[keyed[i - 1].second];
         const std::string &b = texts[keyed[i].second];
         const int quick = sign(keyed[i - 1].first.compare(keyed[i].first));
-        const int full = sign(compare(codepage::toUnicode(a), codepage::toUnicode(b)));
+        const int full = sign(Collation::compare(CodePage::toUnicode(a), CodePage::toUnicode(b)));
         if (quick != full)
             out << QStringLiteral("\"%1\" and \"%2\": keys %3, collator %4").arg(show(a), show(b)).arg(quick).arg(full);
     }
     return out;
 }
 
-QByteArray tableSource(const Table &table)
+QByteArray CollationDerivation::tableSource(const CollationTable &table)
 {
     auto unitSource = [](const Unit &u) {
         if (u.count == kNoKey)
@@ -504,10 +508,11 @@ QByteArray tableSource(const Table &table)
              "// clang-format off\n"
              "#include \"collationtable.h\"\n\n"
              "#include <initializer_list>\n\n"
-             "namespace collation {\n"
              "namespace {\n\n"
+             "using Unit = CollationTable::Unit;\n"
+             "using Weights = CollationTable::Weights;\n\n"
              "[[maybe_unused]] constexpr Unit ignored() { return Unit{}; }\n"
-             "[[maybe_unused]] constexpr Unit none() { return Unit{kNoKey, {}}; }\n"
+             "[[maybe_unused]] constexpr Unit none() { return Unit{CollationTable::kNoKey, {}}; }\n"
              "constexpr Unit of(std::initializer_list<Weights> weights)\n"
              "{\n"
              "    Unit u;\n"
@@ -517,11 +522,11 @@ QByteArray tableSource(const Table &table)
              "}\n\n"
              "} // namespace\n\n"
              "// Per byte: {letter, accent, case} of each collation element.\n"
-             "const Table kCzechTable = {\n"
+             "const CollationTable kCzechTable = {\n"
              "    {\n";
     for (int b = 0; b < 256; ++b) {
         const char byte = char(b);
-        const QChar c = codepage::toUnicode(&byte, 1).at(0);
+        const QChar c = CodePage::toUnicode(&byte, 1).at(0);
         // The character before its code, so that no line ends in a backslash.
         QByteArray comment = QStringLiteral("0x%1 ").arg(b, 2, 16, QLatin1Char('0')).toLatin1();
         if (c.isPrint() && !c.isSpace())
@@ -539,12 +544,9 @@ QByteArray tableSource(const Table &table)
                    .arg(c.first, 2, 16, QLatin1Char('0'))
                    .arg(c.second, 2, 16, QLatin1Char('0'))
                    .toLatin1()
-               + unitSource(c.unit) + "},  // " + codepage::toUnicode(pair, 2).toUtf8() + "\n";
+               + unitSource(c.unit) + "},  // " + CodePage::toUnicode(pair, 2).toUtf8() + "\n";
     }
     out += "    }},\n"
-           "};\n\n"
-           "} // namespace collation\n";
+           "};\n";
     return out;
 }
-
-}  // namespace collation

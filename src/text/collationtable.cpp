@@ -6,11 +6,13 @@
 
 #include <initializer_list>
 
-namespace collation {
 namespace {
 
+using Unit = CollationTable::Unit;
+using Weights = CollationTable::Weights;
+
 [[maybe_unused]] constexpr Unit ignored() { return Unit{}; }
-[[maybe_unused]] constexpr Unit none() { return Unit{kNoKey, {}}; }
+[[maybe_unused]] constexpr Unit none() { return Unit{CollationTable::kNoKey, {}}; }
 constexpr Unit of(std::initializer_list<Weights> weights)
 {
     Unit u;
@@ -22,7 +24,7 @@ constexpr Unit of(std::initializer_list<Weights> weights)
 } // namespace
 
 // Per byte: {letter, accent, case} of each collation element.
-const Table kCzechTable = {
+const CollationTable kCzechTable = {
     {
         ignored(),  // 0x00 U+0000
         ignored(),  // 0x01 U+0001
@@ -290,5 +292,3 @@ const Table kCzechTable = {
         {0x6c, 0xb7, of({{99, 5, 1}})},  // l·
     }},
 };
-
-} // namespace collation

@@ -14,10 +14,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s path/to/collationtable.cpp\n", argv[0]);
         return 2;
     }
-    const collation::Derivation d = collation::deriveTable();
+    const CollationDerivation d = CollationDerivation::deriveTable();
     for (const QString &note : d.notes)
         std::fprintf(stderr, "no quick key for %s\n", qPrintable(note));
-    const QStringList wrong = collation::disagreements(d.table, 200000);
+    const QStringList wrong = CollationDerivation::disagreements(d.table, 200000);
     if (!wrong.isEmpty()) {
         std::fprintf(stderr, "the derived table orders texts otherwise than the collator:\n");
         for (const QString &w : wrong)
@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QSaveFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(collation::tableSource(d.table)) < 0 || !out.flush()
+    if (!out.open(QIODevice::WriteOnly) || out.write(CollationDerivation::tableSource(d.table)) < 0 || !out.flush()
         || !out.commit()) {
         std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(out.errorString()));
         return 1;

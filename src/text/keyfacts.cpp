@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <optional>
 
-namespace lineorder {
 namespace {
 
-std::string letters(const collation::Unit &u)
+std::string letters(const CollationTable::Unit &u)
 {
     std::string out;
     for (size_t e = 0; e < u.count && e < u.weights.size(); ++e)
@@ -23,27 +22,27 @@ std::vector<unsigned> caseForms(unsigned byte)
 {
     std::vector<unsigned> forms;
     for (unsigned b = 0; b < 256; ++b) {
-        if (codepage::foldCase(b) == codepage::foldCase(byte))
+        if (CodePage::foldCase(b) == CodePage::foldCase(byte))
             forms.push_back(b);
     }
     return forms;
 }
 
-bool caseKeepsLetters(const collation::Table &table)
+bool caseKeepsLetters(const CollationTable &table)
 {
     for (unsigned b = 0; b < 256; ++b) {
         const std::string own = letters(table.bytes[b]);
-        if (own.find('\0') != std::string::npos || own != letters(table.bytes[codepage::foldCase(b)]))
+        if (own.find('\0') != std::string::npos || own != letters(table.bytes[CodePage::foldCase(b)]))
             return false;
     }
     auto pairLetters = [&table](unsigned first, unsigned second) -> std::optional<std::string> {
-        for (const collation::Contraction &c : table.contractions) {
+        for (const CollationTable::Contraction &c : table.contractions) {
             if ((c.first != 0 || c.second != 0) && c.first == first && c.second == second)
                 return letters(c.unit);
         }
         return std::nullopt;
     };
-    for (const collation::Contraction &c : table.contractions) {
+    for (const CollationTable::Contraction &c : table.contractions) {
         if (c.first == 0 && c.second == 0)
             continue;
         const std::string own = letters(c.unit);
@@ -64,15 +63,15 @@ bool caseKeepsLetters(const collation::Table &table)
 
 KeyFacts::KeyFacts()
 {
-    const collation::Table &table = collation::kCzechTable;
+    const CollationTable &table = kCzechTable;
     m_allKeyed = true;
     for (size_t b = 0; b < 256; ++b) {
-        const collation::Unit &u = table.bytes[b];
-        m_keyed[b] = u.count != collation::kNoKey;
+        const CollationTable::Unit &u = table.bytes[b];
+        m_keyed[b] = u.count != CollationTable::kNoKey;
         m_allKeyed = m_allKeyed && m_keyed[b];
         m_firstLetter[b] = m_keyed[b] && u.count > 0 ? u.weights[0].primary : 0;
     }
-    for (const collation::Contraction &c : table.contractions) {
+    for (const CollationTable::Contraction &c : table.contractions) {
         if (c.first != 0 || c.second != 0)
             m_startsPair[c.first] = true;
     }
@@ -88,16 +87,16 @@ unsigned KeyFacts::pile(std::string_view text, std::string &scratch) const
         return 1u + m_firstLetter[first];
     // "ch" or a byte the collator ignores: the key tells.
     scratch.clear();
-    collation::appendQuickKey(text.substr(0, m_firstLetter[first] != 0 ? 2 : text.size()), scratch);
+    Collation::appendQuickKey(text.substr(0, m_firstLetter[first] != 0 ? 2 : text.size()), scratch);
     return 1u + static_cast<unsigned char>(scratch[0]);
 }
 
 std::vector<unsigned char> KeyFacts::pairSeconds(unsigned char last) const
 {
     std::vector<unsigned char> seconds;
-    for (const collation::Contraction &c : collation::kCzechTable.contractions) {
-        if ((c.first != 0 || c.second != 0) && codepage::foldCase(c.first) == codepage::foldCase(last)) {
-            const unsigned char s = codepage::foldCase(c.second);
+    for (const CollationTable::Contraction &c : kCzechTable.contractions) {
+        if ((c.first != 0 || c.second != 0) && CodePage::foldCase(c.first) == CodePage::foldCase(last)) {
+            const unsigned char s = CodePage::foldCase(c.second);
             if (std::find(seconds.begin(), seconds.end(), s) == seconds.end())
                 seconds.push_back(s);
         }
@@ -105,10 +104,8 @@ std::vector<unsigned char> KeyFacts::pairSeconds(unsigned char last) const
     return seconds;
 }
 
-const KeyFacts &facts()
+const KeyFacts &KeyFacts::instance()
 {
     static const KeyFacts f;
     return f;
 }
-
-}  // namespace lineorder

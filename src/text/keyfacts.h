@@ -9,12 +9,13 @@
 
 // What the word list's order rests on: the quick collation keys that Czech
 // order is made from, read once from their table.
-namespace lineorder {
-
 class KeyFacts
 {
 public:
     KeyFacts();
+
+    // The facts of the checked-in table, read once.
+    static const KeyFacts &instance();
 
     bool keyed(std::string_view text) const
     {
@@ -50,7 +51,3 @@ private:
     bool m_allKeyed = false;
     bool m_prefixSearch = false;
 };
-
-const KeyFacts &facts();
-
-}  // namespace lineorder

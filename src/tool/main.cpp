@@ -21,7 +21,7 @@
 
 #include <sys/stat.h>
 
-using standardio::Output;
+using Output = StandardIo::Output;
 
 namespace {
 
@@ -107,32 +107,32 @@ int usage(const QString &what)
 // The exit code of a command whose output went to `out`.
 int finish(Output &out)
 {
-    if (const int error = out.Finish())
-        return fail(QStringLiteral("Výstup nelze zapsat: ") + fileerror::Cause(error) + QLatin1Char('.'));
+    if (const int error = out.finish())
+        return fail(QStringLiteral("Výstup nelze zapsat: ") + FileError::cause(error) + QLatin1Char('.'));
     return 0;
 }
 
 // Tells why `path` could not be loaded, `after` following; the exit code.
-int failLoad(const dictfile::Result &r, const QString &path, const QString &after = QString())
+int failLoad(const DictionaryFile::Result &r, const QString &path, const QString &after = QString())
 {
-    if (r.status == dictfile::Result::NotDictionary)
-        fail(QStringLiteral("Soubor ") + fileerror::Quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
+    if (r.status == DictionaryFile::Result::NotDictionary)
+        fail(QStringLiteral("Soubor ") + FileError::quoted(path) + QStringLiteral(" není slovník Vokarelu.") + after);
     else
         fail(r.error + after);
-    return r.status == dictfile::Result::OutOfMemory ? 3 : 1;
+    return r.status == DictionaryFile::Result::OutOfMemory ? 3 : 1;
 }
 
 // Reads a dictionary from a file or, for "-", from standard input.
-dictfile::Result load(const QString &path, WordMap &words)
+DictionaryFile::Result load(const QString &path, WordMap &words)
 {
     if (!isStandardStream(path))
-        return dictfile::LoadDictionary(path, words);
+        return LoadDictionary(path, words);
     QByteArray data;
-    if (const std::optional<QString> error = standardio::ReadInput(data))
-        return dictfile::Result{dictfile::Result::Failed, *error};
+    if (const std::optional<QString> error = StandardIo::readInput(data))
+        return DictionaryFile::Result{DictionaryFile::Result::Failed, *error};
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return dictfile::LoadDictionary(buffer, path, words);
+    return LoadDictionary(buffer, path, words);
 }
 
 // Writes a dictionary to a file or, for "-", to standard output.
@@ -140,10 +140,10 @@ int save(const QString &path, const WordMap &words)
 {
     if (isStandardStream(path)) {
         Output out;
-        dictfile::WriteDictionary([&out](std::string_view bytes) { return out.Write(bytes); }, words);
+        DictionaryFile::writeDictionary([&out](std::string_view bytes) { return out.write(bytes); }, words);
         return finish(out);
     }
-    const dictfile::Result saved = dictfile::SaveDictionary(path, words);
+    const DictionaryFile::Result saved = SaveDictionary(path, words);
     return saved.ok() ? 0 : fail(saved.error);
 }
 
@@ -171,10 +171,10 @@ int refuseSameFile(const QString &output, const QStringList &inputs)
         if (!sameFile(output, in))
             continue;
         if (output == in)
-            return fail(QStringLiteral("Soubor ") + fileerror::Quoted(output)
+            return fail(QStringLiteral("Soubor ") + FileError::quoted(output)
                         + QStringLiteral(" nemůže být vstupem i výstupem zároveň. Nic nebylo uloženo."));
-        return fail(QStringLiteral("Výstup ") + fileerror::Quoted(output) + QStringLiteral(" je týž soubor jako vstup ")
-                    + fileerror::Quoted(in) + QStringLiteral(". Nic nebylo uloženo."));
+        return fail(QStringLiteral("Výstup ") + FileError::quoted(output) + QStringLiteral(" je týž soubor jako vstup ")
+                    + FileError::quoted(in) + QStringLiteral(". Nic nebylo uloženo."));
     }
     return 0;
 }
@@ -184,37 +184,38 @@ bool isDictionaryFile(const QString &path)
 {
     static constexpr char kMagic[] = "\x0A"
                                      "Dictionary";
-    safefile::MappedFile file;
-    if (file.Open(path) != 0 || file.Size() < sizeof kMagic - 1)
+    SafeFile::MappedFile file;
+    if (file.open(path) != 0 || file.size() < sizeof kMagic - 1)
         return false;
-    return std::memcmp(file.Data(), kMagic, sizeof kMagic - 1) == 0;
+    return std::memcmp(file.data(), kMagic, sizeof kMagic - 1) == 0;
 }
 
-int cmdExport(const QString &path, const exchange::ExportOptions &options, const QString &outPath)
+int cmdExport(const QString &path, const ExportOptions &options, const QString &outPath)
 {
     if (const int code = refuseSameFile(outPath, {path}))
         return code;
     if (!outPath.isEmpty() && !isStandardStream(outPath) && isDictionaryFile(outPath)) {
-        return fail(QStringLiteral("Soubor ") + fileerror::Quoted(outPath)
+        return fail(QStringLiteral("Soubor ") + FileError::quoted(outPath)
                     + QStringLiteral(" je slovník; export text do slovníku nezapisuje. Nic nebylo uloženo."));
     }
     WordMap words;
-    const dictfile::Result loaded = load(path, words);
-    if (loaded.status == dictfile::Result::NotDictionary || loaded.status == dictfile::Result::OutOfMemory
-        || (!loaded.ok() && words.IsEmpty()))
+    const DictionaryFile::Result loaded = load(path, words);
+    if (loaded.status == DictionaryFile::Result::NotDictionary || loaded.status == DictionaryFile::Result::OutOfMemory
+        || (!loaded.ok() && words.isEmpty()))
         return failLoad(loaded, path);
     if (!outPath.isEmpty() && !isStandardStream(outPath)) {
         // A file gets all or nothing.
         if (!loaded.ok())
             return failLoad(loaded, path, QStringLiteral(" Nic nebylo uloženo."));
-        safefile::Writer writer(outPath);
-        if (!writer.Open() || !exchange::Export(words, options, [&](std::string_view b) { return writer.Write(b); })
-            || !writer.Commit())
-            return fail(fileerror::WriteFailed(outPath, writer.Error()));
+        SafeFile::Writer writer(outPath);
+        if (!writer.open()
+            || !Exporter::exportWords(words, options, [&](std::string_view b) { return writer.write(b); })
+            || !writer.commit())
+            return fail(FileError::writeFailed(outPath, writer.error()));
         return 0;
     }
     Output out;
-    exchange::Export(words, options, [&out](std::string_view bytes) { return out.Write(bytes); });
+    Exporter::exportWords(words, options, [&out](std::string_view bytes) { return out.write(bytes); });
     if (const int code = finish(out))
         return code;
     // A damaged file: what was read is printed above, the cause goes last.
@@ -224,7 +225,7 @@ int cmdExport(const QString &path, const exchange::ExportOptions &options, const
 }
 
 // "Přidáno 12 hesel, doplněno 3.", in the number that each count asks for.
-QString addedReport(const exchange::Added &added)
+QString addedReport(const Importer::Added &added)
 {
     auto done = [](const char *stem, int n) {
         // 1: "přidáno"; 2 to 4: "přidána" (hesla); else "přidáno" (hesel).
@@ -239,8 +240,7 @@ QString addedReport(const exchange::Added &added)
            + QLatin1Char('.');
 }
 
-int cmdImport(const QString &in, const QString &outPath, const exchange::ImportOptions &options,
-              const QString &topicsPath)
+int cmdImport(const QString &in, const QString &outPath, const ImportOptions &options, const QString &topicsPath)
 {
     if (const int code = refuseSameFile(outPath, {in}))
         return code;
@@ -248,38 +248,38 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         if (const int code = refuseSameFile(topicsPath, {in}))
             return code;
         if (sameFile(topicsPath, outPath))
-            return fail(QStringLiteral("Soubor témat ") + fileerror::Quoted(topicsPath)
-                        + QStringLiteral(" je týž soubor jako výstupní slovník ") + fileerror::Quoted(outPath)
+            return fail(QStringLiteral("Soubor témat ") + FileError::quoted(topicsPath)
+                        + QStringLiteral(" je týž soubor jako výstupní slovník ") + FileError::quoted(outPath)
                         + QStringLiteral(". Nic nebylo uloženo."));
     }
     WordMap words;
-    topics::TopicList lessons;
-    topics::TopicList *wanted = topicsPath.isEmpty() ? nullptr : &lessons;
-    std::optional<exchange::ImportError> error;
+    TopicList lessons;
+    TopicList *wanted = topicsPath.isEmpty() ? nullptr : &lessons;
+    std::optional<ImportError> error;
     if (isStandardStream(in)) {
         QByteArray data;
-        if (const std::optional<QString> unread = standardio::ReadInput(data))
+        if (const std::optional<QString> unread = StandardIo::readInput(data))
             return fail(*unread + QStringLiteral(" Nic nebylo uloženo."));
-        error = exchange::ImportText(data, in, words, wanted, options);
+        error = Importer::importText(data, in, words, wanted, options);
     } else {
-        error = exchange::ImportFile(in, words, wanted, options);
+        error = Importer::importFile(in, words, wanted, options);
     }
     if (error)
-        return fail(error->Message() + QStringLiteral(" Nic nebylo uloženo."));
-    if (words.IsEmpty()) {
+        return fail(error->message() + QStringLiteral(" Nic nebylo uloženo."));
+    if (words.isEmpty()) {
         return fail((isStandardStream(in) ? QStringLiteral("Na standardním vstupu")
-                                          : QStringLiteral("V souboru ") + fileerror::Quoted(in))
+                                          : QStringLiteral("V souboru ") + FileError::quoted(in))
                     + QStringLiteral(" nejsou žádná hesla. Nic nebylo uloženo."));
     }
     // An existing dictionary is added to, never replaced.
-    std::optional<exchange::Added> added;
+    std::optional<Importer::Added> added;
     WordMap existing;
     if (!isStandardStream(outPath) && QFileInfo::exists(outPath)) {
-        const dictfile::Result loaded = load(outPath, existing);
+        const DictionaryFile::Result loaded = load(outPath, existing);
         if (!loaded.ok())
             return failLoad(loaded, outPath, QStringLiteral(" Nic nebylo uloženo."));
-        added = exchange::AddImported(existing, words);
-        existing.Swap(words);
+        added = Importer::addImported(existing, words);
+        existing.swap(words);
     }
     // A dictionary that gained nothing is left as it was.
     const bool unchanged = added && added->added == 0 && added->extended == 0;
@@ -290,7 +290,7 @@ int cmdImport(const QString &in, const QString &outPath, const exchange::ImportO
         std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
     }
     QString why;
-    if (lessons.GetCount() > 0 && !topics::AppendTopics(lessons, topicsPath, &why))
+    if (lessons.GetCount() > 0 && !TopicFile::appendTopics(lessons, topicsPath, &why))
         return fail(QStringLiteral("Slovník byl uložen, témata ne: ") + why);
     return 0;
 }
@@ -302,12 +302,12 @@ int cmdMerge(const QString &outPath, const QStringList &inputs)
     WordMap words;
     // An existing output is opened first and the inputs merged into it.
     if (!isStandardStream(outPath) && QFileInfo::exists(outPath)) {
-        const dictfile::Result loaded = load(outPath, words);
+        const DictionaryFile::Result loaded = load(outPath, words);
         if (!loaded.ok())
             return failLoad(loaded, outPath, QStringLiteral(" Nic nebylo uloženo."));
     }
     for (const QString &in : inputs) {
-        const dictfile::Result loaded = load(in, words);
+        const DictionaryFile::Result loaded = load(in, words);
         if (!loaded.ok())
             return failLoad(loaded, in, QStringLiteral(" Nic nebylo uloženo."));
     }
@@ -317,15 +317,15 @@ int cmdMerge(const QString &outPath, const QStringList &inputs)
 int cmdStats(const QString &path)
 {
     WordMap words;
-    const dictfile::Result loaded = load(path, words);
+    const DictionaryFile::Result loaded = load(path, words);
     if (!loaded.ok())
         return failLoad(loaded, path);
     qint64 meanings = 0;
-    words.ForEach([&](const CWordData &e) { meanings += e.GetMeaningCount(); });
+    words.forEach([&](const CWordData &e) { meanings += e.GetMeaningCount(); });
     Output out;
-    out.Print(QStringLiteral("Hesla: ") + QString::number(words.GetCount()) + QStringLiteral("\nVýznamy: ")
-              + QString::number(meanings) + QStringLiteral("\nPřihrádky: ") + QString::number(words.GetHashTableSize())
-              + QStringLiteral("\nNejvíce hesel v jedné přihrádce: ") + QString::number(words.LongestChain())
+    out.print(QStringLiteral("Hesla: ") + QString::number(words.GetCount()) + QStringLiteral("\nVýznamy: ")
+              + QString::number(meanings) + QStringLiteral("\nPřihrádky: ") + QString::number(words.getHashTableSize())
+              + QStringLiteral("\nNejvíce hesel v jedné přihrádce: ") + QString::number(words.longestChain())
               + QLatin1Char('\n'));
     return finish(out);
 }
@@ -333,7 +333,7 @@ int cmdStats(const QString &path)
 int printOnly(const QString &text)
 {
     Output out;
-    out.Print(text);
+    out.print(text);
     return finish(out);
 }
 
@@ -448,18 +448,18 @@ int run(const QStringList &arguments)
         return found.has_value();
     };
     if (cmd == QLatin1String("export")) {
-        exchange::ExportOptions options;
-        if (!readFormat(o.to, exchange::ExportFormatNamed, "tsv, csv a anki", options.to))
+        ExportOptions options;
+        if (!readFormat(o.to, Exporter::exportFormatNamed, "tsv, csv a anki", options.to))
             return 2;
-        if (parser.isSet(o.html) && options.to != exchange::ExportFormat::Anki)
+        if (parser.isSet(o.html) && options.to != ExportFormat::Anki)
             return usage(QStringLiteral("Volba --html patří jen k --to anki."));
         options.html = parser.isSet(o.html);
         options.bom = parser.isSet(o.bom);
         return cmdExport(args[1], options, parser.value(o.output));
     }
     if (cmd == QLatin1String("import")) {
-        exchange::ImportOptions options;
-        if (!readFormat(o.from, exchange::FormatNamed, "tsv, csv, anki a kvtml", options.from))
+        ImportOptions options;
+        if (!readFormat(o.from, Importer::formatNamed, "tsv, csv, anki a kvtml", options.from))
             return 2;
         if (parser.isSet(o.split) && parser.value(o.split).isEmpty())
             return usage(QStringLiteral("Oddělovač u volby --split nesmí být prázdný."));
@@ -478,7 +478,7 @@ int run(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
-    safefile::removeTemporariesOnSignals();
+    SafeFile::removeTemporariesOnSignals();
     try {
         QCoreApplication app(argc, argv);
         return run(app.arguments());

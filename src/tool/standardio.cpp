@@ -8,9 +8,7 @@
 
 #include <unistd.h>
 
-namespace standardio {
-
-std::optional<QString> ReadInput(QByteArray &out)
+std::optional<QString> StandardIo::readInput(QByteArray &out)
 {
     out.clear();
     char buffer[1 << 16];
@@ -19,7 +17,7 @@ std::optional<QString> ReadInput(QByteArray &out)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return QStringLiteral("Standardní vstup nelze přečíst: ") + fileerror::Cause(errno) + QLatin1Char('.');
+            return QStringLiteral("Standardní vstup nelze přečíst: ") + FileError::cause(errno) + QLatin1Char('.');
         if (n == 0)
             return std::nullopt;
         if (out.size() + n > kInputLimit) {
@@ -32,24 +30,22 @@ std::optional<QString> ReadInput(QByteArray &out)
     }
 }
 
-bool Output::Write(std::string_view bytes)
+bool StandardIo::Output::write(std::string_view bytes)
 {
     if (!m_error && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
         m_error = errno ? errno : EIO;
     return !m_error;
 }
 
-bool Output::Print(const QString &text)
+bool StandardIo::Output::print(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    return Write(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return write(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-int Output::Finish()
+int StandardIo::Output::finish()
 {
     if (!m_error && std::fflush(stdout) != 0)
         m_error = errno ? errno : EIO;
     return m_error;
 }
-
-}  // namespace standardio

@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace topics {
 namespace {
+
+using LoadOutcome = TopicFile::LoadOutcome;
+using EditConflict = TopicFile::EditConflict;
 
 constexpr char kEol[] = "\r\n";
 
@@ -22,9 +24,9 @@ std::string_view view(const QByteArray &bytes)
 
 LoadOutcome readAll(const QString &path, QByteArray &data, QString *error = nullptr)
 {
-    if (const int cause = safefile::ReadWhole(path, data)) {
+    if (const int cause = SafeFile::readWhole(path, data)) {
         if (error)
-            *error = fileerror::ReadFailed(path, cause);
+            *error = FileError::readFailed(path, cause);
         return cause == ENOENT ? LoadOutcome::NoFile : LoadOutcome::Unreadable;
     }
     return LoadOutcome::Loaded;
@@ -42,14 +44,14 @@ std::optional<QByteArray> readAll(const QString &path)
 // same moment by another process is lost in between.
 bool writeLocked(const QString &path, std::string_view text, QString *error)
 {
-    const safefile::Lock lock(path);
-    int cause = lock.Error();
+    const SafeFile::Lock lock(path);
+    int cause = lock.error();
     if (cause == ENOENT)
         cause = 0;  // nothing to lock yet: the file is created
     if (!cause)
-        cause = safefile::WriteWhole(path, text);
+        cause = SafeFile::writeWhole(path, text);
     if (cause && error)
-        *error = fileerror::WriteFailed(path, cause);
+        *error = FileError::writeFailed(path, cause);
     return !cause;
 }
 
@@ -131,8 +133,8 @@ ParsedFile parse(std::string_view text)
     ParsedFile file;
     std::unordered_map<std::string, size_t> topicOf;
     for (const Line &line : linesOf(text)) {
-        if (IsHeader(line.content)) {
-            std::string name = HeaderName(line.content);
+        if (TopicFile::isHeader(line.content)) {
+            std::string name = TopicFile::headerName(line.content);
             auto [it, added] = topicOf.try_emplace(name, file.topics.size());
             if (added)
                 file.topics.push_back({std::move(name), {}, {}});
@@ -199,12 +201,12 @@ void appendPiece(std::string &out, std::string_view piece)
 
 }  // namespace
 
-QString TopicFileName()
+QString TopicFile::fileName()
 {
     return QStringLiteral("temata.txt");
 }
 
-int TopicList::Find(std::string_view name) const
+int TopicList::find(std::string_view name) const
 {
     for (size_t t = 0; t < m_astrTopics.size(); ++t) {
         if (m_astrTopics[t] == name)
@@ -213,7 +215,7 @@ int TopicList::Find(std::string_view name) const
     return GetCount();
 }
 
-int TopicList::AddTopic(std::string name)
+int TopicList::addTopic(std::string name)
 {
     m_astrTopics.push_back(std::move(name));
     m_aTopicWords.emplace_back();
@@ -228,18 +230,18 @@ void TopicList::RemoveTopicAt(int t)
     m_aTopicWords.erase(m_aTopicWords.begin() + t);
 }
 
-void TopicList::Clear()
+void TopicList::clear()
 {
     m_astrTopics.clear();
     m_aTopicWords.clear();
 }
 
-bool IsHeader(std::string_view line)
+bool TopicFile::isHeader(std::string_view line)
 {
     return !line.empty() && line.front() == '[';
 }
 
-std::string HeaderName(std::string_view line)
+std::string TopicFile::headerName(std::string_view line)
 {
     // Blanks after the closing bracket do not count; a header without one
     // loses its last byte, whatever it is.
@@ -251,31 +253,31 @@ std::string HeaderName(std::string_view line)
     return line.size() < 2 ? std::string() : std::string(line.substr(1, line.size() - 2));
 }
 
-LoadOutcome ParseTopics(std::string_view text, TopicList &list)
+TopicFile::LoadOutcome TopicFile::parseTopics(std::string_view text, TopicList &list)
 {
-    list.Clear();
+    list.clear();
     const ParsedFile file = parse(text);
     if (file.sections.empty() && file.preamble.empty())
         return LoadOutcome::Empty;
     if (!file.preamble.empty())
         return LoadOutcome::BadStructure;
     for (const Topic &t : file.topics)
-        list.SetWords(list.AddTopic(t.name), t.words);
+        list.setWords(list.addTopic(t.name), t.words);
     return LoadOutcome::Loaded;
 }
 
-std::string FormatTopics(const TopicList &list)
+std::string TopicFile::formatTopics(const TopicList &list)
 {
     std::string out;
     for (int t = 0; t < list.GetCount(); ++t) {
-        appendLine(out, "[" + list.Name(t) + "]");
-        for (const std::string &w : list.Words(t))
+        appendLine(out, "[" + list.name(t) + "]");
+        for (const std::string &w : list.words(t))
             appendLine(out, w);
     }
     return out;
 }
 
-std::vector<std::string> TopicNamesIn(std::string_view text)
+std::vector<std::string> TopicFile::topicNamesIn(std::string_view text)
 {
     std::vector<std::string> names;
     for (Topic &t : parse(text).topics)
@@ -283,7 +285,7 @@ std::vector<std::string> TopicNamesIn(std::string_view text)
     return names;
 }
 
-std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view name)
+std::vector<std::string> TopicFile::topicWordsIn(std::string_view text, std::string_view name)
 {
     ParsedFile file = parse(text);
     for (Topic &t : file.topics) {
@@ -293,7 +295,7 @@ std::vector<std::string> TopicWordsIn(std::string_view text, std::string_view na
     return {};
 }
 
-std::string InsertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted)
+std::string TopicFile::insertWord(std::string_view text, std::string_view name, std::string_view word, int *inserted)
 {
     const ParsedFile file = parse(text);
     std::string out;
@@ -314,7 +316,7 @@ std::string InsertWord(std::string_view text, std::string_view name, std::string
     return out;
 }
 
-std::optional<QString> UnfitForTopicFile(std::string_view text, bool isWord)
+std::optional<QString> TopicFile::unfitForTopicFile(std::string_view text, bool isWord)
 {
     if (text.find_first_of("\r\n") != std::string_view::npos)
         return QStringLiteral("text s koncem řádku nelze zapsat do souboru témat");
@@ -323,12 +325,12 @@ std::optional<QString> UnfitForTopicFile(std::string_view text, bool isWord)
     return std::nullopt;
 }
 
-std::string AppendTopicsTo(std::string_view text, const TopicList &added)
+std::string TopicFile::appendTopicsTo(std::string_view text, const TopicList &added)
 {
     std::string out(text);
     if (!out.empty() && out.back() != '\n')
         out += kEol;  // the last line keeps its own end
-    out += FormatTopics(added);
+    out += formatTopics(added);
     return out;
 }
 
@@ -340,10 +342,10 @@ TopicEdits::TopicEdits(TopicList opened)
         m_origins.emplace_back(t);
 }
 
-int TopicEdits::AddTopic(std::string name)
+int TopicEdits::addTopic(std::string name)
 {
     m_origins.emplace_back();
-    return m_current.AddTopic(std::move(name));
+    return m_current.addTopic(std::move(name));
 }
 
 void TopicEdits::RemoveTopicAt(int t)
@@ -354,25 +356,26 @@ void TopicEdits::RemoveTopicAt(int t)
     m_origins.erase(m_origins.begin() + t);
 }
 
-bool TopicEdits::IsTouched(int t) const
+bool TopicEdits::isTouched(int t) const
 {
-    const std::optional<int> origin = Origin(t);
-    return !origin || Name(t) != m_opened.Name(*origin) || Words(t) != m_opened.Words(*origin);
+    const std::optional<int> opened = origin(t);
+    return !opened || name(t) != m_opened.name(*opened) || words(t) != m_opened.words(*opened);
 }
 
-bool TopicEdits::HasEdits() const
+bool TopicEdits::hasEdits() const
 {
     if (GetCount() != m_opened.GetCount())
         return true;
     for (int t = 0; t < GetCount(); ++t) {
-        if (IsTouched(t))
+        if (isTouched(t))
             return true;
     }
     return false;
 }
 
-std::vector<std::string> MergeWords(const std::vector<std::string> &base, const std::vector<std::string> &mine,
-                                    const std::vector<std::string> &theirs)
+std::vector<std::string> TopicFile::mergeWords(const std::vector<std::string> &base,
+                                               const std::vector<std::string> &mine,
+                                               const std::vector<std::string> &theirs)
 {
     if (mine == base)
         return theirs;
@@ -392,22 +395,22 @@ std::vector<std::string> MergeWords(const std::vector<std::string> &base, const 
     return out;
 }
 
-AppliedEdits ApplyEditsTo(std::string_view text, const TopicEdits &edits)
+TopicFile::AppliedEdits TopicFile::applyEditsTo(std::string_view text, const TopicEdits &edits)
 {
     const ParsedFile now = parse(text);
-    const TopicList &opened = edits.Opened();
+    const TopicList &opened = edits.opened();
     AppliedEdits result;
 
     // Which topic of the editor each opened topic became; none when removed.
     std::vector<std::optional<int>> became(size_t(opened.GetCount()));
     for (int t = 0; t < edits.GetCount(); ++t) {
-        if (const std::optional<int> origin = edits.Origin(t))
+        if (const std::optional<int> origin = edits.origin(t))
             became[size_t(*origin)] = t;
     }
 
     std::vector<OutTopic> out;
     for (const Topic &topic : now.topics) {
-        const int o = opened.Find(topic.name);
+        const int o = opened.find(topic.name);
         if (o >= opened.GetCount()) {
             out.push_back(asItStands(now, topic));  // created meanwhile
             continue;
@@ -417,32 +420,32 @@ AppliedEdits ApplyEditsTo(std::string_view text, const TopicEdits &edits)
             // Removed here: only words filed meanwhile hold it back.
             std::vector<std::string> filed;
             for (const std::string &w : topic.words) {
-                if (!contains(opened.Words(o), w))
+                if (!contains(opened.words(o), w))
                     filed.push_back(w);
             }
             if (!filed.empty()) {
                 out.push_back(rewritten(topic.name, std::move(filed)));
                 result.conflicts.push_back({EditConflict::Kind::KeptRemoved, topic.name, topic.name});
             }
-        } else if (!edits.IsTouched(*t)) {
+        } else if (!edits.isTouched(*t)) {
             out.push_back(asItStands(now, topic));
         } else {
-            out.push_back(rewritten(edits.Name(*t), MergeWords(opened.Words(o), edits.Words(*t), topic.words)));
+            out.push_back(rewritten(edits.name(*t), mergeWords(opened.words(o), edits.words(*t), topic.words)));
         }
     }
     for (int t = 0; t < edits.GetCount(); ++t) {
-        const std::optional<int> origin = edits.Origin(t);
+        const std::optional<int> origin = edits.origin(t);
         if (!origin) {
-            out.push_back(rewritten(edits.Name(t), edits.Words(t)));
-        } else if (!findTopic(now, opened.Name(*origin)) && edits.IsTouched(t)) {
+            out.push_back(rewritten(edits.name(t), edits.words(t)));
+        } else if (!findTopic(now, opened.name(*origin)) && edits.isTouched(t)) {
             // Changed here, removed meanwhile: the user's words come back.
-            out.push_back(rewritten(edits.Name(t), edits.Words(t)));
-            result.conflicts.push_back({EditConflict::Kind::Recreated, edits.Name(t), opened.Name(*origin)});
+            out.push_back(rewritten(edits.name(t), edits.words(t)));
+            result.conflicts.push_back({EditConflict::Kind::Recreated, edits.name(t), opened.name(*origin)});
         }
         // A name given here that another writer has given meanwhile too.
-        const bool named = !origin || edits.Name(t) != opened.Name(*origin);
-        if (named && findTopic(now, edits.Name(t)) && opened.Find(edits.Name(t)) >= opened.GetCount())
-            result.conflicts.push_back({EditConflict::Kind::Joined, edits.Name(t), edits.Name(t)});
+        const bool named = !origin || edits.name(t) != opened.name(*origin);
+        if (named && findTopic(now, edits.name(t)) && opened.find(edits.name(t)) >= opened.GetCount())
+            result.conflicts.push_back({EditConflict::Kind::Joined, edits.name(t), edits.name(t)});
     }
 
     // Topics of one name are one, at the place of the first.
@@ -475,14 +478,14 @@ AppliedEdits ApplyEditsTo(std::string_view text, const TopicEdits &edits)
     return result;
 }
 
-QString ConflictMessage(const std::vector<EditConflict> &conflicts)
+QString TopicFile::conflictMessage(const std::vector<EditConflict> &conflicts)
 {
     const auto quoted = [](const std::string &name) {
-        return QStringLiteral("„") + codepage::toUnicode(name) + QStringLiteral("“");
+        return QStringLiteral("„") + CodePage::toUnicode(name) + QStringLiteral("“");
     };
     QString text = QStringLiteral("Soubor %1 mezitím změnil jiný program nebo jiná kopie Vokarelu. "
                                   "Aby se nic neztratilo:")
-                       .arg(TopicFileName());
+                       .arg(fileName());
     for (const EditConflict &c : conflicts) {
         text += QStringLiteral("\n– ");
         switch (c.kind) {
@@ -509,82 +512,82 @@ QString ConflictMessage(const std::vector<EditConflict> &conflicts)
     return text;
 }
 
-ApplyResult ApplyTopicEdits(const TopicEdits &edits, const QString &path)
+TopicFile::ApplyResult TopicFile::applyTopicEdits(const TopicEdits &edits, const QString &path)
 {
     ApplyResult result;
-    if (!edits.HasEdits())
+    if (!edits.hasEdits())
         return result;
     try {
         // Read, apply and write under one lock: a word filed meanwhile is
         // either in what is read here or filed after this is written.
-        const safefile::Lock lock(path);
+        const SafeFile::Lock lock(path);
         QByteArray text;
-        int cause = lock.Error();
+        int cause = lock.error();
         const bool exists = cause != ENOENT;
         if (!exists)
             cause = 0;  // nothing to lock yet: the file is created
         else if (!cause)
-            cause = lock.Read(text);
+            cause = lock.read(text);
         if (cause) {
             result.ok = false;
-            result.error = fileerror::ReadFailed(path, cause);
+            result.error = FileError::readFailed(path, cause);
             return result;
         }
-        AppliedEdits applied = ApplyEditsTo(view(text), edits);
+        AppliedEdits applied = applyEditsTo(view(text), edits);
         result.conflicts = std::move(applied.conflicts);
         if (exists && applied.text == view(text))
             return result;
-        if ((cause = safefile::WriteWhole(path, applied.text)) != 0) {
+        if ((cause = SafeFile::writeWhole(path, applied.text)) != 0) {
             result.ok = false;
-            result.error = fileerror::WriteFailed(path, cause);
+            result.error = FileError::writeFailed(path, cause);
             result.conflicts.clear();
             return result;
         }
         result.written = true;
     } catch (const std::bad_alloc &) {
-        result = ApplyResult{false, false, fileerror::ReadFailed(path, ENOMEM), {}};
+        result = ApplyResult{false, false, FileError::readFailed(path, ENOMEM), {}};
     }
     return result;
 }
 
 LoadOutcome LoadTopicFile(TopicList &list, const QString &path, QString *error)
 {
-    list.Clear();
+    list.clear();
     QByteArray text;
     const LoadOutcome read = readAll(path, text, error);
     if (read != LoadOutcome::Loaded)
         return read;
-    return ParseTopics(view(text), list);
+    return TopicFile::parseTopics(view(text), list);
 }
 
 bool SaveTopicFile(const TopicList &list, const QString &path, QString *error)
 {
-    return writeLocked(path, FormatTopics(list), error);
+    return writeLocked(path, TopicFile::formatTopics(list), error);
 }
 
-bool AppendTopics(const TopicList &added, const QString &path, QString *error)
+bool TopicFile::appendTopics(const TopicList &added, const QString &path, QString *error)
 {
-    const safefile::Lock lock(path);
+    const SafeFile::Lock lock(path);
     QByteArray text;
-    int cause = lock.Error();
+    int cause = lock.error();
     if (cause == ENOENT) {
         cause = 0;  // nothing to add to: the file is created
-    } else if (!cause && (cause = lock.Read(text)) != 0) {
+    } else if (!cause && (cause = lock.read(text)) != 0) {
         if (error)
-            *error = fileerror::ReadFailed(path, cause);
+            *error = FileError::readFailed(path, cause);
         return false;
     }
     if (!cause)
-        cause = safefile::WriteWhole(path, AppendTopicsTo(view(text), added));
+        cause = SafeFile::writeWhole(path, appendTopicsTo(view(text), added));
     if (cause && error)
-        *error = fileerror::WriteFailed(path, cause);
+        *error = FileError::writeFailed(path, cause);
     return !cause;
 }
 
 std::vector<std::string> ReadTopicNames(const QString &path)
 {
     const std::optional<QByteArray> text = readAll(path);
-    return text ? TopicNamesIn(view(*text)) : std::vector<std::string>();
+    return text ? TopicFile::topicNamesIn(view(*text)) : std::vector<std::string>();
 }
 
 std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, const QString &path)
@@ -592,7 +595,7 @@ std::optional<std::vector<std::string>> ReadTopicWords(std::string_view name, co
     const std::optional<QByteArray> text = readAll(path);
     if (!text)
         return std::nullopt;
-    return TopicWordsIn(view(*text), name);
+    return TopicFile::topicWordsIn(view(*text), name);
 }
 
 bool AddWordToTopic(std::string_view name, std::string_view word, const QString &path, QString *error)
@@ -604,24 +607,22 @@ bool AddWordToTopic(std::string_view name, std::string_view word, const QString 
     };
     // A word the file cannot hold as one word line would read back as a
     // topic of its own, or as several words.
-    if (const std::optional<QString> why = UnfitForTopicFile(word, true))
+    if (const std::optional<QString> why = TopicFile::unfitForTopicFile(word, true))
         return fail(QStringLiteral("Heslo nelze zařadit pod téma: ") + *why + QLatin1Char('.'));
     // Read, insert and write under one lock: two programs filing words at
     // once each see the other's word.
-    const safefile::Lock lock(path);
+    const SafeFile::Lock lock(path);
     QByteArray text;
-    int cause = lock.Error();
-    if (cause || (cause = lock.Read(text)) != 0)
-        return fail(fileerror::ReadFailed(path, cause));
+    int cause = lock.error();
+    if (cause || (cause = lock.read(text)) != 0)
+        return fail(FileError::readFailed(path, cause));
     int inserted = 0;
-    cause = safefile::WriteWhole(path, InsertWord(view(text), name, word, &inserted));
+    cause = SafeFile::writeWhole(path, TopicFile::insertWord(view(text), name, word, &inserted));
     if (cause)
-        return fail(fileerror::WriteFailed(path, cause));
+        return fail(FileError::writeFailed(path, cause));
     if (inserted == 0) {
         return fail(QStringLiteral("Téma %1 v souboru %2 není, heslo nebylo zařazeno.")
-                        .arg(codepage::toUnicode(std::string(name)), fileerror::Quoted(path)));
+                        .arg(CodePage::toUnicode(std::string(name)), FileError::quoted(path)));
     }
     return true;
 }
-
-}  // namespace topics

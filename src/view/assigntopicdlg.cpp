@@ -9,40 +9,38 @@
 #include <QComboBox>
 #include <QPushButton>
 
-using platform::DialogRect;
-
 CAssignTopicDlg::CAssignTopicDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zařad heslo"));
-    setFixedSize(DialogRect(this, 0, 0, 186, 44).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 186, 44).size());
 
-    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 129, 0, 50, 14, true);
+    auto *ok = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 129, 0, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CAssignTopicDlg::accept);
 
-    auto *cancel = platform::AddButton(this, QStringLiteral("Cancel"), "cancelButton", 129, 18, 50, 14);
+    auto *cancel = DialogUnits::addButton(this, QStringLiteral("Cancel"), "cancelButton", 129, 18, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CAssignTopicDlg::reject);
 
     m_wndTopics = new QComboBox(this);
     m_wndTopics->setObjectName(QStringLiteral("topicCombo"));
     m_wndTopics->setAccessibleName(QStringLiteral("Téma"));
-    m_wndTopics->setGeometry(DialogRect(this, 7, 13, 105, 14));
+    m_wndTopics->setGeometry(DialogUnits::dialogRect(this, 7, 13, 105, 14));
 
-    platform::AddLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);
+    DialogUnits::addLabel(this, QStringLiteral("Téma:"), 7, 3, 21, 8);
 }
 
 void CAssignTopicDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_bInitialised)
+    if (m_initialised)
         return;
-    m_bInitialised = true;
+    m_initialised = true;
     setWindowTitle(m_strTitle);
     // Sorted as a Czech reader expects; each line keeps the exact bytes.
-    const std::vector<std::string> names = topics::ReadTopicNames();
+    const std::vector<std::string> names = ReadTopicNames();
     const std::vector<std::string_view> texts(names.begin(), names.end());
-    for (size_t i : collation::sortOrder(texts))
-        m_wndTopics->addItem(codepage::toUnicode(names[i]), QByteArray::fromStdString(names[i]));
+    for (size_t i : Collation::sortOrder(texts))
+        m_wndTopics->addItem(CodePage::toUnicode(names[i]), QByteArray::fromStdString(names[i]));
     m_wndTopics->setCurrentIndex(-1);
     m_wndTopics->setFocus();
 }
@@ -53,8 +51,8 @@ void CAssignTopicDlg::accept()
     QString error;
     // The dialog closes either way; a word that was not filed is said so.
     if (index >= 0
-        && !topics::AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord,
-                                   topics::TopicFileName(), &error))
-        platform::MessageBox(error);
+        && !AddWordToTopic(m_wndTopics->itemData(index).toByteArray().toStdString(), m_strWord, TopicFile::fileName(),
+                           &error))
+        Platform::messageBox(error);
     QDialog::accept();
 }

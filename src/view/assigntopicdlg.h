@@ -25,5 +25,5 @@ protected:
 
 private:
     QComboBox *m_wndTopics;
-    bool m_bInitialised = false;
+    bool m_initialised = false;
 };

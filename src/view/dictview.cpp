@@ -19,7 +19,7 @@ namespace {
 
 QString toDisplay(const std::string &bytes)
 {
-    return codepage::toUnicode(bytes);
+    return CodePage::toUnicode(bytes);
 }
 
 }  // namespace
@@ -37,71 +37,71 @@ CDictView::CDictView(QWidget *parent)
     m_wndList->setObjectName(QStringLiteral("wordList"));
     m_wndList->setAccessibleName(QStringLiteral("Hesla"));
     m_wndList->setGeometry(0, 0, kListWidth, 310);
-    connect(m_wndList, &SortedListBox::selectionChangedByUser, this, &CDictView::OnSelChange);
+    connect(m_wndList, &SortedListBox::selectionChangedByUser, this, &CDictView::onSelChange);
     // Focus given to the view lands in the list, so the arrow keys browse it.
     setFocusProxy(m_wndList);
 
-    m_pane = new CMeaningPane(this);
+    m_pane = new MeaningPane(this);
 
-    m_document.SetListener(this);
+    m_document.setListener(this);
 }
 
 CDictView::~CDictView()
 {
-    m_document.SetListener(nullptr);
+    m_document.setListener(nullptr);
 }
 
-void CDictView::OnCreate(StartLoad &load)
+void CDictView::onCreate(StartLoad &load)
 {
-    ReportFileResult(m_document.OpenAtStart(load));
-    SetCaption();
+    reportFileResult(m_document.openAtStart(load));
+    setCaption();
 }
 
-void CDictView::SetCaption()
+void CDictView::setCaption()
 {
-    window()->setWindowTitle(m_document.Caption());
+    window()->setWindowTitle(m_document.caption());
 }
 
 // --- What the document tells ------------------------------------------------
 
-void CDictView::OnStateChanged()
+void CDictView::onStateChanged()
 {
-    SetCaption();
+    setCaption();
 }
 
-void CDictView::OnListReset(std::vector<const CWordData *> entries)
+void CDictView::onListReset(std::vector<const CWordData *> entries)
 {
-    m_wndList->SetEntries(std::move(entries));
+    m_wndList->setEntries(std::move(entries));
 }
 
-void CDictView::OnListSorted(std::vector<const CWordData *> lines, size_t unkeyed)
+void CDictView::onListSorted(std::vector<const CWordData *> lines, size_t unkeyed)
 {
-    m_wndList->SetSortedEntries(std::move(lines), unkeyed);
+    m_wndList->setSortedEntries(std::move(lines), unkeyed);
 }
 
-void CDictView::OnHeadwordsAdded(std::vector<const CWordData *> entries)
+void CDictView::onHeadwordsAdded(std::vector<const CWordData *> entries)
 {
-    m_wndList->AddEntries(std::move(entries));
+    m_wndList->addEntries(std::move(entries));
 }
 
-void CDictView::OnHeadwordRemoving(const CWordData &entry)
+void CDictView::onHeadwordRemoving(const CWordData &entry)
 {
-    m_wndList->RemoveEntry(entry);
+    m_wndList->removeEntry(entry);
 }
 
-void CDictView::OnFindHistoryChanged()
+void CDictView::onFindHistoryChanged()
 {
     emit findHistoryChanged();
 }
 
-CWordData CDictView::LookupOrReport(const std::string &headword, bool *found)
+CWordData CDictView::lookupOrReport(const std::string &headword, bool *found)
 {
-    const CWordData *entry = m_document.Find(headword);
+    const CWordData *entry = m_document.find(headword);
     if (found)
         *found = entry != nullptr;
     if (entry)
         return *entry;
-    platform::MessageBox(QStringLiteral("Neco se posralo"));
+    Platform::messageBox(QStringLiteral("Neco se posralo"));
     return CWordData();
 }
 
@@ -124,11 +124,11 @@ void CDictView::EraseWord()
     m_pane->EraseWord();
 }
 
-void CDictView::OnSelChange()
+void CDictView::onSelChange()
 {
-    const int index = m_wndList->GetCurSel();
+    const int index = m_wndList->getCurSel();
     if (index >= 0)
-        DrawWord(LookupOrReport(m_wndList->GetText(index)));
+        DrawWord(lookupOrReport(m_wndList->getText(index)));
 }
 
 // --- Headword commands ------------------------------------------------------
@@ -137,62 +137,62 @@ void CDictView::OnNewWord()
 {
     try {
         CWordDlg dlg;
-        if (platform::RunModal(dlg) != QDialog::Accepted)
+        if (Platform::runModal(dlg) != QDialog::Accepted)
             return;
-        if (m_document.Find(dlg.m_strEntryWord) && !AskReplace(dlg.m_strEntryWord))
+        if (m_document.find(dlg.m_strEntryWord) && !askReplace(dlg.m_strEntryWord))
             return;
-        m_document.SetWord(CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings));
+        m_document.setWord(CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings));
     } catch (const std::bad_alloc &) {
-        platform::ReportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
     }
 }
 
 void CDictView::OnEditWord()
 {
-    const int index = m_wndList->GetCurSel();
+    const int index = m_wndList->getCurSel();
     if (index < 0)
         return;
     try {
-        const std::string oldHeadword = m_wndList->GetText(index);
+        const std::string oldHeadword = m_wndList->getText(index);
         bool found = false;
-        const CWordData entry = LookupOrReport(oldHeadword, &found);
+        const CWordData entry = lookupOrReport(oldHeadword, &found);
         CWordDlg dlg;
-        dlg.m_bExistingEntry = found;
+        dlg.m_existingEntry = found;
         dlg.m_strEntryWord = entry.GetHeadword();
         entry.GetMeanings(dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
-        if (platform::RunModal(dlg) != QDialog::Accepted)
+        if (Platform::runModal(dlg) != QDialog::Accepted)
             return;
 
         const std::string newHeadword = dlg.m_strEntryWord;
         const CWordData edited(newHeadword, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
         const bool renamed = newHeadword != oldHeadword;
-        if (renamed && m_document.Find(newHeadword) && !AskReplace(newHeadword))
+        if (renamed && m_document.find(newHeadword) && !askReplace(newHeadword))
             return;
-        m_document.ReplaceWord(oldHeadword, edited);
+        m_document.replaceWord(oldHeadword, edited);
         if (renamed) {
             // The old line goes even where the dictionary lacked its headword.
-            const int old = m_wndList->FindStringExact(oldHeadword);
+            const int old = m_wndList->findStringExact(oldHeadword);
             if (old >= 0)
                 m_wndList->DeleteString(old);
-            m_wndList->SetCurSel(m_wndList->FindStringExact(newHeadword));
+            m_wndList->setCurSel(m_wndList->findStringExact(newHeadword));
         }
         DrawWord(edited);
     } catch (const std::bad_alloc &) {
-        platform::ReportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Chyba: Nedostatek pameti"));
     }
 }
 
 void CDictView::OnDeleteWord()
 {
-    const int index = m_wndList->GetCurSel();
+    const int index = m_wndList->getCurSel();
     if (index < 0)
         return;
-    const std::string headword = m_wndList->GetText(index);
+    const std::string headword = m_wndList->getText(index);
     const QString question = QStringLiteral("Chcete smazat heslo:") + toDisplay(headword) + QStringLiteral("?");
-    if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
+    if (Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo) != Platform::Yes)
         return;
     EraseWord();
-    if (!m_document.RemoveWord(headword))
+    if (!m_document.removeWord(headword))
         m_wndList->DeleteString(index);
 }
 
@@ -200,18 +200,18 @@ void CDictView::OnFindWord()
 {
     CFindDlg dlg;
     // A cancelled find does nothing.
-    if (platform::RunModal(dlg) == QDialog::Accepted)
+    if (Platform::runModal(dlg) == QDialog::Accepted)
         FindHeadword(dlg.m_strFindText);
 }
 
 bool CDictView::FindHeadword(const std::string &text)
 {
-    const int found = m_wndList->SelectString(text);
-    m_document.AddFindHistory(text);
+    const int found = m_wndList->selectString(text);
+    m_document.addFindHistory(text);
     if (found < 0)
         return false;
     bool known = false;
-    const CWordData entry = LookupOrReport(m_wndList->GetText(found), &known);
+    const CWordData entry = lookupOrReport(m_wndList->getText(found), &known);
     if (known)
         DrawWord(entry);
     else
@@ -221,13 +221,13 @@ bool CDictView::FindHeadword(const std::string &text)
 
 // --- File commands ----------------------------------------------------------
 
-bool CDictView::ReportFileResult(const dictfile::Result &result)
+bool CDictView::reportFileResult(const DictionaryFile::Result &result)
 {
     switch (result.status) {
-    case dictfile::Result::Ok: return true;
-    case dictfile::Result::NotDictionary: return false;
-    case dictfile::Result::Failed: platform::MessageBox(result.error); return false;
-    case dictfile::Result::OutOfMemory: platform::ReportOutOfMemory(result.error); return false;
+    case DictionaryFile::Result::Ok: return true;
+    case DictionaryFile::Result::NotDictionary: return false;
+    case DictionaryFile::Result::Failed: Platform::messageBox(result.error); return false;
+    case DictionaryFile::Result::OutOfMemory: Platform::reportOutOfMemory(result.error); return false;
     }
     return false;
 }
@@ -235,66 +235,66 @@ bool CDictView::ReportFileResult(const dictfile::Result &result)
 bool CDictView::PromptSaveChanges()
 {
     const QString text =
-        QStringLiteral("Vokarel: ") + m_document.FileName() + QStringLiteral(" byl zmenen.Chcete ho ulozit?");
-    switch (platform::MessageBox(text, platform::questionCaption(), platform::Buttons::YesNoCancel)) {
-    case platform::IDYES:
+        QStringLiteral("Vokarel: ") + m_document.fileName() + QStringLiteral(" byl zmenen.Chcete ho ulozit?");
+    switch (Platform::messageBox(text, Platform::questionCaption(), Platform::Buttons::YesNoCancel)) {
+    case Platform::Yes:
         // Unsaved work is never thrown away: a save that failed or was
         // cancelled stops the command as Cancel would.
         return OnSaveDictionary();
-    case platform::IDNO: return true;
+    case Platform::No: return true;
     default: return false;
     }
 }
 
 void CDictView::OnNewDictionary()
 {
-    if (m_document.IsModified() && !PromptSaveChanges())
+    if (m_document.isModified() && !PromptSaveChanges())
         return;
-    m_document.New();
+    m_document.newDictionary();
     EraseWord();
 }
 
 void CDictView::OnOpenDictionary()
 {
-    if (m_document.IsModified() && !PromptSaveChanges())
+    if (m_document.isModified() && !PromptSaveChanges())
         return;
-    const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Open);
+    const std::optional<QString> path = Platform::getDictionaryFileName(Platform::FileDialogKind::Open);
     if (path)
-        Open(*path);
+        open(*path);
 }
 
-void CDictView::OpenFile(const QString &path)
+void CDictView::openFile(const QString &path)
 {
-    if (m_document.IsModified() && !PromptSaveChanges())
+    if (m_document.isModified() && !PromptSaveChanges())
         return;
-    Open(path);
+    open(path);
 }
 
-void CDictView::Open(const QString &path)
+void CDictView::open(const QString &path)
 {
     EraseWord();
-    if (!ReportFileResult(m_document.Open(path))) {
-        platform::MessageBox(QStringLiteral("Chyba pri nacitani dat"));
+    if (!reportFileResult(m_document.open(path))) {
+        Platform::messageBox(QStringLiteral("Chyba pri nacitani dat"));
         // A file that cannot be opened is not offered again.
-        m_document.ForgetRecentFile(NameForPath(path));
+        m_document.forgetRecentFile(nameForPath(path));
     }
 }
 
-void CDictView::OnImportDictionary()
+void CDictView::onImportDictionary()
 {
-    if (m_document.IsModified() && !PromptSaveChanges())
+    if (m_document.isModified() && !PromptSaveChanges())
         return;
-    const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Import);
+    const std::optional<QString> path = Platform::getDictionaryFileName(Platform::FileDialogKind::Import);
     if (!path)
         return;
     try {
         // Nothing changes unless the whole file came in.
-        if (const std::optional<QString> error = m_document.Import(*path)) {
-            platform::MessageBox(*error);
+        if (const std::optional<QString> error = m_document.import(*path)) {
+            Platform::messageBox(*error);
             return;
         }
     } catch (const std::bad_alloc &) {
-        platform::ReportOutOfMemory(QStringLiteral("Nedostatek pameti"));
+        Platform::reportOutOfMemory(QStringLiteral("Nedostatek pameti"));
         return;
     }
     EraseWord();
@@ -302,56 +302,56 @@ void CDictView::OnImportDictionary()
 
 void CDictView::OnMergeDictionary()
 {
-    const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Open);
+    const std::optional<QString> path = Platform::getDictionaryFileName(Platform::FileDialogKind::Open);
     if (!path)
         return;
-    if (!ReportFileResult(m_document.Merge(*path)))
-        platform::MessageBox(QStringLiteral("Chyba pri nacitani dat"));
+    if (!reportFileResult(m_document.merge(*path)))
+        Platform::messageBox(QStringLiteral("Chyba pri nacitani dat"));
 }
 
-bool CDictView::SaveResult(const dictfile::Result &result)
+bool CDictView::saveResult(const DictionaryFile::Result &result)
 {
     // A failed save is not a save: the document kept its name and flags.
-    if (ReportFileResult(result))
+    if (reportFileResult(result))
         return true;
-    platform::MessageBox(QStringLiteral("Chyba pri ukladani dat"));
+    Platform::messageBox(QStringLiteral("Chyba pri ukladani dat"));
     return false;
 }
 
 bool CDictView::OnSaveDictionary()
 {
-    if (!m_document.HasFileName())
+    if (!m_document.hasFileName())
         return OnSaveDictionaryAs();
     // Another copy of the program (or anything else) wrote the file since:
     // saving over it would silently lose that work.
-    if (m_document.ChangedOnDisk()) {
-        const QString question = QStringLiteral("Soubor ") + m_document.FileName()
+    if (m_document.changedOnDisk()) {
+        const QString question = QStringLiteral("Soubor ") + m_document.fileName()
                                  + QStringLiteral(" byl mezitím změněn jiným programem. Přesto uložit?");
-        if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
+        if (Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo) != Platform::Yes)
             return false;
     }
-    return SaveResult(m_document.Save());
+    return saveResult(m_document.save());
 }
 
 bool CDictView::OnSaveDictionaryAs()
 {
-    const std::optional<QString> path = platform::GetDictionaryFileName(platform::FileDialogKind::Save);
+    const std::optional<QString> path = Platform::getDictionaryFileName(Platform::FileDialogKind::Save);
     if (!path)
         return false;
     if (QFileInfo(*path).isFile()) {
         const QString question =
-            QStringLiteral("Soubor ") + NameForPath(*path) + QStringLiteral(" uz existuje. Chcete ho nahradit?");
-        if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) != platform::IDYES)
+            QStringLiteral("Soubor ") + nameForPath(*path) + QStringLiteral(" uz existuje. Chcete ho nahradit?");
+        if (Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo) != Platform::Yes)
             return false;
     }
-    return SaveResult(m_document.SaveAs(*path));
+    return saveResult(m_document.saveAs(*path));
 }
 
 bool CDictView::ConfirmClose()
 {
-    if (m_document.IsModified() && !PromptSaveChanges())
+    if (m_document.isModified() && !PromptSaveChanges())
         return false;
-    m_document.WriteLastFile();
+    m_document.writeLastFile();
     return true;
 }
 
@@ -360,27 +360,27 @@ bool CDictView::ConfirmClose()
 void CDictView::OnTopics()
 {
     CTopicsDlg dlg;
-    platform::RunModal(dlg);
+    Platform::runModal(dlg);
 }
 
 void CDictView::OnAssignTopic()
 {
-    const int index = m_wndList->GetCurSel();
+    const int index = m_wndList->getCurSel();
     if (index < 0)
         return;
-    const std::string headword = m_wndList->GetText(index);
+    const std::string headword = m_wndList->getText(index);
     CAssignTopicDlg dlg;
     dlg.m_strTitle = QStringLiteral("Zaradit heslo '") + toDisplay(headword) + QStringLiteral("' pod tema:");
     dlg.m_strWord = headword;
-    platform::RunModal(dlg);
+    Platform::runModal(dlg);
 }
 
 void CDictView::OnLearning()
 {
-    RunDrill(m_document, drill::DrillKind::Learning);
+    runDrill(m_document, DrillKind::Learning);
 }
 
 void CDictView::OnTesting()
 {
-    RunDrill(m_document, drill::DrillKind::Testing);
+    runDrill(m_document, DrillKind::Testing);
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-class CMeaningPane;
+class MeaningPane;
 class SortedListBox;
 
 // The main client window over the open dictionary: the sorted word list at
@@ -22,14 +22,14 @@ public:
 
     // Start-up: takes over the dictionary the load reads (the file given,
     // or else the one "LastFile" names in "./vokarel.ini").
-    void OnCreate(StartLoad &load);
+    void onCreate(StartLoad &load);
 
     DictDocument &document() { return m_document; }
     const DictDocument &document() const { return m_document; }
     SortedListBox *wordList() const { return m_wndList; }
 
     // The meaning pane.
-    CMeaningPane *pane() const { return m_pane; }
+    MeaningPane *pane() const { return m_pane; }
     void DrawWord(const CWordData &entry);
     void EraseWord();
 
@@ -45,9 +45,9 @@ public:
     void OnOpenDictionary();
     // Opens a file chosen without the dialog (recently used, dropped), after
     // the save prompt.
-    void OpenFile(const QString &path);
+    void openFile(const QString &path);
     void OnMergeDictionary();
-    void OnImportDictionary();
+    void onImportDictionary();
     bool OnSaveDictionary();
     bool OnSaveDictionaryAs();
     bool ConfirmClose();
@@ -69,25 +69,25 @@ protected:
 
 private:
     // DictDocumentListener
-    void OnStateChanged() override;
-    void OnListReset(std::vector<const CWordData *> entries) override;
-    void OnListSorted(std::vector<const CWordData *> lines, size_t unkeyed) override;
-    void OnHeadwordsAdded(std::vector<const CWordData *> entries) override;
-    void OnHeadwordRemoving(const CWordData &entry) override;
-    void OnFindHistoryChanged() override;
+    void onStateChanged() override;
+    void onListReset(std::vector<const CWordData *> entries) override;
+    void onListSorted(std::vector<const CWordData *> lines, size_t unkeyed) override;
+    void onHeadwordsAdded(std::vector<const CWordData *> entries) override;
+    void onHeadwordRemoving(const CWordData &entry) override;
+    void onFindHistoryChanged() override;
 
-    void OnSelChange();
+    void onSelChange();
     // The entry of a list line; "Neco se posralo" and an empty entry when the
     // dictionary lacks it.
-    CWordData LookupOrReport(const std::string &headword, bool *found = nullptr);
+    CWordData lookupOrReport(const std::string &headword, bool *found = nullptr);
     bool PromptSaveChanges();
-    void Open(const QString &path);
+    void open(const QString &path);
     // Shows what went wrong with a file; false when something did.
-    bool ReportFileResult(const dictfile::Result &result);
-    bool SaveResult(const dictfile::Result &result);
-    void SetCaption();
+    bool reportFileResult(const DictionaryFile::Result &result);
+    bool saveResult(const DictionaryFile::Result &result);
+    void setCaption();
 
     DictDocument m_document;
     SortedListBox *m_wndList;
-    CMeaningPane *m_pane;
+    MeaningPane *m_pane;
 };

@@ -15,44 +15,44 @@ namespace {
 
 // The launcher's questions and dialogs go through the seam; what it stores
 // goes into the document like a new headword.
-class WindowDrillHost : public drill::DrillHost
+class WindowDrillHost : public DrillHost
 {
 public:
     explicit WindowDrillHost(DictDocument &document)
         : m_document(document)
     {}
 
-    const CWordData *Lookup(std::string_view headword) override { return m_document.Find(headword); }
+    const CWordData *Lookup(std::string_view headword) override { return m_document.find(headword); }
 
-    drill::QuestionAnswer AskAddWord(const std::string &word) override
+    QuestionAnswer askAddWord(const std::string &word) override
     {
         CQuestionDlg dlg;
         dlg.m_strWord = word;
-        switch (platform::RunModal(dlg)) {
-        case CQuestionDlg::IDYES: return drill::QuestionAnswer::Yes;
-        case CQuestionDlg::IDYESTOALL: return drill::QuestionAnswer::YesToAll;
-        case CQuestionDlg::IDNOTOALL: return drill::QuestionAnswer::NoToAll;
-        case CQuestionDlg::IDNO: return drill::QuestionAnswer::No;
-        default: return drill::QuestionAnswer::Cancel;
+        switch (Platform::runModal(dlg)) {
+        case CQuestionDlg::Yes: return QuestionAnswer::Yes;
+        case CQuestionDlg::YesToAll: return QuestionAnswer::YesToAll;
+        case CQuestionDlg::NoToAll: return QuestionAnswer::NoToAll;
+        case CQuestionDlg::No: return QuestionAnswer::No;
+        default: return QuestionAnswer::Cancel;
         }
     }
 
-    std::optional<CWordData> EditNewWord(const std::string &word) override
+    std::optional<CWordData> editNewWord(const std::string &word) override
     {
         CWordDlg dlg;
         dlg.m_strEntryWord = word;
         dlg.m_astrEntryMeanings.clear();
         dlg.m_nEntryMeanings = 0;
-        if (platform::RunModal(dlg) != QDialog::Accepted)
+        if (Platform::runModal(dlg) != QDialog::Accepted)
             return std::nullopt;
         return CWordData(dlg.m_strEntryWord, dlg.m_astrEntryMeanings, dlg.m_nEntryMeanings);
     }
 
-    bool AskReplace(const std::string &headword) override { return ::AskReplace(headword); }
+    bool askReplace(const std::string &headword) override { return ::askReplace(headword); }
 
-    void StoreNewWord(const CWordData &entry) override { m_document.SetWord(entry); }
+    void storeNewWord(const CWordData &entry) override { m_document.setWord(entry); }
 
-    void ReportOutOfMemory(const QString &text) override { platform::ReportOutOfMemory(text); }
+    void reportOutOfMemory(const QString &text) override { Platform::reportOutOfMemory(text); }
 
 private:
     DictDocument &m_document;
@@ -60,26 +60,26 @@ private:
 
 }  // namespace
 
-void RunDrill(DictDocument &document, drill::DrillKind kind)
+void runDrill(DictDocument &document, DrillKind kind)
 {
     try {
         CDrillSetupDlg setup;
-        setup.m_strTitle = drill::SetupTitle(kind);
+        setup.m_strTitle = DrillSetup::setupTitle(kind);
         setup.m_nOrder = 0;
-        setup.m_nSpeed = drill::kDefaultInterval;
-        if (platform::RunModal(setup) != QDialog::Accepted)
+        setup.m_nSpeed = DrillSetup::kDefaultInterval;
+        if (Platform::runModal(setup) != QDialog::Accepted)
             return;
-        const drill::DrillSettings settings{setup.m_nSpeed, setup.m_nOrder != 0};
+        const DrillSettings settings{setup.m_nSpeed, setup.m_nOrder != 0};
         WindowDrillHost host(document);
-        drill::DrillList words = drill::BuildDrillList(setup.m_astrWords, host);
-        if (kind == drill::DrillKind::Learning) {
+        DrillList words = DrillListBuilder::build(setup.m_astrWords, host);
+        if (kind == DrillKind::Learning) {
             CLearnDlg dlg(std::move(words), settings);
-            platform::RunModal(dlg);
+            Platform::runModal(dlg);
         } else {
             CTestDlg dlg(std::move(words), settings);
-            platform::RunModal(dlg);
+            Platform::runModal(dlg);
         }
     } catch (const std::bad_alloc &) {
-        platform::ReportOutOfMemory(drill::AppendOutOfMemoryText());
+        Platform::reportOutOfMemory(DrillListBuilder::appendOutOfMemoryText());
     }
 }

@@ -6,4 +6,4 @@ class DictDocument;
 
 // Alt+U and Alt+Z: the set-up dialog, the words the dictionary lacks taken
 // over through the question and headword dialogs, then the run dialog.
-void RunDrill(DictDocument &document, drill::DrillKind kind);
+void runDrill(DictDocument &document, DrillKind kind);

@@ -10,21 +10,19 @@
 #include <QPushButton>
 #include <QScreen>
 
-using platform::DialogRect;
-
 CFindDlg::CFindDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("       Zadejte heslo:"));
-    setFixedSize(DialogRect(this, 0, 0, 146, 23).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 146, 23).size());
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("editFind"));
     m_edit->setAccessibleName(QStringLiteral("Zadejte heslo"));
-    m_edit->setGeometry(DialogRect(this, 7, 4, 77, 12));
+    m_edit->setGeometry(DialogUnits::dialogRect(this, 7, 4, 77, 12));
     m_edit->setMaxLength(kMaxChars);
 
-    auto *find = platform::AddButton(this, QStringLiteral("Najít"), "findButton", 91, 4, 50, 12, true);
+    auto *find = DialogUnits::addButton(this, QStringLiteral("Najít"), "findButton", 91, 4, 50, 12, true);
     connect(find, &QPushButton::clicked, this, &CFindDlg::accept);
 
     m_edit->setFocus();
@@ -34,14 +32,14 @@ CFindDlg::CFindDlg(QWidget *parent)
 
 void CFindDlg::accept()
 {
-    if (const qsizetype at = text::FirstControlCharacter(m_edit->text()); at >= 0) {
-        platform::MessageBox(
-            text::ControlCharacterMessage(QStringLiteral("Hledaný text"), m_edit->text()[at].unicode()));
+    if (const qsizetype at = Characters::firstControlCharacter(m_edit->text()); at >= 0) {
+        Platform::messageBox(
+            Characters::controlCharacterMessage(QStringLiteral("Hledaný text"), m_edit->text()[at].unicode()));
         return;
     }
     std::string bytes;
-    if (!codepage::fromUnicode(m_edit->text(), &bytes)) {
-        platform::MessageBox(codepage::unsupportedTextMessage(m_edit->text()));
+    if (!CodePage::fromUnicode(m_edit->text(), &bytes)) {
+        Platform::messageBox(CodePage::unsupportedTextMessage(m_edit->text()));
         return;
     }
     m_strFindText = std::move(bytes);

@@ -55,7 +55,7 @@ QColor readableOn(const QColor &background, QColor colour)
 class PaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit PaneAccessible(CMeaningPane *pane)
+    explicit PaneAccessible(MeaningPane *pane)
         : QAccessibleWidget(pane, QAccessible::EditableText)
     {}
 
@@ -99,21 +99,21 @@ public:
     }
 
 private:
-    QString content() const { return static_cast<const CMeaningPane *>(object())->AccessibleText(); }
+    QString content() const { return static_cast<const MeaningPane *>(object())->accessibleText(); }
 };
 
 QAccessibleInterface *paneAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("CMeaningPane") && object && object->isWidgetType())
-        return new PaneAccessible(static_cast<CMeaningPane *>(object));
+    if (className == QLatin1String("MeaningPane") && object && object->isWidgetType())
+        return new PaneAccessible(static_cast<MeaningPane *>(object));
     return nullptr;
 }
 
 }  // namespace
 
-CMeaningPane::Announcer CMeaningPane::s_announce = &QAccessible::updateAccessibility;
+MeaningPane::Announcer MeaningPane::s_announce = &QAccessible::updateAccessibility;
 
-CMeaningPane::CMeaningPane(QWidget *parent)
+MeaningPane::MeaningPane(QWidget *parent)
     : QWidget(parent)
     , m_fontHeading(makeFont("Arial", 14, true))
     , m_fontText(makeFont("Arial", 10, false))
@@ -132,25 +132,25 @@ CMeaningPane::CMeaningPane(QWidget *parent)
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_scrollBar->setObjectName(QStringLiteral("paneScrollBar"));
     m_scrollBar->hide();
-    connect(m_scrollBar, &QScrollBar::actionTriggered, this, &CMeaningPane::OnScrollAction);
+    connect(m_scrollBar, &QScrollBar::actionTriggered, this, &MeaningPane::onScrollAction);
 }
 
-int CMeaningPane::HeadingHeight() const
+int MeaningPane::headingHeight() const
 {
     return QFontMetrics(m_fontHeading).lineSpacing();
 }
 
-int CMeaningPane::LineStep() const
+int MeaningPane::lineStep() const
 {
     return QFontMetrics(m_fontText).lineSpacing();
 }
 
-int CMeaningPane::Indent() const
+int MeaningPane::indent() const
 {
     return 4 * QFontMetrics(m_fontBold).averageCharWidth();
 }
 
-void CMeaningPane::SetScrollInfo(int max, int page, int pos)
+void MeaningPane::setScrollInfo(int max, int page, int pos)
 {
     m_scrollInfo = ScrollInfo{0, max, page, pos};
     // A range of 0..0 hides the bar; Qt counts its range in positions, the
@@ -166,7 +166,7 @@ void CMeaningPane::SetScrollInfo(int max, int page, int pos)
     }
 }
 
-void CMeaningPane::resizeEvent(QResizeEvent *event)
+void MeaningPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_nClientHeight = height();
@@ -178,13 +178,13 @@ void CMeaningPane::resizeEvent(QResizeEvent *event)
     m_nScrollPos = 0;
     if (m_nClientHeight < m_nContentHeight) {
         m_nPageHeight = m_nClientHeight;
-        SetScrollInfo(m_nContentHeight - 1, m_nPageHeight, m_nScrollPos);
+        setScrollInfo(m_nContentHeight - 1, m_nPageHeight, m_nScrollPos);
     } else {
-        SetScrollInfo(0, 0, 0);
+        setScrollInfo(0, 0, 0);
     }
 }
 
-CMeaningPane::Colors CMeaningPane::ColorsFor(const QPalette &palette)
+MeaningPane::Colors MeaningPane::colorsFor(const QPalette &palette)
 {
     const QColor base = palette.color(QPalette::Base);
     if (contrast(base, Qt::black) >= contrast(base, Qt::white))
@@ -193,56 +193,56 @@ CMeaningPane::Colors CMeaningPane::ColorsFor(const QPalette &palette)
             readableOn(base, QColor(255, 0, 0))};
 }
 
-QString CMeaningPane::AccessibleText() const
+QString MeaningPane::accessibleText() const
 {
     if (m_bPaneEmpty)
         return QString();
-    QString text = codepage::toUnicode(m_curWord.GetHeadword());
+    QString text = CodePage::toUnicode(m_curWord.GetHeadword());
     int n = 0;
-    m_curWord.ForEachMeaning([&](std::string_view m) {
-        text += QStringLiteral("\n%1. ").arg(++n) + codepage::toUnicode(m.data(), qsizetype(m.size()));
+    m_curWord.forEachMeaning([&](std::string_view m) {
+        text += QStringLiteral("\n%1. ").arg(++n) + CodePage::toUnicode(m.data(), qsizetype(m.size()));
     });
     return text;
 }
 
-void CMeaningPane::AnnounceText(const QString &before)
+void MeaningPane::announceText(const QString &before)
 {
-    QAccessibleTextUpdateEvent event(this, 0, before, AccessibleText());
+    QAccessibleTextUpdateEvent event(this, 0, before, accessibleText());
     s_announce(&event);
 }
 
-void CMeaningPane::DrawWord(const CWordData &entry)
+void MeaningPane::DrawWord(const CWordData &entry)
 {
-    const QString before = AccessibleText();
+    const QString before = accessibleText();
     m_curWord = entry;
     const int lines = std::max(1, m_curWord.GetMeaningCount());
-    m_nContentHeight = HeadingHeight() + lines * LineStep();
+    m_nContentHeight = headingHeight() + lines * lineStep();
     m_bPaneEmpty = false;
 
     if (m_nClientHeight < m_nContentHeight) {
         m_nPageHeight = m_nClientHeight;
         m_nScrollPos = std::min(m_nScrollPos, m_nContentHeight - m_nPageHeight);
-        SetScrollInfo(m_nContentHeight - 1, m_nPageHeight, m_nScrollPos);
+        setScrollInfo(m_nContentHeight - 1, m_nPageHeight, m_nScrollPos);
     } else {
         m_nPageHeight = 0;
         m_nScrollPos = 0;
-        SetScrollInfo(0, 0, 0);
+        setScrollInfo(0, 0, 0);
     }
     update();
-    AnnounceText(before);
+    announceText(before);
 }
 
-void CMeaningPane::EraseWord()
+void MeaningPane::EraseWord()
 {
-    const QString before = AccessibleText();
+    const QString before = accessibleText();
     m_bPaneEmpty = true;
     update();
-    AnnounceText(before);
+    announceText(before);
 }
 
-void CMeaningPane::paintEvent(QPaintEvent *event)
+void MeaningPane::paintEvent(QPaintEvent *event)
 {
-    const Colors colors = ColorsFor(palette());
+    const Colors colors = colorsFor(palette());
     QPainter painter(this);
     painter.fillRect(event->rect(), colors.background);
     if (m_bPaneEmpty)
@@ -253,37 +253,37 @@ void CMeaningPane::paintEvent(QPaintEvent *event)
     auto textOut = [&painter](int x, int y, const QString &text) {
         painter.drawText(x, y + painter.fontMetrics().ascent(), text);
     };
-    const int H = HeadingHeight();
-    const int L = LineStep();
-    const int I = Indent();
+    const int heading = headingHeight();
+    const int step = lineStep();
+    const int inset = indent();
 
     painter.setFont(m_fontHeading);
     painter.setPen(colors.headword);
-    textOut(kTextLeft, 0, codepage::toUnicode(m_curWord.GetHeadword()));
+    textOut(kTextLeft, 0, CodePage::toUnicode(m_curWord.GetHeadword()));
 
     painter.setFont(m_fontBold);
     painter.setPen(colors.numbers);
     for (int i = 1; i <= m_curWord.GetMeaningCount(); ++i)
-        textOut(kTextLeft, H + (i - 1) * L, QString::asprintf("%2d", i));
+        textOut(kTextLeft, heading + (i - 1) * step, QString::asprintf("%2d", i));
 
     painter.setFont(m_fontText);
     painter.setPen(colors.text);
-    int y = H;
-    m_curWord.ForEachMeaning([&](std::string_view m) {
-        textOut(kTextLeft + I, y, codepage::toUnicode(m.data(), qsizetype(m.size())));
-        y += L;
+    int y = heading;
+    m_curWord.forEachMeaning([&](std::string_view m) {
+        textOut(kTextLeft + inset, y, CodePage::toUnicode(m.data(), qsizetype(m.size())));
+        y += step;
     });
 }
 
-void CMeaningPane::OnVScroll(int code, int thumbPosition)
+void MeaningPane::onVScroll(int code, int thumbPosition)
 {
     int d = 0;
     switch (code) {
-    case SB_LINEUP: d = -kLineScroll; break;
-    case SB_LINEDOWN: d = kLineScroll; break;
-    case SB_PAGEUP: d = -m_nPageHeight; break;
-    case SB_PAGEDOWN: d = m_nPageHeight; break;
-    case SB_THUMBTRACK: d = thumbPosition - m_nScrollPos; break;
+    case ScrollLineUp: d = -kLineScroll; break;
+    case ScrollLineDown: d = kLineScroll; break;
+    case ScrollPageUp: d = -m_nPageHeight; break;
+    case ScrollPageDown: d = m_nPageHeight; break;
+    case ScrollThumbTrack: d = thumbPosition - m_nScrollPos; break;
     default: return;
     }
     if (m_nScrollPos + d < 0)
@@ -301,24 +301,24 @@ void CMeaningPane::OnVScroll(int code, int thumbPosition)
     scroll(0, -d, QRect(kTextLeft, 0, m_nClientWidth - kTextLeft, m_nClientHeight));
 }
 
-void CMeaningPane::OnScrollAction(int action)
+void MeaningPane::onScrollAction(int action)
 {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: OnVScroll(SB_LINEUP, 0); break;
-    case QAbstractSlider::SliderSingleStepAdd: OnVScroll(SB_LINEDOWN, 0); break;
-    case QAbstractSlider::SliderPageStepSub: OnVScroll(SB_PAGEUP, 0); break;
-    case QAbstractSlider::SliderPageStepAdd: OnVScroll(SB_PAGEDOWN, 0); break;
-    case QAbstractSlider::SliderMove: OnVScroll(SB_THUMBTRACK, m_scrollBar->sliderPosition()); break;
+    case QAbstractSlider::SliderSingleStepSub: onVScroll(ScrollLineUp, 0); break;
+    case QAbstractSlider::SliderSingleStepAdd: onVScroll(ScrollLineDown, 0); break;
+    case QAbstractSlider::SliderPageStepSub: onVScroll(ScrollPageUp, 0); break;
+    case QAbstractSlider::SliderPageStepAdd: onVScroll(ScrollPageDown, 0); break;
+    case QAbstractSlider::SliderMove: onVScroll(ScrollThumbTrack, m_scrollBar->sliderPosition()); break;
     default: break;
     }
     // The pane decides where it stands, not the bar.
     m_scrollBar->setSliderPosition(m_nScrollPos);
 }
 
-void CMeaningPane::wheelEvent(QWheelEvent *event)
+void MeaningPane::wheelEvent(QWheelEvent *event)
 {
     const int steps = event->angleDelta().y() / 40;  // three lines a notch
     for (int i = 0; i < std::abs(steps); ++i)
-        OnVScroll(steps > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+        onVScroll(steps > 0 ? ScrollLineUp : ScrollLineDown, 0);
     event->accept();
 }

@@ -13,18 +13,18 @@ class QScrollBar;
 // below it the meanings, one per line, numbered in red, scrolled by a
 // vertical bar when the entry is taller than the pane. It shows a copy of the
 // entry it was given, and a screen reader reads it as text.
-class CMeaningPane : public QWidget
+class MeaningPane : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit CMeaningPane(QWidget *parent = nullptr);
+    explicit MeaningPane(QWidget *parent = nullptr);
 
     void DrawWord(const CWordData &entry);
     void EraseWord();
     // What a screen reader reads: the headword, then "1. meaning" a line
     // each; empty for an empty pane.
-    QString AccessibleText() const;
+    QString accessibleText() const;
 
     // The colours the pane paints with. On a light base exactly the classic
     // ones (white, black, blue 0,0,255 and red 255,0,0); on a dark base the
@@ -37,27 +37,27 @@ public:
         QColor headword;
         QColor numbers;
     };
-    static Colors ColorsFor(const QPalette &palette);
+    static Colors colorsFor(const QPalette &palette);
 
     // Where the pane's announcements go: to the screen reader's bridge, or
     // to a test's recorder, since the headless platform has no bridge.
     using Announcer = void (*)(QAccessibleEvent *event);
     static Announcer s_announce;
-    bool IsPaneEmpty() const { return m_bPaneEmpty; }
-    const CWordData &CurrentWord() const { return m_curWord; }
+    bool isPaneEmpty() const { return m_bPaneEmpty; }
+    const CWordData &currentWord() const { return m_curWord; }
 
     enum ScrollCode {
-        SB_LINEUP = 0,
-        SB_LINEDOWN = 1,
-        SB_PAGEUP = 2,
-        SB_PAGEDOWN = 3,
-        SB_THUMBPOSITION = 4,
-        SB_THUMBTRACK = 5,
-        SB_TOP = 6,
-        SB_BOTTOM = 7,
-        SB_ENDSCROLL = 8,
+        ScrollLineUp = 0,
+        ScrollLineDown = 1,
+        ScrollPageUp = 2,
+        ScrollPageDown = 3,
+        ScrollThumbPosition = 4,
+        ScrollThumbTrack = 5,
+        ScrollTop = 6,
+        ScrollBottom = 7,
+        ScrollEnd = 8,
     };
-    void OnVScroll(int code, int thumbPosition);
+    void onVScroll(int code, int thumbPosition);
     // The scroll bar as set last: range 0..max, page and position, in pixels.
     struct ScrollInfo
     {
@@ -66,15 +66,15 @@ public:
         int page = 0;
         int pos = 0;
     };
-    ScrollInfo GetScrollInfo() const { return m_scrollInfo; }
-    int ScrollPos() const { return m_nScrollPos; }
-    int PageHeight() const { return m_nPageHeight; }
-    int ContentHeight() const { return m_nContentHeight; }
-    int ClientHeight() const { return m_nClientHeight; }
+    ScrollInfo getScrollInfo() const { return m_scrollInfo; }
+    int scrollPos() const { return m_nScrollPos; }
+    int pageHeight() const { return m_nPageHeight; }
+    int contentHeight() const { return m_nContentHeight; }
+    int clientHeight() const { return m_nClientHeight; }
     // Heading height, meaning line step and meaning indent, in pixels.
-    int HeadingHeight() const;
-    int LineStep() const;
-    int Indent() const;
+    int headingHeight() const;
+    int lineStep() const;
+    int indent() const;
 
     // Where text starts: 220 pixels from the view's left edge, whose first
     // 195 the word list takes.
@@ -87,10 +87,10 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    void SetScrollInfo(int max, int page, int pos);
+    void setScrollInfo(int max, int page, int pos);
     // Tells a screen reader that the text changed from `before`.
-    void AnnounceText(const QString &before);
-    void OnScrollAction(int action);
+    void announceText(const QString &before);
+    void onScrollAction(int action);
 
     QScrollBar *m_scrollBar;
     ScrollInfo m_scrollInfo;

@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
-using platform::DialogRect;
-
 namespace {
 
 // Lets the dialog vet a new topic name before the list takes it.
@@ -47,7 +45,7 @@ public:
     }
 
     // The dialog is going: an editor still open commits nothing.
-    void Detach() { m_dialog = nullptr; }
+    void detach() { m_dialog = nullptr; }
 
 private:
     CTopicsDlg *m_dialog;
@@ -79,18 +77,18 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Tematicke okruhy hesel"));
-    setFixedSize(DialogRect(this, 0, 0, 236, 122).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 236, 122).size());
 
-    auto *ok = platform::AddButton(this, QStringLiteral("OK"), "okButton", 173, 7, 50, 14, true);
+    auto *ok = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 173, 7, 50, 14, true);
     connect(ok, &QPushButton::clicked, this, &CTopicsDlg::accept);
 
-    auto *cancel = platform::AddButton(this, QStringLiteral("Storno"), "cancelButton", 173, 23, 50, 14);
+    auto *cancel = DialogUnits::addButton(this, QStringLiteral("Storno"), "cancelButton", 173, 23, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CTopicsDlg::reject);
 
     m_wndTopicList = new QListWidget(this);
     m_wndTopicList->setObjectName(QStringLiteral("topicList"));
     m_wndTopicList->setAccessibleName(QStringLiteral("Témata"));
-    m_wndTopicList->setGeometry(DialogRect(this, 7, 7, 156, 50));
+    m_wndTopicList->setGeometry(DialogUnits::dialogRect(this, 7, 7, 156, 50));
     m_wndTopicList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_wndTopicList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     m_wndTopicList->setItemDelegate(new LabelDelegate(this, m_wndTopicList));
@@ -99,7 +97,7 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     m_wndWords = new QPlainTextEdit(this);
     m_wndWords->setObjectName(QStringLiteral("wordBox"));
     m_wndWords->setAccessibleName(QStringLiteral("Hesla tématu"));
-    m_wndWords->setGeometry(DialogRect(this, 7, 63, 156, 52));
+    m_wndWords->setGeometry(DialogUnits::dialogRect(this, 7, 63, 156, 52));
     m_wndWords->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_wndWords->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_wndWords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -111,18 +109,18 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
     connect(m_wndWords, &QPlainTextEdit::textChanged, this, [this] {
         std::string bytes;
         const QString typed = m_wndWords->toPlainText();
-        FitWrapping(typed);
-        if (m_bUndoing)
+        fitWrapping(typed);
+        if (m_undoing)
             return;
         QString refusal;
-        if (!codepage::fromUnicode(typed, &bytes)) {
-            refusal = codepage::unsupportedTextMessage(typed);
+        if (!CodePage::fromUnicode(typed, &bytes)) {
+            refusal = CodePage::unsupportedTextMessage(typed);
         } else {
             // Lines are words already; only a line's first character can
             // make it something else.
             for (const QString &line : typed.split(QLatin1Char('\n'))) {
-                const std::string first = codepage::fromUnicodeLossy(line.left(1));
-                if (const std::optional<QString> why = topics::UnfitForTopicFile(first, true)) {
+                const std::string first = CodePage::fromUnicodeLossy(line.left(1));
+                if (const std::optional<QString> why = TopicFile::unfitForTopicFile(first, true)) {
                     refusal = QStringLiteral("Slovo nelze uložit: ") + *why + QLatin1Char('.');
                     break;
                 }
@@ -130,58 +128,58 @@ CTopicsDlg::CTopicsDlg(QWidget *parent)
         }
         if (refusal.isEmpty())
             return;
-        m_bUndoing = true;
+        m_undoing = true;
         m_wndWords->undo();
-        m_bUndoing = false;
-        platform::MessageBox(refusal);
+        m_undoing = false;
+        Platform::messageBox(refusal);
     });
 
-    m_btnAdd = platform::AddButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
-    connect(m_btnAdd, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
+    m_addButton = DialogUnits::addButton(this, QStringLiteral("Přidat téma"), "addTopic", 173, 49, 50, 14);
+    connect(m_addButton, &QPushButton::clicked, this, &CTopicsDlg::OnAddTopic);
 
-    m_btnRemove = platform::AddButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
-    connect(m_btnRemove, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
+    m_removeButton = DialogUnits::addButton(this, QStringLiteral("Odebrat tema"), "removeTopic", 173, 65, 50, 14);
+    connect(m_removeButton, &QPushButton::clicked, this, &CTopicsDlg::OnRemoveTopic);
 
     // Says why nothing can be changed, when so.
-    m_wndReadOnlyNote = new QLabel(this);
-    m_wndReadOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
-    m_wndReadOnlyNote->setWordWrap(true);
-    m_wndReadOnlyNote->hide();
+    m_readOnlyNote = new QLabel(this);
+    m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    m_readOnlyNote->setWordWrap(true);
+    m_readOnlyNote->hide();
 }
 
 CTopicsDlg::~CTopicsDlg()
 {
     // The list and an editor still open on it outlive the members they
     // would report to.
-    static_cast<LabelDelegate *>(m_wndTopicList->itemDelegate())->Detach();
+    static_cast<LabelDelegate *>(m_wndTopicList->itemDelegate())->detach();
     disconnect(m_wndTopicList, nullptr, this, nullptr);
 }
 
 void CTopicsDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_bInitialised) {
-        m_bInitialised = true;
+    if (!m_initialised) {
+        m_initialised = true;
         OnInitDialog();
     }
 }
 
-std::string CTopicsDlg::ItemName(const QListWidgetItem *item) const
+std::string CTopicsDlg::itemName(const QListWidgetItem *item) const
 {
     // The exact bytes of the name; the text shown may not hold them all.
     return item->data(Qt::UserRole).toByteArray().toStdString();
 }
 
-QListWidgetItem *CTopicsDlg::InsertItem(const std::string &name)
+QListWidgetItem *CTopicsDlg::insertItem(const std::string &name)
 {
-    auto *item = new QListWidgetItem(codepage::toUnicode(name));
+    auto *item = new QListWidgetItem(CodePage::toUnicode(name));
     item->setData(Qt::UserRole, QByteArray::fromStdString(name));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     m_wndTopicList->insertItem(0, item);
     return item;
 }
 
-void CTopicsDlg::SelectItem(int row)
+void CTopicsDlg::selectItem(int row)
 {
     // Raises OnItemChanged before it returns.
     m_wndTopicList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
@@ -190,83 +188,83 @@ void CTopicsDlg::SelectItem(int row)
         m_wndTopicList->scrollToItem(item);
 }
 
-void CTopicsDlg::SetBoxWritable(bool writable)
+void CTopicsDlg::setBoxWritable(bool writable)
 {
     m_wndWords->setReadOnly(!writable);
 }
 
-void CTopicsDlg::MakeReadOnly(const QString &why)
+void CTopicsDlg::makeReadOnly(const QString &why)
 {
     // Nothing typed here could be written, so nothing can be typed.
-    m_bReadOnly = true;
-    SetBoxWritable(false);
-    m_btnAdd->setEnabled(false);
-    m_btnRemove->setEnabled(false);
+    m_readOnly = true;
+    setBoxWritable(false);
+    m_addButton->setEnabled(false);
+    m_removeButton->setEnabled(false);
     m_wndTopicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The note goes above everything else, which moves down to make room.
-    const int room = DialogRect(this, 0, 0, 0, 24).height();
+    const int room = DialogUnits::dialogRect(this, 0, 0, 0, 24).height();
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         w->move(w->x(), w->y() + room);
     setFixedSize(width(), height() + room);
-    m_wndReadOnlyNote->setText(why);
-    m_wndReadOnlyNote->setAccessibleName(why);
-    m_wndReadOnlyNote->setGeometry(DialogRect(this, 7, 4, 222, 20));
-    m_wndReadOnlyNote->show();
+    m_readOnlyNote->setText(why);
+    m_readOnlyNote->setAccessibleName(why);
+    m_readOnlyNote->setGeometry(DialogUnits::dialogRect(this, 7, 4, 222, 20));
+    m_readOnlyNote->show();
 }
 
 void CTopicsDlg::OnInitDialog()
 {
-    SetBoxWritable(false);
-    topics::TopicList opened;
+    setBoxWritable(false);
+    TopicList opened;
     QString error;
-    const topics::LoadOutcome outcome = topics::LoadTopicFile(opened, topics::TopicFileName(), &error);
+    const TopicFile::LoadOutcome outcome = LoadTopicFile(opened, TopicFile::fileName(), &error);
     switch (outcome) {
-    case topics::LoadOutcome::NoFile: platform::MessageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
-    case topics::LoadOutcome::Unreadable:
-        platform::MessageBox(QStringLiteral("Nemuzu nacist soubor s tematy."));
-        MakeReadOnly(error + QStringLiteral(" Témata proto nelze upravit."));
+    case TopicFile::LoadOutcome::NoFile: Platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy.")); return;
+    case TopicFile::LoadOutcome::Unreadable:
+        Platform::messageBox(QStringLiteral("Nemuzu nacist soubor s tematy."));
+        makeReadOnly(error + QStringLiteral(" Témata proto nelze upravit."));
         return;
-    case topics::LoadOutcome::BadStructure:
-        platform::MessageBox(QStringLiteral("Chyba ve strukture souboru temata.txt"));
-        MakeReadOnly(QStringLiteral("Soubor temata.txt nelze upravit: jeho první řádek není název tématu "
+    case TopicFile::LoadOutcome::BadStructure:
+        Platform::messageBox(QStringLiteral("Chyba ve strukture souboru temata.txt"));
+        makeReadOnly(QStringLiteral("Soubor temata.txt nelze upravit: jeho první řádek není název tématu "
                                     "v hranatých závorkách."));
         return;
-    case topics::LoadOutcome::Empty: return;
-    case topics::LoadOutcome::Loaded: break;
+    case TopicFile::LoadOutcome::Empty: return;
+    case TopicFile::LoadOutcome::Loaded: break;
     }
-    m_topics = topics::TopicEdits(std::move(opened));
+    m_topics = TopicEdits(std::move(opened));
     for (int t = 0; t < m_topics.GetCount(); ++t)
-        InsertItem(m_topics.Name(t));
-    SetBoxWritable(true);
+        insertItem(m_topics.name(t));
+    setBoxWritable(true);
     m_wndWords->clear();
-    SelectItem(0);
-    m_strCurTopic = ItemName(m_wndTopicList->item(0));
+    selectItem(0);
+    m_strCurTopic = itemName(m_wndTopicList->item(0));
     ShowTopicWords(*m_strCurTopic);
 }
 
 void CTopicsDlg::StoreWordBox()
 {
     // A topic shown only in part keeps its words as they are.
-    if (!m_strCurTopic || m_bShownInPart || m_bReadOnly)
+    if (!m_strCurTopic || m_shownInPart || m_readOnly)
         return;
-    const int t = m_topics.Find(*m_strCurTopic);
+    const int t = m_topics.find(*m_strCurTopic);
     if (t >= m_topics.GetCount())
         return;
     // Words the user left as they were keep their bytes, even those the
     // box cannot show, and leave the topic unchanged for OK.
     const QString typed = boxText(m_wndWords);
-    if (typed == ShownText(t))
+    if (typed == shownText(t))
         return;
     // Each line the user typed is one word, however the box wraps it.
     std::vector<std::string> words;
     for (const QString &line : typed.split(QLatin1Char('\n'))) {
         if (!line.isEmpty())
-            words.push_back(codepage::fromUnicodeLossy(line));
+            words.push_back(CodePage::fromUnicodeLossy(line));
     }
-    m_topics.SetWords(t, std::move(words));
+    m_topics.setWords(t, std::move(words));
 }
 
-void CTopicsDlg::FitWrapping(const QString &text)
+void CTopicsDlg::fitWrapping(const QString &text)
 {
     // Wrapping a line of many thousand characters takes the layout minutes;
     // such a line scrolls sideways instead.
@@ -285,34 +283,34 @@ void CTopicsDlg::FitWrapping(const QString &text)
     m_wndWords->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
-QString CTopicsDlg::ShownText(int t) const
+QString CTopicsDlg::shownText(int t) const
 {
     QStringList lines;
-    for (const std::string &w : m_topics.Words(t)) {
+    for (const std::string &w : m_topics.words(t)) {
         if (w.size() > kLongestShownWord)
-            lines << codepage::toUnicode(w.substr(0, kLongestShownWord)) + QChar(0x2026);
+            lines << CodePage::toUnicode(w.substr(0, kLongestShownWord)) + QChar(0x2026);
         else
-            lines << codepage::toUnicode(w);
+            lines << CodePage::toUnicode(w);
     }
     return lines.join(QLatin1Char('\n'));
 }
 
 void CTopicsDlg::ShowTopicWords(const std::string &name)
 {
-    const int t = m_topics.Find(name);
+    const int t = m_topics.find(name);
     if (t >= m_topics.GetCount())
         return;
     // A word of many thousand characters cannot be laid out quickly: its
     // beginning is shown, and the topic cannot be edited here.
-    const std::vector<std::string> &words = m_topics.Words(t);
-    m_bShownInPart =
+    const std::vector<std::string> &words = m_topics.words(t);
+    m_shownInPart =
         std::any_of(words.begin(), words.end(), [](const std::string &w) { return w.size() > kLongestShownWord; });
-    const QString text = ShownText(t);
+    const QString text = shownText(t);
     // Before the text goes in, so that it is laid out once, the right way.
-    FitWrapping(text);
+    fitWrapping(text);
     m_wndWords->setPlainText(text);
-    if (m_bShownInPart)
-        SetBoxWritable(false);
+    if (m_shownInPart)
+        setBoxWritable(false);
 }
 
 void CTopicsDlg::OnItemChanged()
@@ -321,36 +319,36 @@ void CTopicsDlg::OnItemChanged()
     if (selected.isEmpty())
         return;
     StoreWordBox();
-    SetBoxWritable(true);
+    setBoxWritable(true);
     m_wndWords->clear();
-    m_strCurTopic = ItemName(selected.constFirst());
+    m_strCurTopic = itemName(selected.constFirst());
     ShowTopicWords(*m_strCurTopic);
 }
 
 void CTopicsDlg::OnBeginLabelEdit(QListWidgetItem *item)
 {
-    m_strEditedTopic = ItemName(item);
+    m_strEditedTopic = itemName(item);
 }
 
 bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
 {
     std::string name;
-    if (!codepage::fromUnicode(text, &name)) {
-        platform::MessageBox(codepage::unsupportedTextMessage(text));
+    if (!CodePage::fromUnicode(text, &name)) {
+        Platform::messageBox(CodePage::unsupportedTextMessage(text));
         return false;
     }
-    const int i = m_topics.Find(m_strEditedTopic);
-    const int k = m_topics.Find(name);
+    const int i = m_topics.find(m_strEditedTopic);
+    const int k = m_topics.find(name);
     // Keeping the name it has is no clash.
     if (name == m_strEditedTopic)
         return true;
     if (k < m_topics.GetCount()) {
-        platform::MessageBox(QStringLiteral("Zadane tema jiz existuje.Zvolte prosim jiny nazev."));
+        Platform::messageBox(QStringLiteral("Zadane tema jiz existuje.Zvolte prosim jiny nazev."));
         return false;
     }
     if (i >= m_topics.GetCount())
         return false;
-    m_topics.SetName(i, name);
+    m_topics.setName(i, name);
     item->setData(Qt::UserRole, QByteArray::fromStdString(name));
     // The words in the box stay with their topic under its new name.
     if (m_strCurTopic == m_strEditedTopic)
@@ -358,47 +356,47 @@ bool CTopicsDlg::OnEndLabelEdit(QListWidgetItem *item, const QString &text)
     return true;
 }
 
-std::string CTopicsDlg::FreeTopicName() const
+std::string CTopicsDlg::freeTopicName() const
 {
     // Two new topics of one name would become one.
     for (int n = 1;; ++n) {
         std::string name;
-        codepage::fromUnicode(n == 1 ? QStringLiteral("Nové téma") : QStringLiteral("Nové téma %1").arg(n), &name);
-        if (m_topics.Find(name) >= m_topics.GetCount())
+        CodePage::fromUnicode(n == 1 ? QStringLiteral("Nové téma") : QStringLiteral("Nové téma %1").arg(n), &name);
+        if (m_topics.find(name) >= m_topics.GetCount())
             return name;
     }
 }
 
 void CTopicsDlg::OnAddTopic()
 {
-    if (m_bReadOnly)
+    if (m_readOnly)
         return;
-    const std::string name = FreeTopicName();
-    m_topics.AddTopic(name);
-    InsertItem(name);
-    SelectItem(0);
+    const std::string name = freeTopicName();
+    m_topics.addTopic(name);
+    insertItem(name);
+    selectItem(0);
     m_wndTopicList->editItem(m_wndTopicList->item(0));
 }
 
 void CTopicsDlg::OnRemoveTopic()
 {
     const QList<QListWidgetItem *> selected = m_wndTopicList->selectedItems();
-    if (m_bReadOnly || selected.isEmpty())
+    if (m_readOnly || selected.isEmpty())
         return;
     QListWidgetItem *item = selected.constFirst();
     const int n = m_wndTopicList->row(item);
-    const std::string name = ItemName(item);
+    const std::string name = itemName(item);
     // The words in the box are the topic's too.
     if (m_strCurTopic == name)
         StoreWordBox();
-    const int t = m_topics.Find(name);
-    const size_t words = t < m_topics.GetCount() ? m_topics.Words(t).size() : 0;
+    const int t = m_topics.find(name);
+    const size_t words = t < m_topics.GetCount() ? m_topics.words(t).size() : 0;
     if (words > 0) {
         const QString question = QStringLiteral("Téma %1 obsahuje %2. Opravdu ho odebrat i se slovy?")
-                                     .arg(codepage::toUnicode(name), wordCount(words));
-        if (platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo, platform::Icon::None,
-                                 platform::IDNO)
-            != platform::IDYES)
+                                     .arg(CodePage::toUnicode(name), wordCount(words));
+        if (Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo, Platform::Icon::None,
+                                 Platform::No)
+            != Platform::Yes)
             return;
     }
     m_topics.RemoveTopicAt(t);
@@ -410,32 +408,32 @@ void CTopicsDlg::OnRemoveTopic()
         delete m_wndTopicList->takeItem(n);
     }
     const int p = n > 0 ? n - 1 : 0;
-    SetBoxWritable(true);
+    setBoxWritable(true);
     m_wndWords->clear();
     if (QListWidgetItem *next = m_wndTopicList->item(p)) {
-        m_strCurTopic = ItemName(next);
+        m_strCurTopic = itemName(next);
         ShowTopicWords(*m_strCurTopic);
-        SelectItem(p);
+        selectItem(p);
     }
     if (m_wndTopicList->count() == 0)
-        SetBoxWritable(false);
+        setBoxWritable(false);
 }
 
 void CTopicsDlg::accept()
 {
     // A file that was refused at opening is never overwritten.
-    if (m_bReadOnly) {
+    if (m_readOnly) {
         QDialog::accept();
         return;
     }
     StoreWordBox();
     // Applied onto the file as it is now: what others wrote meanwhile stays.
-    const topics::ApplyResult applied = topics::ApplyTopicEdits(m_topics);
+    const TopicFile::ApplyResult applied = TopicFile::applyTopicEdits(m_topics);
     if (!applied.ok) {
-        platform::MessageBox(QStringLiteral("Nemuzu ulozit soubor s tematy."));
+        Platform::messageBox(QStringLiteral("Nemuzu ulozit soubor s tematy."));
         return;
     }
     if (!applied.conflicts.empty())
-        platform::MessageBox(topics::ConflictMessage(applied.conflicts));
+        Platform::messageBox(TopicFile::conflictMessage(applied.conflicts));
     QDialog::accept();
 }

@@ -26,7 +26,7 @@ public:
     static constexpr size_t kLongestShownWord = 10000;
     ~CTopicsDlg() override;
 
-    topics::TopicEdits m_topics;
+    TopicEdits m_topics;
     std::optional<std::string> m_strCurTopic;  // no value: no topic is current
     std::string m_strEditedTopic;
 
@@ -47,22 +47,22 @@ private:
     void OnItemChanged();
     void StoreWordBox();
     void ShowTopicWords(const std::string &name);
-    void FitWrapping(const QString &text);
-    std::string ItemName(const QListWidgetItem *item) const;
-    QListWidgetItem *InsertItem(const std::string &name);
-    void SelectItem(int row);
-    void SetBoxWritable(bool writable);
-    QString ShownText(int t) const;
-    std::string FreeTopicName() const;
-    void MakeReadOnly(const QString &why);
+    void fitWrapping(const QString &text);
+    std::string itemName(const QListWidgetItem *item) const;
+    QListWidgetItem *insertItem(const std::string &name);
+    void selectItem(int row);
+    void setBoxWritable(bool writable);
+    QString shownText(int t) const;
+    std::string freeTopicName() const;
+    void makeReadOnly(const QString &why);
 
     QListWidget *m_wndTopicList;
     QPlainTextEdit *m_wndWords;
-    QPushButton *m_btnAdd;
-    QPushButton *m_btnRemove;
-    QLabel *m_wndReadOnlyNote;
-    bool m_bInitialised = false;
-    bool m_bUndoing = false;
-    bool m_bShownInPart = false;
-    bool m_bReadOnly = false;  // the file was refused: nothing is written
+    QPushButton *m_addButton;
+    QPushButton *m_removeButton;
+    QLabel *m_readOnlyNote;
+    bool m_initialised = false;
+    bool m_undoing = false;
+    bool m_shownInPart = false;
+    bool m_readOnly = false;  // the file was refused: nothing is written
 };

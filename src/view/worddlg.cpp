@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <limits>
 
-using platform::DialogRect;
-
 namespace {
 
 // A line of the meaning box that is no stored meaning's first line.
@@ -28,7 +26,7 @@ constexpr size_t kMaxMatchTable = size_t(1) << 20;
 
 // A stored meaning as the box shows it: a line break inside it (LF, CR or
 // CR LF, as the box itself would break them) starts another line.
-QStringList ShownLines(const QString &meaning)
+QStringList shownLines(const QString &meaning)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -48,7 +46,7 @@ QStringList ShownLines(const QString &meaning)
 // row: for each line of the box, the stored meaning that starts there,
 // kContinued for its further lines, or kTyped. The unchanged lines at both
 // ends are matched first; between them as many lines as can be, in order.
-std::vector<int> MatchStoredMeanings(const std::vector<QStringList> &stored, const QStringList &lines)
+std::vector<int> matchStoredMeanings(const std::vector<QStringList> &stored, const QStringList &lines)
 {
     std::vector<int> match(size_t(lines.size()), kTyped);
     const auto size = [&stored](size_t m) { return stored[m].size(); };
@@ -128,11 +126,11 @@ std::vector<int> MatchStoredMeanings(const std::vector<QStringList> &stored, con
 
 }  // namespace
 
-bool AskReplace(const std::string &headword)
+bool askReplace(const std::string &headword)
 {
-    const QString question = QStringLiteral("Heslo ") + codepage::toUnicode(headword)
+    const QString question = QStringLiteral("Heslo ") + CodePage::toUnicode(headword)
                              + QStringLiteral(" uz ve vokarelu je. Chcete nahradit jeho vyznamy?");
-    return platform::MessageBox(question, platform::questionCaption(), platform::Buttons::YesNo) == platform::IDYES;
+    return Platform::messageBox(question, Platform::questionCaption(), Platform::Buttons::YesNo) == Platform::Yes;
 }
 
 CWordDlg::CWordDlg(QWidget *parent)
@@ -140,36 +138,36 @@ CWordDlg::CWordDlg(QWidget *parent)
     , m_astrEntryMeanings(10)
 {
     setWindowTitle(QStringLiteral("Nove heslo"));
-    setFixedSize(DialogRect(this, 0, 0, 183, 148).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 183, 148).size());
 
     // Created in tab order: OK first, so it has the focus when the dialog opens.
-    m_btnOk = platform::AddButton(this, QStringLiteral("OK"), "okButton", 120, 16, 50, 14, true);
-    connect(m_btnOk, &QPushButton::clicked, this, &CWordDlg::accept);
+    m_okButton = DialogUnits::addButton(this, QStringLiteral("OK"), "okButton", 120, 16, 50, 14, true);
+    connect(m_okButton, &QPushButton::clicked, this, &CWordDlg::accept);
 
-    auto *cancel = platform::AddButton(this, QStringLiteral("Zrusit"), "cancelButton", 119, 37, 50, 14);
+    auto *cancel = DialogUnits::addButton(this, QStringLiteral("Zrusit"), "cancelButton", 119, 37, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CWordDlg::reject);
 
     m_editWord = new QLineEdit(this);
     m_editWord->setObjectName(QStringLiteral("editWord"));
     m_editWord->setMaxLength(std::numeric_limits<int>::max());
-    m_editWord->setGeometry(DialogRect(this, 7, 16, 102, 14));
+    m_editWord->setGeometry(DialogUnits::dialogRect(this, 7, 16, 102, 14));
 
     m_editMeanings = new QPlainTextEdit(this);
     m_editMeanings->setObjectName(QStringLiteral("editMeanings"));
-    m_editMeanings->setGeometry(DialogRect(this, 7, 50, 102, 84));
+    m_editMeanings->setGeometry(DialogUnits::dialogRect(this, 7, 50, 102, 84));
     m_editMeanings->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editMeanings->setTabChangesFocus(true);
 
-    platform::AddLabel(this, QStringLiteral("Heslo :"), 8, 6, 23, 8)->setBuddy(m_editWord);
-    platform::AddLabel(this, QStringLiteral("Vyznamy:"), 7, 38, 31, 8)->setBuddy(m_editMeanings);
+    DialogUnits::addLabel(this, QStringLiteral("Heslo :"), 8, 6, 23, 8)->setBuddy(m_editWord);
+    DialogUnits::addLabel(this, QStringLiteral("Vyznamy:"), 7, 38, 31, 8)->setBuddy(m_editMeanings);
     m_editWord->setAccessibleName(QStringLiteral("Heslo"));
     m_editMeanings->setAccessibleName(QStringLiteral("Významy"));
 }
 
 void CWordDlg::showEvent(QShowEvent *event)
 {
-    if (!m_bInitialised) {
-        m_bInitialised = true;
+    if (!m_initialised) {
+        m_initialised = true;
         OnInitDialog();
     }
     QDialog::showEvent(event);
@@ -177,23 +175,23 @@ void CWordDlg::showEvent(QShowEvent *event)
 
 void CWordDlg::OnInitDialog()
 {
-    m_strPresetWord = m_strEntryWord;
-    m_strShownWord = codepage::toUnicode(m_strEntryWord);
-    m_editWord->setText(m_strShownWord);
+    m_presetWord = m_strEntryWord;
+    m_shownWord = CodePage::toUnicode(m_strEntryWord);
+    m_editWord->setText(m_shownWord);
     const int n = std::clamp<int>(m_nEntryMeanings, 0, int(m_astrEntryMeanings.size()));
-    m_astrPresetMeanings.assign(m_astrEntryMeanings.begin(), m_astrEntryMeanings.begin() + n);
-    m_aShownMeanings.clear();
+    m_presetMeanings.assign(m_astrEntryMeanings.begin(), m_astrEntryMeanings.begin() + n);
+    m_shownMeanings.clear();
     QStringList lines;
-    for (const std::string &meaning : m_astrPresetMeanings) {
-        m_aShownMeanings.push_back(ShownLines(codepage::toUnicode(meaning)));
-        lines += m_aShownMeanings.back();
+    for (const std::string &meaning : m_presetMeanings) {
+        m_shownMeanings.push_back(shownLines(CodePage::toUnicode(meaning)));
+        lines += m_shownMeanings.back();
     }
     m_editMeanings->setPlainText(lines.join(QLatin1Char('\n')));
     // The keyboard starts where the user types first; Enter still means OK.
     m_editWord->setFocus();
 }
 
-QStringList CWordDlg::MeaningLines() const
+QStringList CWordDlg::meaningLines() const
 {
     // Read block by block: the box's plain text would turn no-break spaces
     // into spaces. Shift+Enter breaks a line within a block.
@@ -213,54 +211,54 @@ void CWordDlg::accept()
         QString typed;
         qsizetype line = 0;
     };
-    const QStringList lines = MeaningLines();
-    const std::vector<int> match = m_bExistingEntry ? MatchStoredMeanings(m_aShownMeanings, lines)
-                                                    : std::vector<int>(size_t(lines.size()), kTyped);
+    const QStringList lines = meaningLines();
+    const std::vector<int> match =
+        m_existingEntry ? matchStoredMeanings(m_shownMeanings, lines) : std::vector<int>(size_t(lines.size()), kTyped);
     std::vector<Meaning> meanings;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int m = match[size_t(i)];
         if (m >= 0) {
             meanings.push_back({m, QString(), i});
         } else if (m == kTyped) {
-            const QStringView typed = text::TrimBlanks(lines[i]);
+            const QStringView typed = Characters::trimBlanks(lines[i]);
             if (!typed.isEmpty())
                 meanings.push_back({kTyped, typed.toString(), i});
         }
     }
-    const bool wordKept = m_bExistingEntry && m_editWord->text() == m_strShownWord;
-    const QString word = wordKept ? QString() : text::TrimBlanks(m_editWord->text()).toString();
-    if (meanings.empty() || (wordKept ? m_strPresetWord.empty() : word.isEmpty()))
+    const bool wordKept = m_existingEntry && m_editWord->text() == m_shownWord;
+    const QString word = wordKept ? QString() : Characters::trimBlanks(m_editWord->text()).toString();
+    if (meanings.empty() || (wordKept ? m_presetWord.empty() : word.isEmpty()))
         return;  // incomplete: the dialog stays open and says nothing
 
     // What cannot be seen cannot be typed either.
-    if (const qsizetype at = text::FirstControlCharacter(word); at >= 0) {
-        platform::MessageBox(text::ControlCharacterMessage(QStringLiteral("Heslo"), word[at].unicode()));
+    if (const qsizetype at = Characters::firstControlCharacter(word); at >= 0) {
+        Platform::messageBox(Characters::controlCharacterMessage(QStringLiteral("Heslo"), word[at].unicode()));
         return;
     }
     for (const Meaning &m : meanings) {
-        if (const qsizetype at = text::FirstControlCharacter(m.typed); at >= 0) {
-            platform::MessageBox(text::ControlCharacterMessage(QStringLiteral("Význam na řádku %1").arg(m.line + 1),
-                                                               m.typed[at].unicode()));
+        if (const qsizetype at = Characters::firstControlCharacter(m.typed); at >= 0) {
+            Platform::messageBox(Characters::controlCharacterMessage(
+                QStringLiteral("Význam na řádku %1").arg(m.line + 1), m.typed[at].unicode()));
             return;
         }
     }
 
-    std::string wordBytes = wordKept ? m_strPresetWord : std::string();
-    bool storable = wordKept || codepage::fromUnicode(word, &wordBytes);
+    std::string wordBytes = wordKept ? m_presetWord : std::string();
+    bool storable = wordKept || CodePage::fromUnicode(word, &wordBytes);
     QStringList typed{word};
     CWordData::StringArray meaningBytes;
     for (const Meaning &m : meanings) {
         if (m.stored >= 0) {
-            meaningBytes.push_back(m_astrPresetMeanings[size_t(m.stored)]);
+            meaningBytes.push_back(m_presetMeanings[size_t(m.stored)]);
             continue;
         }
         std::string bytes;
-        storable = codepage::fromUnicode(m.typed, &bytes) && storable;
+        storable = CodePage::fromUnicode(m.typed, &bytes) && storable;
         meaningBytes.push_back(std::move(bytes));
         typed.push_back(m.typed);
     }
     if (!storable) {
-        platform::MessageBox(codepage::unsupportedTextMessage(typed.join(QLatin1Char('\n'))));
+        Platform::messageBox(CodePage::unsupportedTextMessage(typed.join(QLatin1Char('\n'))));
         return;
     }
 

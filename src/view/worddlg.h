@@ -23,7 +23,7 @@ public:
     std::string m_strEntryWord;
     // The preset is an entry of the dictionary: what the user leaves as it
     // was shown comes back with its exact bytes, whatever it holds.
-    bool m_bExistingEntry = false;
+    bool m_existingEntry = false;
 
 public slots:
     void accept() override;  // OnOK
@@ -35,20 +35,20 @@ private:
     void OnInitDialog();
     // The lines of the meaning box, each one meaning unless it belongs to a
     // stored meaning that came back whole.
-    QStringList MeaningLines() const;
+    QStringList meaningLines() const;
 
     // The preset as the boxes showed it: the headword and each meaning's lines.
-    std::string m_strPresetWord;
-    QString m_strShownWord;
-    CWordData::StringArray m_astrPresetMeanings;
-    std::vector<QStringList> m_aShownMeanings;
+    std::string m_presetWord;
+    QString m_shownWord;
+    CWordData::StringArray m_presetMeanings;
+    std::vector<QStringList> m_shownMeanings;
 
     QLineEdit *m_editWord;
     QPlainTextEdit *m_editMeanings;
-    QPushButton *m_btnOk;
-    bool m_bInitialised = false;
+    QPushButton *m_okButton;
+    bool m_initialised = false;
 };
 
 // Asks whether a headword already in the dictionary may take the meanings
 // just typed for it; true for "Ano".
-bool AskReplace(const std::string &headword);
+bool askReplace(const std::string &headword);

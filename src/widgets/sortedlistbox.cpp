@@ -38,7 +38,7 @@ void SortedListBox::DeleteString(int index)
     m_programmatic = false;
 }
 
-void SortedListBox::RemoveEntry(const CWordData &entry)
+void SortedListBox::removeEntry(const CWordData &entry)
 {
     m_programmatic = true;
     m_model.removeEntry(entry);
@@ -53,21 +53,21 @@ void SortedListBox::ResetContent()
     m_programmatic = false;
 }
 
-void SortedListBox::SetEntries(std::vector<const CWordData *> entries)
+void SortedListBox::setEntries(std::vector<const CWordData *> entries)
 {
     m_programmatic = true;
     m_model.setEntries(std::move(entries));
     m_programmatic = false;
 }
 
-void SortedListBox::SetSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed)
+void SortedListBox::setSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed)
 {
     m_programmatic = true;
     m_model.setSortedEntries(std::move(entries), unkeyed);
     m_programmatic = false;
 }
 
-void SortedListBox::AddEntries(std::vector<const CWordData *> entries)
+void SortedListBox::addEntries(std::vector<const CWordData *> entries)
 {
     m_programmatic = true;
     if (entries.size() == 1)
@@ -84,7 +84,7 @@ void SortedListBox::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const bool moves = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp
                        || key == Qt::Key_Home || key == Qt::Key_End;
-    if (moves && GetCurSel() < 0 && m_model.count() > 0 && event->modifiers() == Qt::NoModifier) {
+    if (moves && getCurSel() < 0 && m_model.count() > 0 && event->modifiers() == Qt::NoModifier) {
         const QModelIndex i = m_model.index(key == Qt::Key_End ? m_model.count() - 1 : 0);
         selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
         scrollTo(i);
@@ -94,13 +94,13 @@ void SortedListBox::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
 }
 
-int SortedListBox::GetCurSel() const
+int SortedListBox::getCurSel() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.constFirst().row();
 }
 
-void SortedListBox::SetCurSel(int index)
+void SortedListBox::setCurSel(int index)
 {
     m_programmatic = true;
     if (index < 0 || index >= m_model.count()) {
@@ -113,11 +113,11 @@ void SortedListBox::SetCurSel(int index)
     m_programmatic = false;
 }
 
-int SortedListBox::SelectString(std::string_view prefix)
+int SortedListBox::selectString(std::string_view prefix)
 {
     const int found = m_model.findPrefix(prefix);
     if (found >= 0)
-        SetCurSel(found);
+        setCurSel(found);
     return found;
 }
 

@@ -21,23 +21,23 @@ public:
     int AddString(const std::string &bytes);
     void DeleteString(int index);
     void ResetContent();
-    void SetEntries(std::vector<const CWordData *> entries);
-    void SetSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed);
-    void AddEntries(std::vector<const CWordData *> entries);
+    void setEntries(std::vector<const CWordData *> entries);
+    void setSortedEntries(std::vector<const CWordData *> entries, size_t unkeyed);
+    void addEntries(std::vector<const CWordData *> entries);
     // The entry is about to go: its line goes first, and with it the selection.
-    void RemoveEntry(const CWordData &entry);
+    void removeEntry(const CWordData &entry);
     int GetCount() const { return m_model.count(); }
     // -1 when nothing is selected.
-    int GetCurSel() const;
+    int getCurSel() const;
     // Selects without a selection-change notification; -1 clears.
-    void SetCurSel(int index);
-    std::string GetText(int index) const { return m_model.text(index); }
-    QString GetDisplayText(int index) const { return m_model.displayText(index); }
+    void setCurSel(int index);
+    std::string getText(int index) const { return m_model.text(index); }
+    QString getDisplayText(int index) const { return m_model.displayText(index); }
     // Selects the first line beginning with `prefix` (any case) and scrolls to
     // it, without a notification. Returns its index, or -1 (selection kept).
-    int SelectString(std::string_view prefix);
+    int selectString(std::string_view prefix);
     // Index of the line with exactly these bytes, or -1.
-    int FindStringExact(const std::string &bytes) const { return m_model.findExact(bytes); }
+    int findStringExact(const std::string &bytes) const { return m_model.findExact(bytes); }
     QStringList displayTexts() const;
 
 signals:

@@ -19,12 +19,12 @@ CWideListBox::CWideListBox(QWidget *parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-int CWideListBox::Measure(const QString &text) const
+int CWideListBox::measure(const QString &text) const
 {
     return QFontMetrics(font()).horizontalAdvance(text) + 3 * kBorderWidth;
 }
 
-void CWideListBox::ApplyExtent()
+void CWideListBox::applyExtent()
 {
     // Every line is as wide as the widest, so the list scrolls exactly that far.
     const int height = QFontMetrics(font()).height();
@@ -34,10 +34,10 @@ void CWideListBox::ApplyExtent()
 
 void CWideListBox::UpdateExtent(const QString &text)
 {
-    const int w = Measure(text);
+    const int w = measure(text);
     if (w > m_nMaxExtent) {
         m_nMaxExtent = w;
-        ApplyExtent();
+        applyExtent();
     } else {
         item(count() - 1)->setSizeHint(QSize(m_nMaxExtent, QFontMetrics(font()).height()));
     }
@@ -57,8 +57,8 @@ int CWideListBox::DeleteString(int index)
     delete takeItem(index);
     m_nMaxExtent = 0;
     for (int i = 0; i < count(); ++i)
-        m_nMaxExtent = std::max(m_nMaxExtent, Measure(item(i)->text()));
-    ApplyExtent();
+        m_nMaxExtent = std::max(m_nMaxExtent, measure(item(i)->text()));
+    applyExtent();
     return count();
 }
 
@@ -68,13 +68,13 @@ void CWideListBox::ResetContent()
     m_nMaxExtent = 0;
 }
 
-QString CWideListBox::GetText(int index) const
+QString CWideListBox::getText(int index) const
 {
     const QListWidgetItem *i = item(index);
     return i ? i->text() : QString();
 }
 
-QStringList CWideListBox::Texts() const
+QStringList CWideListBox::texts() const
 {
     QStringList out;
     for (int i = 0; i < count(); ++i)

@@ -16,14 +16,14 @@ public:
     int DeleteString(int index);
     void ResetContent();
     int GetCount() const { return count(); }
-    QString GetText(int index) const;
-    QStringList Texts() const;
-    int MaxExtent() const { return m_nMaxExtent; }
+    QString getText(int index) const;
+    QStringList texts() const;
+    int maxExtent() const { return m_nMaxExtent; }
 
 private:
-    int Measure(const QString &text) const;
+    int measure(const QString &text) const;
     void UpdateExtent(const QString &text);
-    void ApplyExtent();
+    void applyExtent();
 
     int m_nMaxExtent = 0;
 };

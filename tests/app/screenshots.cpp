@@ -18,8 +18,6 @@
 
 #include <cstdio>
 
-using namespace testutil;
-
 namespace {
 
 bool save(QWidget &w, const QString &folder, const QString &name)
@@ -50,26 +48,26 @@ int main(int argc, char *argv[])
                                     "utterance", "promise", "say", "speech", "voice"}});
     writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ukazka.dct\r\n");
     writeFile("temata.txt", QByteArray::fromStdString(cp("[Zvířata]\r\npes\r\nkočka\r\n[Barvy]\r\nmodrá\r\n")));
-    platform::Script::enable();
+    Platform::Script::enable();
 
     bool ok = true;
     {
         CMainFrame frame;
-        startWith([&](StartLoad &load) { frame.OnCreate(load); });
+        startWith([&](StartLoad &load) { frame.onCreate(load); });
         frame.view()->FindHeadword(cp("slovo"));
         ok &= save(frame, folder, "mainwindow.png");
     }
     {
         // The meaning pane on a dark desktop.
-        CMeaningPane pane;
+        MeaningPane pane;
         QPalette dark = pane.palette();
         dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
         dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
         pane.setPalette(dark);
         pane.resize(330, 230);
         DictDocument sample;
-        sample.Open("ukazka.dct");
-        pane.DrawWord(*sample.Find(cp("slovo")));
+        sample.open("ukazka.dct");
+        pane.DrawWord(*sample.find(cp("slovo")));
         ok &= save(pane, folder, "meaningpane-dark.png");
     }
     CWordDlg word;
@@ -97,10 +95,10 @@ int main(int argc, char *argv[])
     ok &= save(question, folder, "questiondlg.png");
 
     DictDocument doc;
-    doc.Open("ukazka.dct");
-    drill::DrillList words;
+    doc.open("ukazka.dct");
+    DrillList words;
     for (const char *head : {"kočka", "pes", "slovo"}) {
-        if (const CWordData *e = doc.Find(cp(QString::fromUtf8(head))))
+        if (const CWordData *e = doc.find(cp(QString::fromUtf8(head))))
             words.push_back(*e);
     }
     CLearnDlg learn(words, {2000, false});

@@ -13,8 +13,7 @@
 #include <csignal>
 #include <new>
 
-using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 
 namespace {
 
@@ -57,7 +56,7 @@ private slots:
         QEvent event(QEvent::User);
         QCoreApplication::sendEvent(&greedy, &event);
         QCOMPARE(Script::messageTexts(), QStringList{"Nedostatek pameti"});
-        QCOMPARE(Script::messages().constFirst().icon, platform::Icon::Exclamation);
+        QCOMPARE(Script::messages().constFirst().icon, Platform::Icon::Exclamation);
         QCOMPARE(Script::quitCode(), std::optional<int>(666));
     }
 
@@ -65,7 +64,7 @@ private slots:
     void quitRequestBeforeTheLoopIsKept()
     {
         Script::disable();
-        platform::PostQuitMessage(666);
+        Platform::PostQuitMessage(666);
         QCOMPARE(QCoreApplication::exec(), 666);
         Script::enable();
     }
@@ -104,8 +103,8 @@ private slots:
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
         QTest::newRow("unchanged: closes") << false << 0;
-        QTest::newRow("changed: asks, yes saves") << true << int(platform::IDYES);
-        QTest::newRow("changed: asks, cancel keeps the window") << true << int(platform::IDCANCEL);
+        QTest::newRow("changed: asks, yes saves") << true << int(Platform::Yes);
+        QTest::newRow("changed: asks, cancel keeps the window") << true << int(Platform::Cancel);
         // clang-format on
     }
     void terminationSignalWithADialogOpen()
@@ -129,14 +128,14 @@ private slots:
             QTRY_VERIFY(!d.isVisible());
             cancelled = d.result() == QDialog::Rejected;
             // Whatever the command asks for now is cancelled without a word.
-            QCOMPARE(platform::MessageBox("?", QString(), platform::Buttons::YesNo), int(platform::IDNO));
+            QCOMPARE(Platform::messageBox("?", QString(), Platform::Buttons::YesNo), int(Platform::No));
         });
         if (answer)
             Script::queueAnswer(answer);
         view->OnNewWord();
         QVERIFY(cancelled);
-        QVERIFY(!view->document().Find(cp("kůň")));
-        const bool closes = answer != platform::IDCANCEL;
+        QVERIFY(!view->document().find(cp("kůň")));
+        const bool closes = answer != Platform::Cancel;
         if (modified)
             QTRY_COMPARE(Script::messageTexts(), QStringList{"Vokarel: a.dct byl zmenen.Chcete ho ulozit?"});
         QTRY_COMPARE(frame->isVisible(), !closes);
@@ -144,8 +143,8 @@ private slots:
             QVERIFY(Script::messages().isEmpty());
         if (modified && closes) {
             WordMap back;
-            QVERIFY(dictfile::LoadDictionary("a.dct", back).ok());
-            QVERIFY(back.Find(cp("kočka")));
+            QVERIFY(LoadDictionary("a.dct", back).ok());
+            QVERIFY(back.find(cp("kočka")));
         }
         frame->hide();
     }

@@ -21,8 +21,7 @@
 #include <QStatusTipEvent>
 #include <QUrl>
 
-using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 
 class TestMainFrame : public QObject
 {
@@ -36,7 +35,7 @@ class TestMainFrame : public QObject
         writeDictionary("zvirata.dct", {{"pes", "dog"}, {"Kočka", "cat"}, {"kůň", "horse"}, {"koza", "goat"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=zvirata.dct\r\n");
         m_frame = std::make_unique<CMainFrame>();
-        startWith([&](StartLoad &load) { m_frame->OnCreate(load); });
+        startWith([&](StartLoad &load) { m_frame->onCreate(load); });
         m_frame->show();
         (void)QTest::qWaitForWindowExposed(m_frame.get());
         return *m_frame;
@@ -208,12 +207,12 @@ private slots:
         CMainFrame &f = start();
         QApplication::setActiveWindow(&f);
         QTRY_COMPARE(QApplication::focusWidget(), f.view()->wordList());
-        QCOMPARE(f.view()->wordList()->GetCurSel(), -1);
+        QCOMPARE(f.view()->wordList()->getCurSel(), -1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(f.view()->wordList()->GetCurSel(), 0);
-        QCOMPARE(f.view()->pane()->CurrentWord().GetHeadword(), cp("Kočka"));
+        QCOMPARE(f.view()->wordList()->getCurSel(), 0);
+        QCOMPARE(f.view()->pane()->currentWord().GetHeadword(), cp("Kočka"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(f.view()->pane()->CurrentWord().GetHeadword(), cp("koza"));
+        QCOMPARE(f.view()->pane()->currentWord().GetHeadword(), cp("koza"));
     }
 
     void findBoxCycle()
@@ -221,15 +220,15 @@ private slots:
         CMainFrame &f = start();
         CDictView *v = f.view();
         typeAndEnter("ko");
-        QCOMPARE(v->wordList()->GetDisplayText(v->wordList()->GetCurSel()), QStringLiteral("Kočka"));
-        QCOMPARE(codepage::toUnicode(v->pane()->CurrentWord().GetHeadword()), QStringLiteral("Kočka"));
+        QCOMPARE(v->wordList()->getDisplayText(v->wordList()->getCurSel()), QStringLiteral("Kočka"));
+        QCOMPARE(CodePage::toUnicode(v->pane()->currentWord().GetHeadword()), QStringLiteral("Kočka"));
         QCOMPARE(comboItems(), QStringList{"ko"});
         // The typed text stays in the box, selected, so typing replaces it.
         QCOMPARE(combo()->currentText(), QStringLiteral("ko"));
         QCOMPARE(combo()->lineEdit()->selectedText(), QStringLiteral("ko"));
 
         typeAndEnter("xyz", Qt::Key_Enter);  // no line begins so: selection stays, history grows
-        QCOMPARE(v->wordList()->GetDisplayText(v->wordList()->GetCurSel()), QStringLiteral("Kočka"));
+        QCOMPARE(v->wordList()->getDisplayText(v->wordList()->getCurSel()), QStringLiteral("Kočka"));
         typeAndEnter("ko");
         typeAndEnter("KO");
         typeAndEnter("čaj");
@@ -239,8 +238,8 @@ private slots:
         combo()->setCurrentIndex(comboItems().indexOf("xyz"));
         combo()->setCurrentIndex(-1);
         combo()->setCurrentIndex(comboItems().indexOf("ko"));
-        QCOMPARE(v->wordList()->GetDisplayText(v->wordList()->GetCurSel()), QStringLiteral("Kočka"));
-        QCOMPARE(int(v->document().FindHistory().size()), 4);
+        QCOMPARE(v->wordList()->getDisplayText(v->wordList()->getCurSel()), QStringLiteral("Kočka"));
+        QCOMPARE(int(v->document().findHistory().size()), 4);
 
         for (int i = 0; i < 47; ++i)
             typeAndEnter(QString("h%1").arg(i, 2, 10, QChar('0')));
@@ -258,8 +257,8 @@ private slots:
         CMainFrame &f = start();
         typeAndEnter("");
         typeAndEnter("");
-        QCOMPARE(f.view()->document().FindHistory(), std::deque<std::string>{""});
-        QCOMPARE(f.view()->wordList()->GetCurSel(), 0);
+        QCOMPARE(f.view()->document().findHistory(), std::deque<std::string>{""});
+        QCOMPARE(f.view()->wordList()->getCurSel(), 0);
     }
 
     // "Nedávné soubory" lists what was opened last and opens it like Open,
@@ -280,7 +279,7 @@ private slots:
 
         Script::queueDialog(fillWordDialog("nove", "new"));
         f.view()->OnNewWord();
-        Script::queueAnswer(platform::IDNO);
+        Script::queueAnswer(Platform::No);
         recent->actions().at(1)->trigger();
         QCOMPARE(Script::messageTexts(), QStringList{"Vokarel: b.dct byl zmenen.Chcete ho ulozit?"});
         QCOMPARE(f.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));
@@ -314,7 +313,7 @@ private slots:
         Script::queueDialog(fillWordDialog("nove", "new"));
         f.view()->OnNewWord();
         if (accepted)
-            Script::queueAnswer(platform::IDNO);
+            Script::queueAnswer(Platform::No);
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(m_session.file(file))});
         QWidget *target = f.view()->wordList()->viewport();
@@ -338,7 +337,7 @@ private slots:
         struct Scripted : LockKeySource
         {
             std::optional<LockKeyState> state;
-            std::optional<LockKeyState> Query() override { return state; }
+            std::optional<LockKeyState> query() override { return state; }
         } keys;
         CMainFrame &f = start();
         auto panes = [&f] {
@@ -348,7 +347,7 @@ private slots:
             return texts;
         };
         QCOMPARE(panes(), (QStringList{"", "", ""}));  // offscreen: no state to show
-        LockKeySource::SetForTesting(&keys);
+        LockKeySource::setForTesting(&keys);
         keys.state = LockKeyState{true, true, false};
         QApplication::setActiveWindow(&f);
         QTRY_VERIFY(QApplication::focusWidget());
@@ -360,7 +359,7 @@ private slots:
         keys.state.reset();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_NumLock);
         QCOMPARE(panes(), (QStringList{"", "", ""}));
-        LockKeySource::SetForTesting(nullptr);
+        LockKeySource::setForTesting(nullptr);
         QCOMPARE(f.findChild<QLabel *>("CAP")->accessibleName(), QStringLiteral("Caps Lock"));
     }
 
@@ -383,11 +382,11 @@ private slots:
         CMainFrame &f = start();
         Script::queueDialog(fillWordDialog("nove", "new"));
         f.view()->OnNewWord();
-        Script::queueAnswer(platform::IDCANCEL);
+        Script::queueAnswer(Platform::Cancel);
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());
         QCOMPARE(Script::messageTexts(), QStringList{"Vokarel: zvirata.dct byl zmenen.Chcete ho ulozit?"});
-        Script::queueAnswer(platform::IDNO);
+        Script::queueAnswer(Platform::No);
         action("actionExit")->trigger();
         QVERIFY(!f.isVisible());
         QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=zvirata.dct\r\nRecent1=zvirata.dct\r\n"));

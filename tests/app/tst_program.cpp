@@ -5,8 +5,6 @@
 
 #include <sys/stat.h>
 
-using namespace testutil;
-
 class TestProgram : public QObject
 {
     Q_OBJECT
@@ -15,7 +13,7 @@ class TestProgram : public QObject
                                             const QString &program = QStringLiteral(VOKAREL_EXE),
                                             const QStringList &args = {})
     {
-        return testutil::runAndClose(folder, code, program, args);
+        return ::runAndClose(folder, code, program, args);
     }
 
 private slots:
@@ -120,8 +118,8 @@ private slots:
         f.close();
         QVERIFY(writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=velky.dct\r\n"));
         int code = -1;
-        QCOMPARE(testutil::runAndClose(dir.path(), code, QStringLiteral(VOKAREL_EXE), {},
-                                       QProcessEnvironment::systemEnvironment(), rlim_t(300) << 20),
+        QCOMPARE(::runAndClose(dir.path(), code, QStringLiteral(VOKAREL_EXE), {},
+                               QProcessEnvironment::systemEnvironment(), rlim_t(300) << 20),
                  QProcess::NormalExit);
         QCOMPARE(code, 666 & 0xFF);
     }

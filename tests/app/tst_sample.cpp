@@ -3,8 +3,6 @@
 #include "testutil.h"
 #include "topics/topicfile.h"
 
-using namespace testutil;
-
 class TestSample : public QObject
 {
     Q_OBJECT
@@ -14,19 +12,19 @@ private slots:
     {
         const QString dir = QStringLiteral(SAMPLE_DIR);
         WordMap words;
-        QVERIFY(dictfile::LoadDictionary(dir + "/ukazka.dct", words).ok());
+        QVERIFY(LoadDictionary(dir + "/ukazka.dct", words).ok());
         QVERIFY(words.GetCount() >= 300);
-        QVERIFY(words.Find(cp("kočka")));
+        QVERIFY(words.find(cp("kočka")));
 
         const QString topicFile = dir + "/temata.txt";
-        topics::TopicList list;
-        QCOMPARE(topics::LoadTopicFile(list, topicFile), topics::LoadOutcome::Loaded);
+        TopicList list;
+        QCOMPARE(LoadTopicFile(list, topicFile), TopicFile::LoadOutcome::Loaded);
         QVERIFY(list.GetCount() >= 5);
-        QCOMPARE(list.Find(cp("Zvířata")), 0);
+        QCOMPARE(list.find(cp("Zvířata")), 0);
         for (int t = 0; t < list.GetCount(); ++t) {
-            QVERIFY(!list.Words(t).empty());
-            for (const std::string &w : list.Words(t))
-                QVERIFY2(words.Find(w), qPrintable(codepage::toUnicode(w)));
+            QVERIFY(!list.words(t).empty());
+            for (const std::string &w : list.words(t))
+                QVERIFY2(words.find(w), qPrintable(CodePage::toUnicode(w)));
         }
         QVERIFY(readFile(topicFile).contains("\r\n"));
         QCOMPARE(readFile(dir + "/vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=ukazka.dct\r\n"));

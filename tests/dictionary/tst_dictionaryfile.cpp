@@ -23,7 +23,7 @@ QByteArray le32(qint32 v)
 QByteArray str(const QByteArray &text)
 {
     std::string out;
-    dictfile::AppendString(out, std::string_view(text.constData(), size_t(text.size())));
+    DictionaryFile::appendString(out, std::string_view(text.constData(), size_t(text.size())));
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
@@ -42,7 +42,7 @@ const QString kName = QStringLiteral("slovník %1 %2.dct");
 
 struct Loaded
 {
-    dictfile::Result result;
+    DictionaryFile::Result result;
     std::vector<std::string> sunk;
 };
 
@@ -52,7 +52,7 @@ Loaded loadBytes(const QByteArray &bytes, WordMap &words)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     Loaded l;
-    l.result = dictfile::LoadDictionary(buffer, kName, words, [&l](const std::string &h) { l.sunk.push_back(h); });
+    l.result = LoadDictionary(buffer, kName, words, [&l](const std::string &h) { l.sunk.push_back(h); });
     return l;
 }
 
@@ -60,7 +60,7 @@ QByteArray saveBytes(const WordMap &words)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!dictfile::WriteDictionary(buffer, words))
+    if (!DictionaryFile::writeDictionary(buffer, words))
         return {};
     return buffer.data();
 }
@@ -69,7 +69,7 @@ std::vector<std::string> meaningsOf(const WordMap &words, const std::string &hea
 {
     std::vector<std::string> out;
     int count = 0;
-    if (const CWordData *e = words.Find(head))
+    if (const CWordData *e = words.find(head))
         e->GetMeanings(out, count);
     return out;
 }
@@ -77,7 +77,7 @@ std::vector<std::string> meaningsOf(const WordMap &words, const std::string &hea
 std::vector<std::string> walkOf(const CWordData &e)
 {
     std::vector<std::string> out;
-    e.ForEachMeaning([&out](std::string_view m) { out.emplace_back(m); });
+    e.forEachMeaning([&out](std::string_view m) { out.emplace_back(m); });
     return out;
 }
 
@@ -111,7 +111,7 @@ private slots:
         const Loaded l = loadBytes(kPes, loaded);
         QVERIFY(l.result.ok());
         QCOMPARE(loaded.GetCount(), 1);
-        QCOMPARE(loaded.GetHashTableSize(), 503u);
+        QCOMPARE(loaded.getHashTableSize(), 503u);
         QCOMPARE(meaningsOf(loaded, "pes"), (std::vector<std::string>{"dog", "hound"}));
         QCOMPARE(l.sunk, std::vector<std::string>{"pes"});
     }
@@ -125,7 +125,7 @@ private slots:
         WordMap loaded;
         QVERIFY(loadBytes(bytes, loaded).result.ok());
         QCOMPARE(loaded.GetCount(), 0);
-        QCOMPARE(loaded.GetHashTableSize(), 503u);
+        QCOMPARE(loaded.getHashTableSize(), 503u);
     }
 
     void zeroMeanings()
@@ -133,7 +133,7 @@ private slots:
         const QByteArray bytes = kHeader + le32(1) + str("nic") + le32(0);
         WordMap loaded;
         QVERIFY(loadBytes(bytes, loaded).result.ok());
-        QCOMPARE(loaded.Find("nic")->GetMeaningCount(), 0);
+        QCOMPARE(loaded.find("nic")->GetMeaningCount(), 0);
         QCOMPARE(saveBytes(loaded), bytes);
     }
 
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(loadBytes(bytes, loaded).result.ok());
         QCOMPARE(loaded.GetCount(), 1);
         const std::string key(expected.constData(), size_t(expected.size()));
-        QVERIFY(loaded.Find(key));
+        QVERIFY(loaded.find(key));
     }
 
     void notADictionary_data()
@@ -205,7 +205,7 @@ private slots:
         WordMap words;
         words.SetAt("keep", CWordData("keep", {"k"}, 1));
         const Loaded l = loadBytes(bytes, words);
-        QCOMPARE(l.result.status, dictfile::Result::NotDictionary);
+        QCOMPARE(l.result.status, DictionaryFile::Result::NotDictionary);
         QVERIFY(l.result.error.isEmpty());
         QCOMPARE(words.GetCount(), 1);
         QVERIFY(l.sunk.empty());
@@ -223,7 +223,7 @@ private slots:
             const Loaded l = loadBytes(whole.left(cut), words);
             const int expected = cut >= firstEnd ? 1 : 0;
             QVERIFY2(!l.result.ok(), qPrintable(QString::number(cut)));
-            QCOMPARE(l.result.status, dictfile::Result::Failed);
+            QCOMPARE(l.result.status, DictionaryFile::Result::Failed);
             QVERIFY2(l.result.error.contains(QStringLiteral("„") + kName + QStringLiteral("“")),
                      qPrintable(l.result.error));
             QCOMPARE(words.GetCount(), expected);
@@ -263,13 +263,13 @@ private slots:
         QFETCH(QString, says);
         WordMap words;
         const Loaded l = loadBytes(bytes, words);
-        QCOMPARE(l.result.status, dictfile::Result::Failed);
+        QCOMPARE(l.result.status, DictionaryFile::Result::Failed);
         QVERIFY2(l.result.error.contains(says), qPrintable(l.result.error));
         QVERIFY2(l.result.error.startsWith(QStringLiteral("Soubor „") + kName + QStringLiteral("“ je poškozený: ")),
                  qPrintable(l.result.error));
         QCOMPARE(words.GetCount(), kept);
         // A count the file cannot hold must not size the table.
-        QVERIFY(words.GetHashTableSize() < 100000);
+        QVERIFY(words.getHashTableSize() < 100000);
     }
 
     void bytesAfterTheLastRecordAreIgnored()
@@ -308,7 +308,7 @@ private slots:
         WordMap words;
         QVERIFY(loadBytes(kHeader + le32(41) + body, words).result.ok());
         QCOMPARE(words.GetCount(), 40);
-        QCOMPARE(words.LongestChain(), 40);
+        QCOMPARE(words.longestChain(), 40);
         for (int n = 0; n < 40; ++n) {
             const std::string k = key(n).toStdString();
             QCOMPARE(meaningsOf(words, k), std::vector<std::string>{n == 3 ? "again" : "m" + std::to_string(n)});
@@ -339,8 +339,8 @@ private slots:
         const Loaded buffered = loadBytes(bytes, fromBuffer);
         WordMap fromFile;
         std::vector<std::string> sunk;
-        const dictfile::Result r =
-            dictfile::LoadDictionary(path, fromFile, [&sunk](const std::string &h) { sunk.push_back(h); });
+        const DictionaryFile::Result r =
+            LoadDictionary(path, fromFile, [&sunk](const std::string &h) { sunk.push_back(h); });
         QCOMPARE(r.status, buffered.result.status);
         QCOMPARE(r.error, QString(buffered.result.error).replace(kName, path));
         QCOMPARE(sunk, buffered.sunk);
@@ -374,14 +374,14 @@ private slots:
         sigaction(SIGBUS, nullptr, &before);
         WordMap words;
         int seen = 0;
-        const dictfile::Result r = dictfile::LoadDictionary(path, words, [&](const std::string &) {
+        const DictionaryFile::Result r = LoadDictionary(path, words, [&](const std::string &) {
             if (++seen == 1000)
                 QFile::resize(path, cut);
         });
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY2(r.error.contains(path) && r.error.contains(QStringLiteral("zkrátil")), qPrintable(r.error));
         QVERIFY(words.GetCount() >= 1000 && words.GetCount() < kRecords);
-        words.ForEach([](const CWordData &e) {
+        words.forEach([](const CWordData &e) {
             const std::string &head = e.GetHeadword();
             QVERIFY2(head.size() > 1 && head[0] == 'h', head.c_str());
             QCOMPARE(walkOf(e), std::vector<std::string>{"m" + head.substr(1)});
@@ -401,7 +401,7 @@ private slots:
         const QByteArray file = kHeader + le32(2) + record("pes", {"dog"}) + record("myš", {"mouse"});
         const Loaded l = loadBytes(file, words);
         QVERIFY(l.result.ok());
-        QCOMPARE(words.GetHashTableSize(), 1701u);
+        QCOMPARE(words.getHashTableSize(), 1701u);
         QCOMPARE(words.GetCount(), 3);
         QCOMPARE(meaningsOf(words, "pes"), std::vector<std::string>{"dog"});
         QCOMPARE(meaningsOf(words, "kun"), std::vector<std::string>{"horse"});
@@ -436,17 +436,17 @@ private slots:
         QTemporaryDir dir;
         WordMap words;
         const QString missing = dir.filePath("chybi.dct");
-        dictfile::Result r = dictfile::LoadDictionary(missing, words);
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        DictionaryFile::Result r = LoadDictionary(missing, words);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY(r.error.contains(missing));
         QVERIFY(r.error.contains(QStringLiteral("neexistuje")));
 
-        r = dictfile::LoadDictionary(dir.path(), words);
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        r = LoadDictionary(dir.path(), words);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
 
         const QString noFolder = dir.filePath("nic/slovnik.dct");
-        r = dictfile::SaveDictionary(noFolder, words);
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        r = SaveDictionary(noFolder, words);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY(r.error.contains(noFolder));
         QVERIFY(!QFile::exists(noFolder));
     }
@@ -458,10 +458,10 @@ private slots:
         WordMap words;
         words.InitHashTable(1701);
         words.SetAt("pes", CWordData("pes", {"dog", "hound"}, 2));
-        QVERIFY(dictfile::SaveDictionary(path, words).ok());
+        QVERIFY(SaveDictionary(path, words).ok());
         QCOMPARE(readFile(path), kPes);
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary(path, back).ok());
+        QVERIFY(LoadDictionary(path, back).ok());
         QCOMPARE(back.GetCount(), 1);
     }
 
@@ -474,7 +474,7 @@ private slots:
         QVERIFY(writeFile(path, kPes));
 
         WordMap big;
-        big.InitHashTable(WordMap::BucketCountFor(20000));
+        big.InitHashTable(WordMap::bucketCountFor(20000));
         for (int i = 0; i < 20000; ++i) {
             const std::string k = "heslo" + std::to_string(i);
             big.SetAt(k, CWordData(k, {std::string(40, 'm')}, 1));
@@ -487,18 +487,18 @@ private slots:
         rlimit limited = old;
         limited.rlim_cur = 64 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const dictfile::Result r = dictfile::SaveDictionary(path, big);
+        const DictionaryFile::Result r = SaveDictionary(path, big);
         setrlimit(RLIMIT_FSIZE, &old);
 
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY(r.error.contains(path));
         QCOMPARE(readFile(path), kPes);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"slovnik.dct"});
 
         // Without the limit the same save succeeds.
-        QVERIFY(dictfile::SaveDictionary(path, big).ok());
+        QVERIFY(SaveDictionary(path, big).ok());
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary(path, back).ok());
+        QVERIFY(LoadDictionary(path, back).ok());
         QCOMPARE(back.GetCount(), 20000);
     }
 };

@@ -79,7 +79,7 @@ private:
 std::vector<std::string> contents(const WordMap &map)
 {
     std::vector<std::string> keys;
-    map.ForEach([&keys](const CWordData &e) {
+    map.forEach([&keys](const CWordData &e) {
         std::vector<std::string> meanings;
         int n = 0;
         e.GetMeanings(meanings, n);
@@ -91,14 +91,14 @@ std::vector<std::string> contents(const WordMap &map)
         stepped.push_back(e.GetHeadword());
     }
     if (stepped.size() != keys.size())
-        return {"GetNextAssoc disagrees with ForEach"};
+        return {"GetNextAssoc disagrees with forEach"};
     return keys;
 }
 
 std::vector<std::string> iterationOrder(const WordMap &map)
 {
     std::vector<std::string> keys;
-    map.ForEach([&keys](const CWordData &e) { keys.push_back(e.GetHeadword()); });
+    map.forEach([&keys](const CWordData &e) { keys.push_back(e.GetHeadword()); });
     return keys;
 }
 
@@ -162,24 +162,24 @@ private slots:
     {
         QFETCH(int, entries);
         QFETCH(uint, buckets);
-        QCOMPARE(WordMap::BucketCountFor(entries), buckets);
+        QCOMPARE(WordMap::bucketCountFor(entries), buckets);
     }
 
     void bucketCountsOverLife()
     {
         WordMap map;
-        QCOMPARE(map.GetHashTableSize(), 17u);
-        QVERIFY(!map.HasHashTable());
+        QCOMPARE(map.getHashTableSize(), 17u);
+        QVERIFY(!map.hasHashTable());
         map.InitHashTable(WordMap::kDictionaryBuckets);
-        QCOMPARE(map.GetHashTableSize(), 1701u);
+        QCOMPARE(map.getHashTableSize(), 1701u);
         map.SetAt("a", entry("a", {"1"}));
         map.RemoveKey("a");
         // Removing the last entry drops the table but keeps its size.
-        QVERIFY(!map.HasHashTable());
-        QCOMPARE(map.GetHashTableSize(), 1701u);
+        QVERIFY(!map.hasHashTable());
+        QCOMPARE(map.getHashTableSize(), 1701u);
         map.SetAt("b", entry("b", {"2"}));
-        QVERIFY(map.HasHashTable());
-        QCOMPARE(map.GetHashTableSize(), 1701u);
+        QVERIFY(map.hasHashTable());
+        QCOMPARE(map.getHashTableSize(), 1701u);
         QCOMPARE(map.GetCount(), 1);
     }
 
@@ -255,10 +255,10 @@ private slots:
         }
         map.InitHashTable(1701);
         QCOMPARE(map.GetCount(), 40);
-        QCOMPARE(map.GetHashTableSize(), 1701u);
+        QCOMPARE(map.getHashTableSize(), 1701u);
         QCOMPARE(int(iterationOrder(map).size()), 40);
         for (int i = 0; i < 40; ++i)
-            QVERIFY(map.Find("w" + std::to_string(i)));
+            QVERIFY(map.find("w" + std::to_string(i)));
     }
 
     // Scripts of "+n" (add colliding key n), "=n" (replace its value), "-n"
@@ -311,9 +311,9 @@ private slots:
             expected.push_back(colliding(n) + "=" + values.at(n));
         QCOMPARE(contents(map), expected);
         QCOMPARE(map.GetCount(), int(order.size()));
-        QCOMPARE(map.LongestChain(), int(order.size()));
+        QCOMPARE(map.longestChain(), int(order.size()));
         for (int n = 0; n < 32; ++n)
-            QCOMPARE(map.Find(colliding(n)) != nullptr, values.count(n) == 1);
+            QCOMPARE(map.find(colliding(n)) != nullptr, values.count(n) == 1);
     }
 
     // Thousands of random steps on keys that mostly collide, checked against
@@ -352,7 +352,7 @@ private slots:
     {
         WordMap map;
         map.SetAt("klic", entry("jine", {"x"}));
-        QCOMPARE(map.Find("klic")->GetHeadword(), std::string("klic"));
+        QCOMPARE(map.find("klic")->GetHeadword(), std::string("klic"));
     }
 
     void meaningWalk_data()
@@ -437,18 +437,18 @@ private slots:
         WordMap map;
         std::vector<CWordData> built;
         built.push_back(entry("x", meanings));
-        built.push_back(map.MakeEntry("x", views));
+        built.push_back(map.makeEntry("x", views));
         CWordData appended("x", {}, 0);
         for (const std::string &m : meanings)
-            appended.AppendMeaning(m);
+            appended.appendMeaning(m);
         built.push_back(appended);
         CWordData reserved("x", {}, 0);
-        reserved.ReserveMeaningBytes(size_t(count) * size_t(length + 8));
+        reserved.reserveMeaningBytes(size_t(count) * size_t(length + 8));
         for (const std::string &m : meanings)
-            reserved.AppendMeaning(m);
+            reserved.appendMeaning(m);
         built.push_back(reserved);
         CWordData set("x", {"old", "older"}, 2);
-        set.SetMeanings(meanings);
+        set.setMeanings(meanings);
         built.push_back(set);
 
         const std::vector<std::string> expected = count ? meanings : std::vector<std::string>{""};
@@ -464,9 +464,9 @@ private slots:
         // Appending to any of them, from its own meanings too, keeps the rest.
         for (CWordData &e : built) {
             std::string_view last;
-            e.ForEachMeaning([&last](std::string_view m) { last = m; });
-            e.AppendMeaning(last);
-            e.AppendMeaning("end");
+            e.forEachMeaning([&last](std::string_view m) { last = m; });
+            e.appendMeaning(last);
+            e.appendMeaning("end");
             CWordData::StringArray got;
             int n = -1;
             e.GetMeanings(got, n);
@@ -486,16 +486,16 @@ private slots:
         const std::vector<std::string_view> meanings{"dog", std::string_view("hound\0cur", 9)};
         for (int i = 0; i < 1000; ++i) {
             const std::string k = "pes" + std::to_string(i);
-            map->SetAt(k, map->MakeEntry(k, meanings));
+            map->SetAt(k, map->makeEntry(k, meanings));
         }
-        const CWordData copied = *map->Find("pes7");
+        const CWordData copied = *map->find("pes7");
         CWordData assigned;
-        assigned = *map->Find("pes8");
+        assigned = *map->find("pes8");
         CWordData looked;
         QVERIFY(map->Lookup("pes9", looked));
         // A stored entry replaced by an ordinary one, and the other way round.
         map->SetAt("pes1", entry("pes1", {"puppy"}));
-        map->SetAt("pes1", map->MakeEntry("pes1", meanings));
+        map->SetAt("pes1", map->makeEntry("pes1", meanings));
         map->SetAt("pes2", entry("pes2", {"puppy"}));
         QVERIFY(map->RemoveKey("pes3"));
         map.reset();
@@ -526,21 +526,21 @@ private slots:
         QFETCH(int, entries);
         QFETCH(qulonglong, meaningBytes);
         WordMap map;
-        map.InitHashTable(WordMap::BucketCountFor(60000));
-        map.ReserveStore(entries, size_t(meaningBytes));
+        map.InitHashTable(WordMap::bucketCountFor(60000));
+        map.reserveStore(entries, size_t(meaningBytes));
         const std::string big(3 << 20, 'b');  // more than a chunk
         for (int i = 0; i < 60000; ++i) {
             const std::string k = "slovo" + std::to_string(i);
             const std::string m = i == 777 ? big : "meaning " + std::to_string(i) + std::string(size_t(i % 40), 'x');
             const std::string_view view = m;
-            map.SetAt(k, map.MakeEntry(k, {&view, 1}));
+            map.SetAt(k, map.makeEntry(k, {&view, 1}));
         }
         QCOMPARE(map.GetCount(), 60000);
         for (int i = 0; i < 60000; i += 7) {
-            const CWordData *e = map.Find("slovo" + std::to_string(i));
+            const CWordData *e = map.find("slovo" + std::to_string(i));
             QVERIFY(e);
             std::string got;
-            e->ForEachMeaning([&got](std::string_view m) { got = m; });
+            e->forEachMeaning([&got](std::string_view m) { got = m; });
             QCOMPARE(got, i == 777 ? big : "meaning " + std::to_string(i) + std::string(size_t(i % 40), 'x'));
         }
     }

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-using namespace testutil;
-
 namespace {
 
 const QList<QStringList> kFruit = {{"jablko", "apple"}, {"hruška", "pear"}, {"švestka", "plum"}};
@@ -43,54 +41,54 @@ public:
     // Lines whose entry was no longer in the document when the list was told.
     int late = 0;
 
-    void OnStateChanged() override { ++stateChanges; }
-    void OnListReset(std::vector<const CWordData *> entries) override
+    void onStateChanged() override { ++stateChanges; }
+    void onListReset(std::vector<const CWordData *> entries) override
     {
         countLate();
         lines.clear();
         add(entries);
     }
     // Lines said to come in order must come in the collator's order.
-    void OnListSorted(std::vector<const CWordData *> entries, size_t unkeyed) override
+    void onListSorted(std::vector<const CWordData *> entries, size_t unkeyed) override
     {
         QCOMPARE(unkeyed, size_t(0));
         QStringList given;
         for (const CWordData *e : entries)
-            given << codepage::toUnicode(e->GetHeadword());
+            given << CodePage::toUnicode(e->GetHeadword());
         QStringList expected = given;
-        collation::sort(expected);
+        Collation::sort(expected);
         QCOMPARE(given, expected);
         ++sortedResets;
-        OnListReset(std::move(entries));
+        onListReset(std::move(entries));
     }
-    void OnHeadwordsAdded(std::vector<const CWordData *> entries) override { add(entries); }
-    void OnHeadwordRemoving(const CWordData &entry) override
+    void onHeadwordsAdded(std::vector<const CWordData *> entries) override { add(entries); }
+    void onHeadwordRemoving(const CWordData &entry) override
     {
         countLate();
         const auto it = std::find_if(lines.begin(), lines.end(), [&entry](const Line &l) { return l.entry == &entry; });
         QVERIFY(it != lines.end());
         lines.erase(it);
     }
-    void OnFindHistoryChanged() override { ++historyChanges; }
+    void onFindHistoryChanged() override { ++historyChanges; }
 
     // A line for each entry of the document, referring to it.
     bool matches() const
     {
         return std::all_of(lines.begin(), lines.end(), [this](const Line &l) { return alive(l); })
-               && int(lines.size()) == document->Words().GetCount();
+               && int(lines.size()) == document->words().GetCount();
     }
 
     QStringList sorted() const
     {
         QStringList out;
         for (const Line &l : lines)
-            out << codepage::toUnicode(l.headword);
-        collation::sort(out);
+            out << CodePage::toUnicode(l.headword);
+        Collation::sort(out);
         return out;
     }
 
 private:
-    bool alive(const Line &l) const { return document && document->Find(l.headword) == l.entry; }
+    bool alive(const Line &l) const { return document && document->find(l.headword) == l.entry; }
     void countLate()
     {
         late += int(std::count_if(lines.begin(), lines.end(), [this](const Line &l) { return !alive(l); }));
@@ -123,9 +121,9 @@ class TestDictDocument : public QObject
     DictDocument &doc()
     {
         if (m_doc)
-            m_doc->SetListener(nullptr);
+            m_doc->setListener(nullptr);
         m_doc = std::make_unique<DictDocument>();
-        m_doc->SetListener(&m_list);
+        m_doc->setListener(&m_list);
         m_list.document = m_doc.get();
         return *m_doc;
     }
@@ -133,17 +131,17 @@ class TestDictDocument : public QObject
     DictDocument &opened()
     {
         DictDocument &d = doc();
-        if (!d.Open("ovoce.dct").ok())
+        if (!d.open("ovoce.dct").ok())
             qFatal("ovoce.dct did not open");
         return d;
     }
 
     static void checkState(const DictDocument &d, const QString &name, bool hasName, bool modified)
     {
-        QCOMPARE(d.FileName(), name);
-        QCOMPARE(d.HasFileName(), hasName);
-        QCOMPARE(d.IsModified(), modified);
-        QCOMPARE(d.Caption(), "Vokarel - " + name + (modified ? "*" : ""));
+        QCOMPARE(d.fileName(), name);
+        QCOMPARE(d.hasFileName(), hasName);
+        QCOMPARE(d.isModified(), modified);
+        QCOMPARE(d.caption(), "Vokarel - " + name + (modified ? "*" : ""));
     }
 
 private slots:
@@ -158,7 +156,7 @@ private slots:
     {
         // A list that leaves lets go of every line while the entries are there.
         if (m_doc)
-            m_doc->SetListener(nullptr);
+            m_doc->setListener(nullptr);
         QVERIFY(m_list.lines.empty());
         QCOMPARE(m_list.late, 0);
         m_doc.reset();
@@ -169,18 +167,18 @@ private slots:
     {
         DictDocument &d = doc();
         checkState(d, "Bezjmena", false, false);
-        QCOMPARE(d.Words().GetHashTableSize(), 1701u);
-        QVERIFY(d.FindHistory().empty());
+        QCOMPARE(d.words().getHashTableSize(), 1701u);
+        QVERIFY(d.findHistory().empty());
     }
 
     void newEmptiesEverything()
     {
         DictDocument &d = opened();
-        d.SetWord(entry("nové", {"new"}));
-        d.New();
+        d.setWord(entry("nové", {"new"}));
+        d.newDictionary();
         checkState(d, "Bezjmena", false, false);
-        QVERIFY(d.Words().IsEmpty());
-        QCOMPARE(d.Words().GetHashTableSize(), 1701u);
+        QVERIFY(d.words().isEmpty());
+        QCOMPARE(d.words().getHashTableSize(), 1701u);
         QVERIFY(m_list.lines.empty());
     }
 
@@ -189,14 +187,14 @@ private slots:
         DictDocument &d = opened();
         checkState(d, "ovoce.dct", true, false);
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jablko", "švestka"}));
-        QCOMPARE(d.Words().GetHashTableSize(), WordMap::BucketCountFor(3));
+        QCOMPARE(d.words().getHashTableSize(), WordMap::bucketCountFor(3));
 
         // A second open replaces everything, sized for its own file.
-        QVERIFY(d.Open(m_dir->file("dalsi.dct")).ok());
+        QVERIFY(d.open(m_dir->file("dalsi.dct")).ok());
         checkState(d, "dalsi.dct", true, false);  // bare: it lies in the current folder
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "třešeň"}));
         QVERIFY(m_list.matches());
-        QCOMPARE(d.Words().GetHashTableSize(), WordMap::BucketCountFor(2));
+        QCOMPARE(d.words().getHashTableSize(), WordMap::bucketCountFor(2));
     }
 
     void openOutsideTheFolderKeepsTheFullPath()
@@ -205,10 +203,10 @@ private slots:
         const QString path = other.filePath("jinde.dct");
         writeDictionary(path, kMore);
         DictDocument &d = doc();
-        QVERIFY(d.Open(path).ok());
-        QCOMPARE(d.FileName(), path);
-        QVERIFY(d.WriteLastFile());
-        QCOMPARE(QString::fromStdString(profile::ReadString("vokarel.ini", "Vokarel", "LastFile", "")), path);
+        QVERIFY(d.open(path).ok());
+        QCOMPARE(d.fileName(), path);
+        QVERIFY(d.writeLastFile());
+        QCOMPARE(QString::fromStdString(Profile::readString("vokarel.ini", "Vokarel", "LastFile", "")), path);
     }
 
     // What was read stays, untitled, so that a save asks for a name instead
@@ -220,10 +218,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("lines");
-        QTest::newRow("missing") << QByteArray() << int(dictfile::Result::Failed) << "neexistuje" << 0;
-        QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9) << int(dictfile::Result::NotDictionary)
+        QTest::newRow("missing") << QByteArray() << int(DictionaryFile::Result::Failed) << "neexistuje" << 0;
+        QTest::newRow("not a dictionary") << QByteArray("\x04Text\0\0\0\0", 9) << int(DictionaryFile::Result::NotDictionary)
                                           << "" << 0;
-        QTest::newRow("damaged") << kDamaged << int(dictfile::Result::Failed) << "poškozený" << 1;
+        QTest::newRow("damaged") << kDamaged << int(DictionaryFile::Result::Failed) << "poškozený" << 1;
         // clang-format on
     }
     void failedOpen()
@@ -235,48 +233,48 @@ private slots:
         if (!contents.isEmpty())
             writeFile("x.dct", contents);
         DictDocument &d = opened();
-        const dictfile::Result r = d.Open("x.dct");
+        const DictionaryFile::Result r = d.open("x.dct");
         QCOMPARE(int(r.status), status);
         QVERIFY2(r.error.contains(error) && (error.isEmpty() || r.error.contains("x.dct")), qPrintable(r.error));
         checkState(d, "Bezjmena", false, lines > 0);
         QVERIFY(m_list.matches());
-        QCOMPARE(d.Words().GetCount(), lines);
+        QCOMPARE(d.words().GetCount(), lines);
     }
 
     void merge()
     {
         DictDocument &d = opened();
-        QVERIFY(d.Merge("dalsi.dct").ok());
+        QVERIFY(d.merge("dalsi.dct").ok());
         checkState(d, "ovoce.dct", true, true);
-        QCOMPARE(meaningsOf(d.Words(), "hruška"), QStringList{"pear tree"});
-        QCOMPARE(meaningsOf(d.Words(), "jablko"), QStringList{"apple"});
+        QCOMPARE(meaningsOf(d.words(), "hruška"), QStringList{"pear tree"});
+        QCOMPARE(meaningsOf(d.words(), "jablko"), QStringList{"apple"});
         // One line per headword, also for the one both files have.
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jablko", "švestka", "třešeň"}));
         QVERIFY(m_list.matches());
-        QCOMPARE(d.Words().GetHashTableSize(), WordMap::BucketCountFor(3));
+        QCOMPARE(d.words().getHashTableSize(), WordMap::bucketCountFor(3));
 
         // Saving writes every entry, and the count matches the records.
-        QVERIFY(d.Save().ok());
+        QVERIFY(d.save().ok());
         checkState(d, "ovoce.dct", true, false);
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+        QVERIFY(LoadDictionary("ovoce.dct", back).ok());
         QCOMPARE(back.GetCount(), 4);
 
         // A merge that fails still counts as a change: part may have come in.
-        QVERIFY(!d.Merge("chybi.dct").ok());
+        QVERIFY(!d.merge("chybi.dct").ok());
         checkState(d, "ovoce.dct", true, true);
     }
 
     void saveAs()
     {
         DictDocument &d = doc();
-        d.SetWord(entry("nové", {"new"}));
+        d.setWord(entry("nové", {"new"}));
         checkState(d, "Bezjmena", false, true);
-        QVERIFY(d.SaveAs(m_dir->file("novy.dct")).ok());
+        QVERIFY(d.saveAs(m_dir->file("novy.dct")).ok());
         checkState(d, "novy.dct", true, false);
         QVERIFY(QFile::exists("novy.dct"));
         // Onto an existing file: replaced.
-        QVERIFY(d.SaveAs("ovoce.dct").ok());
+        QVERIFY(d.saveAs("ovoce.dct").ok());
         QCOMPARE(readFile("ovoce.dct"), readFile("novy.dct"));
         checkState(d, "ovoce.dct", true, false);
     }
@@ -285,15 +283,15 @@ private slots:
     void failedSaveKeepsTheState()
     {
         DictDocument &d = opened();
-        d.SetWord(entry("nové", {"new"}));
+        d.setWord(entry("nové", {"new"}));
         QFile::remove("ovoce.dct");
         QDir().mkdir("ovoce.dct");
-        const dictfile::Result r = d.Save();
-        QCOMPARE(r.status, dictfile::Result::Failed);
+        const DictionaryFile::Result r = d.save();
+        QCOMPARE(r.status, DictionaryFile::Result::Failed);
         QVERIFY(r.error.contains("ovoce.dct"));
         checkState(d, "ovoce.dct", true, true);
-        QVERIFY(!d.SaveAs("ovoce.dct").ok());
-        QVERIFY(!d.SaveAs("jina-slozka/x.dct").ok());
+        QVERIFY(!d.saveAs("ovoce.dct").ok());
+        QVERIFY(!d.saveAs("jina-slozka/x.dct").ok());
         checkState(d, "ovoce.dct", true, true);
     }
 
@@ -343,14 +341,14 @@ private slots:
             writeFile("a.dct", file);
         DictDocument &d = doc();
         StartLoad load(QString(), QString::fromLatin1(kIniFile), threaded);
-        QCOMPARE(!d.OpenAtStart(load).ok(), failed);
+        QCOMPARE(!d.openAtStart(load).ok(), failed);
         checkState(d, name, name != "Bezjmena", modified);
-        QCOMPARE(d.Words().GetCount(), entries);
+        QCOMPARE(d.words().GetCount(), entries);
         QCOMPARE(int(m_list.lines.size()), entries);
         // A file named is read into a list in order, also when it is read in part or not at all.
         QCOMPARE(m_list.sortedResets, ini.contains("a.dct") ? 1 : 0);
         // Sized for the file only where it was read.
-        QCOMPARE(d.Words().GetHashTableSize(), entries ? 503u : 1701u);
+        QCOMPARE(d.words().getHashTableSize(), entries ? 503u : 1701u);
     }
 
     void lastFileAtClose_data()
@@ -370,9 +368,9 @@ private slots:
         QFETCH(QByteArray, ini);
         DictDocument &d = doc();
         if (!open.isEmpty())
-            d.Open(open);
+            d.open(open);
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=stary.dct\r\n");
-        QVERIFY(d.WriteLastFile());
+        QVERIFY(d.writeLastFile());
         QCOMPARE(readFile("vokarel.ini"), ini);
     }
 
@@ -385,9 +383,9 @@ private slots:
         const QString path = other.path() + QStringLiteral("/слова/a.dct");
         writeDictionary(path, kMore);
         DictDocument &d = doc();
-        QVERIFY(d.Open(path).ok());
+        QVERIFY(d.open(path).ok());
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=stary.dct\r\n");
-        QVERIFY(d.WriteLastFile());
+        QVERIFY(d.writeLastFile());
         QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=stary.dct\r\n"));
     }
 
@@ -399,22 +397,22 @@ private slots:
             writeDictionary(name, kMore);
         DictDocument &d = doc();
         for (const char *name : {"a.dct", "b.dct", "c.dct", "a.dct", "d.dct"})
-            QVERIFY(d.Open(name).ok());
-        QVERIFY(d.SaveAs("e.dct").ok());
-        QVERIFY(!d.Open("chybi.dct").ok());  // a failed open is not remembered
-        QCOMPARE(d.RecentFiles(), (std::deque<QString>{"e.dct", "d.dct", "a.dct", "c.dct"}));
-        QVERIFY(d.Open("d.dct").ok());
-        QVERIFY(d.WriteLastFile());
+            QVERIFY(d.open(name).ok());
+        QVERIFY(d.saveAs("e.dct").ok());
+        QVERIFY(!d.open("chybi.dct").ok());  // a failed open is not remembered
+        QCOMPARE(d.recentFiles(), (std::deque<QString>{"e.dct", "d.dct", "a.dct", "c.dct"}));
+        QVERIFY(d.open("d.dct").ok());
+        QVERIFY(d.writeLastFile());
         QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=d.dct\r\nRecent1=d.dct\r\n"
                                                      "Recent2=e.dct\r\nRecent3=a.dct\r\nRecent4=c.dct\r\n"));
 
         // The next start reads them; a shorter list empties the places left.
         DictDocument &next = doc();
-        QVERIFY(startWith([&](StartLoad &load) { return next.OpenAtStart(load); }).ok());
-        QCOMPARE(next.RecentFiles(), (std::deque<QString>{"d.dct", "e.dct", "a.dct", "c.dct"}));
-        next.ForgetRecentFile("e.dct");
-        next.ForgetRecentFile("a.dct");
-        QVERIFY(next.WriteLastFile());
+        QVERIFY(startWith([&](StartLoad &load) { return next.openAtStart(load); }).ok());
+        QCOMPARE(next.recentFiles(), (std::deque<QString>{"d.dct", "e.dct", "a.dct", "c.dct"}));
+        next.forgetRecentFile("e.dct");
+        next.forgetRecentFile("a.dct");
+        QVERIFY(next.writeLastFile());
         QCOMPARE(readFile("vokarel.ini"), QByteArray("[Vokarel]\r\nLastFile=d.dct\r\nRecent1=d.dct\r\n"
                                                      "Recent2=c.dct\r\nRecent3=\r\nRecent4=\r\n"));
     }
@@ -427,87 +425,87 @@ private slots:
         const QString path = other.filePath("jinde.dct");
         writeDictionary(path, kMore);
         DictDocument &d = doc();
-        QVERIFY(startWith([&](StartLoad &load) { return d.OpenAtStart(load); }, path).ok());
+        QVERIFY(startWith([&](StartLoad &load) { return d.openAtStart(load); }, path).ok());
         checkState(d, path, true, false);
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "třešeň"}));
-        QVERIFY(d.WriteLastFile());
-        QCOMPARE(QString::fromStdString(profile::ReadString("vokarel.ini", "Vokarel", "LastFile", "")), path);
+        QVERIFY(d.writeLastFile());
+        QCOMPARE(QString::fromStdString(Profile::readString("vokarel.ini", "Vokarel", "LastFile", "")), path);
     }
 
     // Another program writing the file is noticed until the next load or save.
     void changedOnDisk()
     {
         DictDocument &d = opened();
-        QVERIFY(!d.ChangedOnDisk());
-        d.SetWord(entry("nové", {"new"}));
-        QVERIFY(!d.ChangedOnDisk());
+        QVERIFY(!d.changedOnDisk());
+        d.setWord(entry("nové", {"new"}));
+        QVERIFY(!d.changedOnDisk());
         writeDictionary("ovoce.dct", kMore);  // the other copy saves
-        QVERIFY(d.ChangedOnDisk());
-        QVERIFY(d.Save().ok());
-        QVERIFY(!d.ChangedOnDisk());
+        QVERIFY(d.changedOnDisk());
+        QVERIFY(d.save().ok());
+        QVERIFY(!d.changedOnDisk());
         QFile::remove("ovoce.dct");  // gone: simply written again
-        QVERIFY(!d.ChangedOnDisk());
-        d.New();
-        QVERIFY(!d.ChangedOnDisk());
+        QVERIFY(!d.changedOnDisk());
+        d.newDictionary();
+        QVERIFY(!d.changedOnDisk());
     }
 
     void headwords()
     {
         DictDocument &d = opened();
         const int changes = m_list.stateChanges;
-        d.SetWord(entry("kočka", {"cat", "pussy-cat"}));
+        d.setWord(entry("kočka", {"cat", "pussy-cat"}));
         checkState(d, "ovoce.dct", true, true);
         QVERIFY(m_list.stateChanges > changes);
-        QCOMPARE(meaningsOf(d.Words(), "kočka"), (QStringList{"cat", "pussy-cat"}));
+        QCOMPARE(meaningsOf(d.words(), "kočka"), (QStringList{"cat", "pussy-cat"}));
 
         // Replacing keeps one line.
-        d.SetWord(entry("kočka", {"cat"}));
-        QCOMPARE(meaningsOf(d.Words(), "kočka"), QStringList{"cat"});
+        d.setWord(entry("kočka", {"cat"}));
+        QCOMPARE(meaningsOf(d.words(), "kočka"), QStringList{"cat"});
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jablko", "kočka", "švestka"}));
 
         // Edited under the same headword, then renamed.
-        d.ReplaceWord(cp("jablko"), entry("jablko", {"apple", "apple tree"}));
-        QCOMPARE(meaningsOf(d.Words(), "jablko"), (QStringList{"apple", "apple tree"}));
-        d.ReplaceWord(cp("jablko"), entry("jabloň", {"apple tree"}));
-        QVERIFY(!d.Find(cp("jablko")));
+        d.replaceWord(cp("jablko"), entry("jablko", {"apple", "apple tree"}));
+        QCOMPARE(meaningsOf(d.words(), "jablko"), (QStringList{"apple", "apple tree"}));
+        d.replaceWord(cp("jablko"), entry("jabloň", {"apple tree"}));
+        QVERIFY(!d.find(cp("jablko")));
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "jabloň", "kočka", "švestka"}));
 
         // Renamed onto another headword: that entry is replaced, one line stays.
-        d.ReplaceWord(cp("jabloň"), entry("hruška", {"pear"}));
+        d.replaceWord(cp("jabloň"), entry("hruška", {"pear"}));
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "kočka", "švestka"}));
-        QCOMPARE(d.Words().GetCount(), 3);
+        QCOMPARE(d.words().GetCount(), 3);
 
-        QVERIFY(d.RemoveWord(cp("kočka")));
-        QVERIFY(!d.RemoveWord(cp("kočka")));
+        QVERIFY(d.removeWord(cp("kočka")));
+        QVERIFY(!d.removeWord(cp("kočka")));
         QCOMPARE(m_list.sorted(), (QStringList{"hruška", "švestka"}));
         QVERIFY(m_list.matches());
 
         // The last entry going empties the dictionary's tables too.
-        QVERIFY(d.RemoveWord(cp("hruška")));
-        QVERIFY(d.RemoveWord(cp("švestka")));
+        QVERIFY(d.removeWord(cp("hruška")));
+        QVERIFY(d.removeWord(cp("švestka")));
         QVERIFY(m_list.lines.empty());
-        d.SetWord(entry("hruška", {"pear"}));
+        d.setWord(entry("hruška", {"pear"}));
         QVERIFY(m_list.matches());
     }
 
     void findHistory()
     {
         DictDocument &d = doc();
-        QVERIFY(d.AddFindHistory("pes"));
-        QVERIFY(!d.AddFindHistory("pes"));
-        QVERIFY(d.AddFindHistory("Pes"));  // case counts
-        QVERIFY(d.AddFindHistory(""));
-        QCOMPARE(d.FindHistory(), (std::deque<std::string>{"pes", "Pes", ""}));
+        QVERIFY(d.addFindHistory("pes"));
+        QVERIFY(!d.addFindHistory("pes"));
+        QVERIFY(d.addFindHistory("Pes"));  // case counts
+        QVERIFY(d.addFindHistory(""));
+        QCOMPARE(d.findHistory(), (std::deque<std::string>{"pes", "Pes", ""}));
         QCOMPARE(m_list.historyChanges, 3);
         for (int i = 0; i < 48; ++i)
-            d.AddFindHistory("t" + std::to_string(i));
-        QCOMPARE(int(d.FindHistory().size()), 50);
-        QCOMPARE(d.FindHistory().front(), std::string("Pes"));  // the oldest went
-        QCOMPARE(d.FindHistory().back(), std::string("t47"));
+            d.addFindHistory("t" + std::to_string(i));
+        QCOMPARE(int(d.findHistory().size()), 50);
+        QCOMPARE(d.findHistory().front(), std::string("Pes"));  // the oldest went
+        QCOMPARE(d.findHistory().back(), std::string("t47"));
         // An entry already there stays where it is.
-        QVERIFY(!d.AddFindHistory("t3"));
-        QCOMPARE(d.FindHistory().back(), std::string("t47"));
-        QVERIFY(!d.IsModified());
+        QVERIFY(!d.addFindHistory("t3"));
+        QCOMPARE(d.findHistory().back(), std::string("t47"));
+        QVERIFY(!d.isModified());
     }
 };
 

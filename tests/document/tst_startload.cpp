@@ -2,15 +2,13 @@
 // there, or while the lines are sorted, reaches the thread that waits for it
 // as std::bad_alloc, so that the program ends as it does for any other
 // shortage, instead of being ended by an exception nobody catches.
-#include "drill/failingalloc.h"
 #include "document/startload.h"
+#include "drill/failingalloc.h"
 #include "testutil.h"
 
 #include <QTest>
 
 #include <memory>
-
-using namespace testutil;
 
 class TestStartLoad : public QObject
 {
@@ -33,17 +31,17 @@ private slots:
         for (int i = 0; i < 300; ++i)
             rows.append({QString(240, QLatin1Char('a')) + QString::number(i), QStringLiteral("m")});
         QVERIFY(writeDictionary("velky.dct", rows));
-        failingalloc::failNextAtLeast(200 * 1024);
+        FailingAlloc::failNextAtLeast(200 * 1024);
         bool thrown = false;
         {
             StartLoad load(QStringLiteral("velky.dct"), QStringLiteral("vokarel.ini"), threaded);
             try {
-                load.Finish();
+                load.finish();
             } catch (const std::bad_alloc &) {
                 thrown = true;
             }
         }
-        QVERIFY(!failingalloc::armed());
+        QVERIFY(!FailingAlloc::armed());
         QVERIFY(thrown);
     }
 
@@ -69,17 +67,17 @@ private slots:
                                                 : std::make_unique<StartLoad>(file, QStringLiteral("vokarel.ini"));
         StartLoad &load = *made;
         if (early)
-            load.Begin(file);
+            load.begin(file);
         // Said again once the application knows its arguments: the first
         // call has named the file.
-        load.Begin(QStringLiteral("nic.dct"));
-        load.Finish();
-        QVERIFY(load.Result().ok());
-        QCOMPARE(load.Name(), QStringLiteral("ovoce.dct"));
-        QCOMPARE(load.Words().GetCount(), 3);
+        load.begin(QStringLiteral("nic.dct"));
+        load.finish();
+        QVERIFY(load.result().ok());
+        QCOMPARE(load.name(), QStringLiteral("ovoce.dct"));
+        QCOMPARE(load.words().GetCount(), 3);
         QStringList lines;
-        for (const CWordData *e : load.TakeLines())
-            lines << codepage::toUnicode(e->GetHeadword());
+        for (const CWordData *e : load.takeLines())
+            lines << CodePage::toUnicode(e->GetHeadword());
         QCOMPARE(lines, (QStringList{"hruška", "jablko", "švestka"}));
     }
 

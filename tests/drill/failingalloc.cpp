@@ -8,19 +8,15 @@ namespace {
 std::atomic<std::size_t> g_threshold{0};
 }
 
-namespace failingalloc {
-
-void failNextAtLeast(std::size_t bytes)
+void FailingAlloc::failNextAtLeast(std::size_t bytes)
 {
     g_threshold = bytes;
 }
 
-bool armed()
+bool FailingAlloc::armed()
 {
     return g_threshold != 0;
 }
-
-}  // namespace failingalloc
 
 void *operator new(std::size_t size)
 {

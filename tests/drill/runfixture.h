@@ -11,10 +11,8 @@
 
 #include <functional>
 
-namespace runfixture {
-
 // Expires whenever advance() has carried it through a whole interval.
-class SteppedTimer : public drill::DrillTimer
+class SteppedTimer : public DrillTimer
 {
 public:
     std::function<void()> onExpiry;
@@ -22,13 +20,13 @@ public:
     int interval = 0;
     int elapsed = 0;
 
-    void Start(int ms) override
+    void start(int ms) override
     {
         running = true;
         interval = ms;
         elapsed = 0;
     }
-    void Stop() override { running = false; }
+    void stop() override { running = false; }
 
     void advance(int ms)
     {
@@ -42,17 +40,17 @@ public:
     }
 };
 
-class SetClock : public drill::DrillClock
+class SetClock : public DrillClock
 {
 public:
     std::int64_t seconds = 1700000000;
-    std::int64_t SecondsNow() const override { return seconds; }
+    std::int64_t secondsNow() const override { return seconds; }
 };
 
 // "a:a1;a2|b|c:c1": entries by "|", meanings by ";", no ":" for none.
-inline drill::DrillList makeList(const QString &text)
+inline DrillList makeList(const QString &text)
 {
-    drill::DrillList list;
+    DrillList list;
     if (text.isEmpty())
         return list;
     for (const QString &item : text.split('|')) {
@@ -60,9 +58,9 @@ inline drill::DrillList makeList(const QString &text)
         CWordData::StringArray meanings;
         if (colon >= 0) {
             for (const QString &m : item.mid(colon + 1).split(';'))
-                meanings.push_back(testutil::cp(m));
+                meanings.push_back(cp(m));
         }
-        list.emplace_back(testutil::cp(item.left(colon)), meanings, int(meanings.size()));
+        list.emplace_back(cp(item.left(colon)), meanings, int(meanings.size()));
     }
     return list;
 }
@@ -77,7 +75,7 @@ struct DrivenRun
     Run run;
 
     DrivenRun(const QString &words, bool random)
-        : run(makeList(words), drill::DrillSettings{kInterval, random}, timer, clock)
+        : run(makeList(words), DrillSettings{kInterval, random}, timer, clock)
     {
         timer.onExpiry = [this] { run.OnTimer(); };
     }
@@ -85,22 +83,19 @@ struct DrivenRun
 
 // "*a,b [a1;a2]": the lines with the selected one starred ("-" for none),
 // then the meanings.
-inline QString describe(const drill::RunLists &lists)
+inline QString describe(const RunLists &lists)
 {
     QStringList lines;
-    for (int i = 0; i < lists.LineCount(); ++i)
-        lines << (i == lists.Selection() ? "*" : "") + codepage::toUnicode(lists.LineText(i));
-    return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " ["
-           + testutil::unicode(lists.Meanings()).join(';') + "]";
+    for (int i = 0; i < lists.lineCount(); ++i)
+        lines << (i == lists.selection() ? "*" : "") + CodePage::toUnicode(lists.lineText(i));
+    return (lines.isEmpty() ? QStringLiteral("-") : lines.join(',')) + " [" + unicode(lists.meanings()).join(';') + "]";
 }
 
-inline std::vector<std::string> lineTexts(const drill::RunLists &lists)
+inline std::vector<std::string> lineTexts(const RunLists &lists)
 {
     std::vector<std::string> out;
-    out.reserve(size_t(lists.LineCount()));
-    for (int i = 0; i < lists.LineCount(); ++i)
-        out.push_back(lists.LineText(i));
+    out.reserve(size_t(lists.lineCount()));
+    for (int i = 0; i < lists.lineCount(); ++i)
+        out.push_back(lists.lineText(i));
     return out;
 }
-
-}  // namespace runfixture

@@ -2,9 +2,7 @@
 #include "drill/explain.h"
 #include "testutil.h"
 
-using namespace testutil;
-
-Q_DECLARE_METATYPE(drill::Slip)
+Q_DECLARE_METATYPE(MissExplanation::Slip)
 
 class TestAnswerMatch : public QObject
 {
@@ -29,7 +27,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, stripped);
-        QCOMPARE(codepage::toUnicode(drill::StripParentheses(cp(text))), stripped);
+        QCOMPARE(CodePage::toUnicode(StripParentheses(cp(text))), stripped);
     }
 
     void matchAnswer_data()
@@ -75,14 +73,14 @@ private slots:
         QFETCH(QString, meaning);
         QFETCH(QString, answer);
         QFETCH(bool, right);
-        QCOMPARE(drill::MatchAnswer(cp(meaning), cp(answer)), right);
+        QCOMPARE(MatchAnswer(cp(meaning), cp(answer)), right);
     }
 
     // The slip named for a wrong answer, and the meaning part it is nearest.
     void explainMiss_data()
     {
         // clang-format off
-        using drill::Slip;
+        using Slip = MissExplanation::Slip;
         QTest::addColumn<QStringList>("meanings");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<Slip>("slip");
@@ -130,20 +128,20 @@ private slots:
     {
         QFETCH(QStringList, meanings);
         QFETCH(QString, answer);
-        QFETCH(drill::Slip, slip);
+        QFETCH(MissExplanation::Slip, slip);
         QFETCH(QString, closest);
-        const drill::MissExplanation e = drill::ExplainMiss(cp(meanings), cp(answer));
+        const MissExplanation e = Explain::explainMiss(cp(meanings), cp(answer));
         QCOMPARE(e.slip, slip);
-        QCOMPARE(codepage::toUnicode(e.closest), closest);
+        QCOMPARE(CodePage::toUnicode(e.closest), closest);
         // It only explains: none of these answers is right.
         for (const QString &m : meanings)
-            QVERIFY(!drill::MatchAnswer(cp(m), cp(answer)));
+            QVERIFY(!MatchAnswer(cp(m), cp(answer)));
     }
 
     void explanationLine_data()
     {
         // clang-format off
-        using drill::Slip;
+        using Slip = MissExplanation::Slip;
         QTest::addColumn<Slip>("slip");
         QTest::addColumn<QString>("line");
         QTest::newRow("case") << Slip::Case << "Liší se jen velikost písmen: „čaj“";
@@ -156,8 +154,8 @@ private slots:
     }
     void explanationLine()
     {
-        QFETCH(drill::Slip, slip);
-        QTEST((drill::MissExplanation{slip, cp("čaj")}.Line()), "line");
+        QFETCH(MissExplanation::Slip, slip);
+        QTEST((MissExplanation{slip, cp("čaj")}.line()), "line");
     }
 
     // Every letter of the code page with a mark folds to the letter Unicode
@@ -168,15 +166,15 @@ private slots:
         int folded = 0;
         for (int b = 0; b < 256; ++b) {
             const char c = char(b);
-            const QString letter = codepage::toUnicode(&c, 1);
+            const QString letter = CodePage::toUnicode(&c, 1);
             QChar expected = letter[0];
             const QString nfd = letter.normalized(QString::NormalizationForm_D);
             if (undecomposed.contains(letter[0]))
                 expected = undecomposed.value(letter[0]);
             else if (letter[0].isLetter() && nfd.size() > 1 && nfd[0].unicode() < 128)
                 expected = nfd[0];
-            const char base = char(drill::BaseLetter(static_cast<unsigned char>(b)));
-            QCOMPARE(codepage::toUnicode(&base, 1), QString(expected));
+            const char base = char(Explain::baseLetter(static_cast<unsigned char>(b)));
+            QCOMPARE(CodePage::toUnicode(&base, 1), QString(expected));
             folded += expected != letter[0];
         }
         QCOMPARE(folded, 80);  // so the loop did meet the letters
@@ -206,8 +204,8 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(int, limit);
-        QTEST(drill::EditDistance(cp(a), cp(b), limit), "distance");
-        QTEST(drill::EditDistance(cp(b), cp(a), limit), "distance");
+        QTEST(Explain::editDistance(cp(a), cp(b), limit), "distance");
+        QTEST(Explain::editDistance(cp(b), cp(a), limit), "distance");
     }
 };
 

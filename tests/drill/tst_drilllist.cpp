@@ -3,14 +3,11 @@
 #include "failingalloc.h"
 #include "testutil.h"
 
-using namespace testutil;
-using drill::QuestionAnswer;
-
 namespace {
 
 // The dictionary and the dialogs, every answer scripted. An entry of the
 // dictionary has the meaning "dict"; one made in the headword dialog "new".
-class FakeHost : public drill::DrillHost
+class FakeHost : public DrillHost
 {
 public:
     WordMap words;
@@ -27,16 +24,16 @@ public:
             words.SetAt(cp(h), CWordData(cp(h), {"dict"}, 1));
     }
 
-    const CWordData *Lookup(std::string_view headword) override { return words.Find(headword); }
-    QuestionAnswer AskAddWord(const std::string &word) override
+    const CWordData *Lookup(std::string_view headword) override { return words.find(headword); }
+    QuestionAnswer askAddWord(const std::string &word) override
     {
-        asked << codepage::toUnicode(word);
+        asked << CodePage::toUnicode(word);
         overrun = overrun || answers.isEmpty();
         return answers.isEmpty() ? QuestionAnswer::Cancel : QuestionAnswer(answers.takeFirst());
     }
-    std::optional<CWordData> EditNewWord(const std::string &word) override
+    std::optional<CWordData> editNewWord(const std::string &word) override
     {
-        edited << codepage::toUnicode(word);
+        edited << CodePage::toUnicode(word);
         overrun = overrun || edits.isEmpty();
         const QString edit = edits.isEmpty() ? QStringLiteral("-") : edits.takeFirst();
         if (edit == "-")
@@ -44,32 +41,32 @@ public:
         const std::string headword = edit == "=" ? word : cp(edit);
         return CWordData(headword, {"new"}, 1);
     }
-    bool AskReplace(const std::string &headword) override
+    bool askReplace(const std::string &headword) override
     {
-        askedReplace << codepage::toUnicode(headword);
+        askedReplace << CodePage::toUnicode(headword);
         overrun = overrun || replaces.isEmpty();
         return !replaces.isEmpty() && replaces.takeFirst();
     }
-    void StoreNewWord(const CWordData &entry) override
+    void storeNewWord(const CWordData &entry) override
     {
-        stored << codepage::toUnicode(entry.GetHeadword());
+        stored << CodePage::toUnicode(entry.GetHeadword());
         words.SetAt(entry.GetHeadword(), entry);
     }
-    void ReportOutOfMemory(const QString &text) override { reported << text; }
+    void reportOutOfMemory(const QString &text) override { reported << text; }
 };
 
 // "headword/first meaning" for each entry.
-QStringList describe(const drill::DrillList &list)
+QStringList describe(const DrillList &list)
 {
     QStringList out;
     for (const CWordData &e : list) {
         std::string first;
         int n = 0;
-        e.ForEachMeaning([&](std::string_view m) {
+        e.forEachMeaning([&](std::string_view m) {
             if (n++ == 0)
                 first = m;
         });
-        out << codepage::toUnicode(e.GetHeadword()) + "/" + codepage::toUnicode(first);
+        out << CodePage::toUnicode(e.GetHeadword()) + "/" + CodePage::toUnicode(first);
     }
     return out;
 }
@@ -153,7 +150,7 @@ private slots:
         host.answers = answers;
         host.edits = edits;
 
-        const drill::DrillList list = drill::BuildDrillList(cp(words), host);
+        const DrillList list = DrillListBuilder::build(cp(words), host);
 
         QTEST(describe(list), "drill");
         QTEST(host.asked, "asked");
@@ -212,7 +209,7 @@ private slots:
         host.edits = edits;
         host.replaces = replaces;
 
-        const drill::DrillList list = drill::BuildDrillList(cp(words), host);
+        const DrillList list = DrillListBuilder::build(cp(words), host);
 
         QTEST(describe(list), "drill");
         QTEST(host.askedReplace, "askedReplace");
@@ -221,7 +218,7 @@ private slots:
         QVERIFY(host.answers.isEmpty() && host.edits.isEmpty() && host.replaces.isEmpty());
         // The dictionary holds what the drill list has under each headword.
         for (const CWordData &e : list) {
-            const CWordData *stored = host.words.Find(e.GetHeadword());
+            const CWordData *stored = host.words.find(e.GetHeadword());
             QVERIFY(stored);
             QCOMPARE(*stored, e);
         }
@@ -231,17 +228,18 @@ private slots:
     {
         FakeHost host({"pes"});
         host.words.SetAt("velky", CWordData("velky", {std::string(2 << 20, 'v')}, 1));
-        failingalloc::failNextAtLeast(1 << 20);
-        const drill::DrillList list = drill::BuildDrillList({"velky", "pes"}, host);
-        QVERIFY(!failingalloc::armed());
+        FailingAlloc::failNextAtLeast(1 << 20);
+        const DrillList list = DrillListBuilder::build({"velky", "pes"}, host);
+        QVERIFY(!FailingAlloc::armed());
         QCOMPARE(host.reported, QStringList{"Nedostatek pameti."});
         QCOMPARE(describe(list), QStringList{"pes/dict"});
     }
 
     void questionText()
     {
-        QCOMPARE(drill::QuestionText(cp("čokl")), QStringLiteral("Heslo čokl neni ve vokarelu,chcete ho pridat ?"));
-        QCOMPARE(drill::QuestionText(""), QStringLiteral("Heslo  neni ve vokarelu,chcete ho pridat ?"));
+        QCOMPARE(DrillListBuilder::questionText(cp("čokl")),
+                 QStringLiteral("Heslo čokl neni ve vokarelu,chcete ho pridat ?"));
+        QCOMPARE(DrillListBuilder::questionText(""), QStringLiteral("Heslo  neni ve vokarelu,chcete ho pridat ?"));
     }
 };
 

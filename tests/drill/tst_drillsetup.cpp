@@ -2,8 +2,6 @@
 #include "failingalloc.h"
 #include "testutil.h"
 
-using namespace testutil;
-
 class TestDrillSetup : public QObject
 {
     Q_OBJECT
@@ -19,11 +17,11 @@ private slots:
         QVERIFY(writeFile("temata.txt", QByteArray::fromStdString(cp("[Zvířata]\r\npes\r\n[Chyby]\r\n[hory]\r\n"
                                                                      "[Čas]\r\n[cesta]\r\n[Zvířata]\r\n[ovoce]\r\n"))));
         // A topic whose header repeats is one topic, listed once.
-        QCOMPARE(unicode(drill::SortedTopicNames()),
+        QCOMPARE(unicode(DrillSetup::sortedTopicNames()),
                  (QStringList{"cesta", "Čas", "hory", "Chyby", "ovoce", "Zvířata"}));
     }
 
-    void topicNamesWithoutFile() { QVERIFY(drill::SortedTopicNames().empty()); }
+    void topicNamesWithoutFile() { QVERIFY(DrillSetup::sortedTopicNames().empty()); }
 
     void collect_data()
     {
@@ -46,7 +44,7 @@ private slots:
         QFETCH(QStringList, words);
         // B's second section repeats b1, which the topic holds once.
         QVERIFY(writeFile("temata.txt", "[B]\r\nb1\r\n\r\nb2\r\n[A]\r\na1\r\n[C]\r\n[B] \r\nb3\r\nb1\r\n"));
-        const drill::CollectedWords collected = drill::CollectTopicWords(cp(ticked));
+        const DrillSetup::CollectedWords collected = DrillSetup::collectTopicWords(cp(ticked));
         QCOMPARE(unicode(collected.words), words);
         QVERIFY(collected.complete);
         QVERIFY(!collected.outOfMemory);
@@ -54,11 +52,11 @@ private slots:
 
     void collectWithoutFile()
     {
-        const drill::CollectedWords collected = drill::CollectTopicWords({"A"});
+        const DrillSetup::CollectedWords collected = DrillSetup::collectTopicWords({"A"});
         QVERIFY(collected.words.empty());
         QVERIFY(!collected.complete);
         // Nothing ticked reads nothing, so nothing can fail.
-        QVERIFY(drill::CollectTopicWords({}).complete);
+        QVERIFY(DrillSetup::collectTopicWords({}).complete);
     }
 
     // The file can vanish between two topics: the words so far are kept and
@@ -66,7 +64,7 @@ private slots:
     void fileGoneAfterTheFirstTopic()
     {
         QStringList read;
-        const drill::CollectedWords collected = drill::CollectTopicWords(
+        const DrillSetup::CollectedWords collected = DrillSetup::collectTopicWords(
             {"A", "B", "C"}, [&read](std::string_view name) -> std::optional<std::vector<std::string>> {
                 read << QString::fromStdString(std::string(name));
                 if (name == "A")
@@ -84,9 +82,9 @@ private slots:
     {
         const QByteArray big(2 << 20, 'w');
         QVERIFY(writeFile("temata.txt", "[A]\r\na1\r\n[B]\r\n" + big + "\r\nb2\r\n"));
-        failingalloc::failNextAtLeast(1 << 20);
-        const drill::CollectedWords collected = drill::CollectTopicWords({"A", "B"});
-        QVERIFY(!failingalloc::armed());
+        FailingAlloc::failNextAtLeast(1 << 20);
+        const DrillSetup::CollectedWords collected = DrillSetup::collectTopicWords({"A", "B"});
+        QVERIFY(!FailingAlloc::armed());
         QVERIFY(collected.outOfMemory);
         QVERIFY(collected.complete);
         QCOMPARE(unicode(collected.words), (QStringList{QString::fromLatin1(big), "b2"}));

@@ -1,9 +1,6 @@
 #include "drill/learningrun.h"
 #include "runfixture.h"
 
-using namespace runfixture;
-using drill::LearningRun;
-
 namespace {
 
 // A learning dialog driven by hand.
@@ -17,7 +14,7 @@ struct Learning : DrivenRun<LearningRun>
         if (action == "start")
             run.OnStart();
         else if (action == "space")
-            run.OnStartOrPause();
+            run.onStartOrPause();
         else if (action == "pause")
             run.OnPause();
         else if (action == "next")
@@ -33,10 +30,10 @@ struct Learning : DrivenRun<LearningRun>
     // "running *b,c [b1] Spustit- Pozastavit+ Obnovit-"
     QString state() const
     {
-        auto button = [](const drill::ButtonState &b) { return b.text + (b.enabled ? "+" : "-"); };
-        const QString phase = !run.IsRunning() ? "ready" : run.IsPaused() ? "paused" : "running";
-        return phase + " " + describe(run.Lists()) + " " + button(run.StartButton()) + " " + button(run.PauseButton())
-               + " " + button(run.RestoreButton());
+        auto button = [](const ButtonState &b) { return b.text + (b.enabled ? "+" : "-"); };
+        const QString phase = !run.isRunning() ? "ready" : run.isPaused() ? "paused" : "running";
+        return phase + " " + describe(run.lists()) + " " + button(run.startButton()) + " " + button(run.pauseButton())
+               + " " + button(run.restoreButton());
     }
 };
 
@@ -121,10 +118,10 @@ private slots:
             learning.act(action);
             const LearningRun &run = learning.run;
             // The timer runs exactly while a run is running and not paused.
-            QCOMPARE(learning.timer.running, run.IsRunning() && !run.IsPaused());
+            QCOMPARE(learning.timer.running, run.isRunning() && !run.isPaused());
             if (learning.timer.running)
                 QCOMPARE(learning.timer.interval, Learning::kInterval);
-            QCOMPARE(run.NextButton(), (drill::ButtonState{"Dalsi", true}));
+            QCOMPARE(run.nextButton(), (ButtonState{"Dalsi", true}));
         }
         QTEST(learning.state(), "state");
     }
@@ -142,15 +139,15 @@ private slots:
     void clickGoesBackToLineZero()
     {
         QFETCH(QString, words);
-        struct Selections : drill::RunListener
+        struct Selections : RunListener
         {
             QList<int> seen;
-            const drill::RunLists *lists = nullptr;
-            void SelectionChanged() override { seen << lists->Selection(); }
+            const RunLists *lists = nullptr;
+            void selectionChanged() override { seen << lists->selection(); }
         } listener;
         Learning learning(words, false);
-        listener.lists = &learning.run.Lists();
-        learning.run.SetListener(&listener);
+        listener.lists = &learning.run.lists();
+        learning.run.setListener(&listener);
         learning.run.OnSelchangeWordList();
         QTEST(listener.seen.value(0, -2), "selection");
         QCOMPARE(listener.seen.size(), 1);
@@ -164,16 +161,16 @@ private slots:
         for (int i = 0; i < 50; ++i)
             items << QStringLiteral("w%1:m%1").arg(i);
         Learning learning(items.join('|'), true);
-        const std::vector<std::string> opened = lineTexts(learning.run.Lists());
+        const std::vector<std::string> opened = lineTexts(learning.run.lists());
         learning.run.OnNext();
         learning.run.OnRestore();
-        QCOMPARE(lineTexts(learning.run.Lists()), opened);
+        QCOMPARE(lineTexts(learning.run.lists()), opened);
         learning.clock.seconds += 1;
         learning.run.OnRestore();
-        std::vector<std::string> redrawn = lineTexts(learning.run.Lists());
+        std::vector<std::string> redrawn = lineTexts(learning.run.lists());
         QVERIFY(redrawn != opened);
-        QCOMPARE(learning.run.Lists().Selection(), 0);
-        QCOMPARE(learning.run.Lists().Meanings(), std::vector<std::string>{"m" + redrawn.front().substr(1)});
+        QCOMPARE(learning.run.lists().selection(), 0);
+        QCOMPARE(learning.run.lists().meanings(), std::vector<std::string>{"m" + redrawn.front().substr(1)});
         std::vector<std::string> sortedOpened = opened;
         std::sort(redrawn.begin(), redrawn.end());
         std::sort(sortedOpened.begin(), sortedOpened.end());

@@ -2,21 +2,18 @@
 
 #include <algorithm>
 
-using namespace runfixture;
-using drill::RunLists;
-
 namespace {
 
-drill::DrillList numbered(int n)
+DrillList numbered(int n)
 {
-    drill::DrillList list;
+    DrillList list;
     list.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         list.emplace_back("w" + std::to_string(i), CWordData::StringArray{"m"}, 1);
     return list;
 }
 
-std::vector<std::string> headwords(const drill::DrillList &list)
+std::vector<std::string> headwords(const DrillList &list)
 {
     std::vector<std::string> out;
     for (const CWordData &e : list)
@@ -26,7 +23,7 @@ std::vector<std::string> headwords(const drill::DrillList &list)
 
 // Follows the headword lines through the notifications alone, as a window's
 // list model does, and checks each against the lists as it comes.
-class Mirror : public drill::RunListener
+class Mirror : public RunListener
 {
 public:
     explicit Mirror(const RunLists &lists)
@@ -40,21 +37,21 @@ public:
     int resets = 0;
     QStringList faults;
 
-    void LinesAboutToReset() override { ++resets; }
-    void LinesReset() override { lines = lineTexts(m_lists); }
-    void LineAboutToBeRemoved(int line) override
+    void linesAboutToReset() override { ++resets; }
+    void linesReset() override { lines = lineTexts(m_lists); }
+    void lineAboutToBeRemoved(int line) override
     {
-        if (m_lists.LineCount() != int(lines.size()) || line < 0 || line >= int(lines.size()))
+        if (m_lists.lineCount() != int(lines.size()) || line < 0 || line >= int(lines.size()))
             faults << QStringLiteral("removal of %1 announced after the fact").arg(line);
     }
-    void LineRemoved(int line) override
+    void lineRemoved(int line) override
     {
         lines.erase(lines.begin() + line);
-        if (int(lines.size()) != m_lists.LineCount())
-            faults << QStringLiteral("removal of %1 left %2 lines").arg(line).arg(m_lists.LineCount());
+        if (int(lines.size()) != m_lists.lineCount())
+            faults << QStringLiteral("removal of %1 left %2 lines").arg(line).arg(m_lists.lineCount());
     }
-    void SelectionChanged() override { selection = m_lists.Selection(); }
-    void MeaningsChanged() override { meanings = m_lists.Meanings(); }
+    void selectionChanged() override { selection = m_lists.selection(); }
+    void meaningsChanged() override { meanings = m_lists.meanings(); }
 };
 
 }  // namespace
@@ -90,7 +87,7 @@ private slots:
         QFETCH(QList<int>, removed);
         SetClock clock;
         RunLists lists(makeList(words), false, clock);
-        lists.FillAndShowFirst();
+        lists.fillAndShowFirst();
         for (int line : removed)
             lists.AdvanceWord(line);
         QTEST(describe(lists), "state");
@@ -100,29 +97,29 @@ private slots:
     // its first entry, a missing one finds none.
     void entryForAmongManyWords()
     {
-        drill::DrillList list = numbered(3000);
+        DrillList list = numbered(3000);
         for (int i = 0; i < 3000; i += 7)
             list.emplace_back("w" + std::to_string(i), CWordData::StringArray{"later"}, 1);
         SetClock clock;
         RunLists lists(std::move(list), false, clock);
         for (int i = 0; i < 3000; ++i) {
-            const CWordData *entry = lists.EntryFor("w" + std::to_string(i));
+            const CWordData *entry = lists.entryFor("w" + std::to_string(i));
             QVERIFY2(entry, qPrintable(QString::number(i)));
             std::string meanings;
-            entry->ForEachMeaning([&meanings](std::string_view m) { meanings += m; });
+            entry->forEachMeaning([&meanings](std::string_view m) { meanings += m; });
             QCOMPARE(meanings, std::string("m"));
         }
-        QVERIFY(!lists.EntryFor("w3000"));
-        QVERIFY(!lists.EntryFor(""));
+        QVERIFY(!lists.entryFor("w3000"));
+        QVERIFY(!lists.entryFor(""));
     }
 
     void fillLeavesNothingSelected()
     {
         SetClock clock;
         RunLists lists(makeList("a:a1|b:b1"), false, clock);
-        lists.FillAndShowFirst();
+        lists.fillAndShowFirst();
         lists.FillWordList();
-        QCOMPARE(lists.Selection(), -1);
+        QCOMPARE(lists.selection(), -1);
         QCOMPARE(lineTexts(lists), (std::vector<std::string>{"a", "b"}));
     }
 
@@ -133,9 +130,9 @@ private slots:
         lists.ShowMeanings("b");
         lists.ShowMeanings("a");
         lists.ShowMeanings("x");
-        QCOMPARE(lists.Meanings(), (std::vector<std::string>{"b1", "b2", "a1"}));
-        lists.FillAndShowFirst();
-        lists.SelectAndShow(2);
+        QCOMPARE(lists.meanings(), (std::vector<std::string>{"b1", "b2", "a1"}));
+        lists.fillAndShowFirst();
+        lists.selectAndShow(2);
         QCOMPARE(describe(lists), QStringLiteral("a,b,*a [a1]"));
     }
 
@@ -153,7 +150,7 @@ private slots:
     {
         QFETCH(int, n);
         SetClock clock;
-        const drill::DrillList words = numbered(n);
+        const DrillList words = numbered(n);
         RunLists lists(words, true, clock);
         lists.FillWordList();
         std::vector<std::string> lines = lineTexts(lists);
@@ -188,16 +185,16 @@ private slots:
         SetClock clock;
         RunLists lists(makeList("a:a1|b:b1;b2|c|d:d1"), true, clock);
         Mirror mirror(lists);
-        lists.SetListener(&mirror);
+        lists.setListener(&mirror);
         auto check = [&] {
             QVERIFY2(mirror.faults.isEmpty(), qPrintable(mirror.faults.join("; ")));
             QCOMPARE(mirror.lines, lineTexts(lists));
-            QCOMPARE(mirror.selection, lists.Selection());
-            QCOMPARE(mirror.meanings, lists.Meanings());
+            QCOMPARE(mirror.selection, lists.selection());
+            QCOMPARE(mirror.meanings, lists.meanings());
         };
-        lists.FillAndShowFirst();
+        lists.fillAndShowFirst();
         check();
-        lists.SelectAndShow(2);
+        lists.selectAndShow(2);
         check();
         lists.AdvanceWord(3);
         check();
@@ -206,10 +203,10 @@ private slots:
         lists.AdvanceWord(1);
         lists.AdvanceWord(0);
         check();
-        QCOMPARE(lists.LineCount(), 0);
+        QCOMPARE(lists.lineCount(), 0);
         QCOMPARE(mirror.resets, 1);
         clock.seconds += 5;
-        lists.FillAndShowFirst();
+        lists.fillAndShowFirst();
         check();
         QCOMPARE(mirror.resets, 2);
     }

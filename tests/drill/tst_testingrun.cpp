@@ -3,9 +3,6 @@
 
 #include <set>
 
-using namespace runfixture;
-using drill::TestingRun;
-
 namespace {
 
 // A testing dialog driven by hand, in drill list order.
@@ -25,11 +22,11 @@ struct Testing : DrivenRun<TestingRun>
         else if (action == "show")
             run.OnShow();
         else if (action.startsWith("try:"))
-            run.OnTry(testutil::cp(action.mid(4).replace('_', ' ')));
+            run.OnTry(cp(action.mid(4).replace('_', ' ')));
         else if (action.startsWith("click"))
             run.OnSelchangeWordList(action.mid(5).toInt());
         else if (action == "retry")
-            run.OnRetry();
+            run.onRetry();
         else if (action.startsWith('+'))
             timer.advance(action.mid(1).toInt());
         else
@@ -39,8 +36,8 @@ struct Testing : DrivenRun<TestingRun>
     // "*a,b [a1] hidden Správně: 0  Špatně: 0 +" ("+" or "-" for the four buttons).
     QString state() const
     {
-        return describe(run.Lists()) + (run.MeaningsVisible() ? " shown " : " hidden ") + run.ScoreText()
-               + (run.KnowButton().enabled ? " +" : " -");
+        return describe(run.lists()) + (run.meaningsVisible() ? " shown " : " hidden ") + run.scoreText()
+               + (run.knowButton().enabled ? " +" : " -");
     }
 };
 
@@ -121,14 +118,14 @@ private slots:
             testing.act(action);
             const TestingRun &run = testing.run;
             // The timer runs exactly while an answer is on view.
-            QCOMPARE(testing.timer.running, run.IsShowingAnswer());
+            QCOMPARE(testing.timer.running, run.isShowingAnswer());
             if (testing.timer.running)
                 QCOMPARE(testing.timer.interval, Testing::kInterval);
-            const bool enabled = !run.IsShowingAnswer();
-            QCOMPARE(run.KnowButton(), (drill::ButtonState{"Vím", enabled}));
-            QCOMPARE(run.DontKnowButton(), (drill::ButtonState{"Nevím", enabled}));
-            QCOMPARE(run.ShowButton(), (drill::ButtonState{"Zobrazit", enabled}));
-            QCOMPARE(run.TryButton(), (drill::ButtonState{"Zkusit", enabled}));
+            const bool enabled = !run.isShowingAnswer();
+            QCOMPARE(run.knowButton(), (ButtonState{"Vím", enabled}));
+            QCOMPARE(run.dontKnowButton(), (ButtonState{"Nevím", enabled}));
+            QCOMPARE(run.showButton(), (ButtonState{"Zobrazit", enabled}));
+            QCOMPARE(run.tryButton(), (ButtonState{"Zkusit", enabled}));
         }
         QTEST(testing.state(), "state");
     }
@@ -156,7 +153,7 @@ private slots:
         Testing testing(QStringLiteral("a:a1|b:b1;pes, čokl (hanlivě)|c"));
         for (const QString &action : actions.split(' ', Qt::SkipEmptyParts))
             testing.act(action);
-        QTEST(testing.run.ExplanationText(), "explanation");
+        QTEST(testing.run.explanationText(), "explanation");
     }
 
     // The misses, and "Znovu chybná" once the test is over: a new test over
@@ -213,9 +210,9 @@ private slots:
         for (const QString &action : actions.split(' ', Qt::SkipEmptyParts))
             testing.act(action);
         QFETCH(bool, retry);
-        QTEST(testutil::unicode(testing.run.Missed()), "missed");
-        QCOMPARE(testing.run.RetryButton(), (drill::ButtonState{"Znovu chybná", retry}));
-        QTEST(testing.run.MissedText(), "summary");
+        QTEST(unicode(testing.run.missed()), "missed");
+        QCOMPARE(testing.run.retryButton(), (ButtonState{"Znovu chybná", retry}));
+        QTEST(testing.run.missedText(), "summary");
         QTEST(testing.state(), "state");
     }
 
@@ -224,7 +221,7 @@ private slots:
     {
         const QString words = QStringLiteral("a:a1|b:b1|c:c1|d:d1|e:e1|f:f1|g:g1|h:h1");
         Testing testing(words, true);
-        const std::vector<std::string> first = lineTexts(testing.run.Lists());
+        const std::vector<std::string> first = lineTexts(testing.run.lists());
         std::vector<std::string> missed;
         for (const std::string &headword : first) {
             const bool miss = headword != "d" && headword != "g";
@@ -233,20 +230,20 @@ private slots:
             if (miss)
                 missed.push_back(headword);
         }
-        QCOMPARE(testing.run.Missed(), missed);
+        QCOMPARE(testing.run.missed(), missed);
         testing.clock.seconds += 7;
         testing.act("retry");
-        const std::vector<std::string> again = lineTexts(testing.run.Lists());
+        const std::vector<std::string> again = lineTexts(testing.run.lists());
         QCOMPARE(std::multiset(again.begin(), again.end()), std::multiset(missed.begin(), missed.end()));
         // The order a fresh random run over those words draws at that second.
-        drill::DrillList missedEntries;
+        DrillList missedEntries;
         for (const std::string &headword : missed)
-            missedEntries.push_back(*testing.run.Lists().EntryFor(headword));
-        drill::RunLists fresh(missedEntries, true, testing.clock);
+            missedEntries.push_back(*testing.run.lists().entryFor(headword));
+        RunLists fresh(missedEntries, true, testing.clock);
         fresh.FillWordList();
         QCOMPARE(again, lineTexts(fresh));
-        QCOMPARE(testing.run.ScoreText(), QStringLiteral("Správně: 0  Špatně: 0"));
-        QCOMPARE(testing.run.Lists().Selection(), 0);
+        QCOMPARE(testing.run.scoreText(), QStringLiteral("Správně: 0  Špatně: 0"));
+        QCOMPARE(testing.run.lists().selection(), 0);
     }
 };
 

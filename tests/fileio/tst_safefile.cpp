@@ -22,11 +22,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace testutil;
-
 namespace {
 
-enum Op {
+enum class Op {
     LoadDictionary,
     SaveDictionary,
     LoadTopics,
@@ -46,13 +44,13 @@ enum Op {
 QByteArray oldContent(Op op)
 {
     switch (op) {
-    case LoadTopics:
-    case SaveTopics:
-    case TopicNames:
-    case TopicWords:
-    case FileWord: return "[A]\r\nx\r\n";
-    case ReadIni:
-    case WriteIni: return "[Vokarel]\r\nLastFile=a.dct\r\n";
+    case Op::LoadTopics:
+    case Op::SaveTopics:
+    case Op::TopicNames:
+    case Op::TopicWords:
+    case Op::FileWord: return "[A]\r\nx\r\n";
+    case Op::ReadIni:
+    case Op::WriteIni: return "[Vokarel]\r\nLastFile=a.dct\r\n";
     default: return kPes;
     }
 }
@@ -82,46 +80,47 @@ void writeInputs()
 Outcome run(Op op, const QString &path)
 {
     switch (op) {
-    case LoadDictionary: {
+    case Op::LoadDictionary: {
         WordMap words;
-        const dictfile::Result r = dictfile::LoadDictionary(path, words);
+        const DictionaryFile::Result r = LoadDictionary(path, words);
         return {r.ok(), r.error};
     }
-    case SaveDictionary: {
+    case Op::SaveDictionary: {
         WordMap words;
         words.SetAt("kočka", CWordData("kočka", {"cat"}, 1));
-        const dictfile::Result r = dictfile::SaveDictionary(path, words);
+        const DictionaryFile::Result r = SaveDictionary(path, words);
         return {r.ok(), r.error};
     }
-    case LoadTopics: {
-        topics::TopicList list;
+    case Op::LoadTopics: {
+        TopicList list;
         QString error;
-        const bool ok = topics::LoadTopicFile(list, path, &error) == topics::LoadOutcome::Loaded;
+        const bool ok = LoadTopicFile(list, path, &error) == TopicFile::LoadOutcome::Loaded;
         return {ok, error};
     }
-    case SaveTopics: {
-        topics::TopicList list;
-        list.AddTopic("B");
+    case Op::SaveTopics: {
+        TopicList list;
+        list.addTopic("B");
         QString error;
-        const bool ok = topics::SaveTopicFile(list, path, &error);
+        const bool ok = SaveTopicFile(list, path, &error);
         return {ok, error};
     }
-    case TopicNames: return {!topics::ReadTopicNames(path).empty(), {}};
-    case TopicWords: return {topics::ReadTopicWords("A", path).has_value(), {}};
-    case FileWord: return {topics::AddWordToTopic("A", "y", path), {}};
-    case ReadIni: return {profile::ReadString(path, "Vokarel", "LastFile", "-") != "-", {}};
-    case WriteIni: return {profile::WriteString(path, "Vokarel", "LastFile", "b.dct"), {}};
-    case ToolExport: return tool({"export", path});
-    case ToolImportFrom: return tool({"import", path, "out.dct"});
-    case ToolImportTo: return tool({"import", "in.tsv", path});
-    case ToolMergeTo: return tool({"merge", path, "a.dct"});
+    case Op::TopicNames: return {!ReadTopicNames(path).empty(), {}};
+    case Op::TopicWords: return {ReadTopicWords("A", path).has_value(), {}};
+    case Op::FileWord: return {AddWordToTopic("A", "y", path), {}};
+    case Op::ReadIni: return {Profile::readString(path, "Vokarel", "LastFile", "-") != "-", {}};
+    case Op::WriteIni: return {Profile::writeString(path, "Vokarel", "LastFile", "b.dct"), {}};
+    case Op::ToolExport: return tool({"export", path});
+    case Op::ToolImportFrom: return tool({"import", path, "out.dct"});
+    case Op::ToolImportTo: return tool({"import", "in.tsv", path});
+    case Op::ToolMergeTo: return tool({"merge", path, "a.dct"});
     }
     return {};
 }
 
 bool tells(Op op)
 {
-    return op != TopicNames && op != TopicWords && op != FileWord && op != ReadIni && op != WriteIni;
+    return op != Op::TopicNames && op != Op::TopicWords && op != Op::FileWord && op != Op::ReadIni
+           && op != Op::WriteIni;
 }
 
 QStringList filesIn(const QString &folder)
@@ -274,9 +273,9 @@ private slots:
         // clang-format off
         QTest::addColumn<Op>("op");
         QTest::addColumn<int>("kind");
-        const QList<QPair<const char *, Op>> saves{{"dictionary", SaveDictionary}, {"topic file", SaveTopics},
-                                                  {"word filed", FileWord},         {"settings", WriteIni},
-                                                  {"tool import", ToolImportTo},    {"tool merge", ToolMergeTo}};
+        const QList<QPair<const char *, Op>> saves{{"dictionary", Op::SaveDictionary}, {"topic file", Op::SaveTopics},
+                                                  {"word filed", Op::FileWord},         {"settings", Op::WriteIni},
+                                                  {"tool import", Op::ToolImportTo},    {"tool merge", Op::ToolMergeTo}};
         for (const auto &[name, op] : saves) {
             QTest::newRow(qPrintable(QStringLiteral("%1, full tmpfs").arg(QLatin1String(name))))
                 << op << int(FullDisk::Tmpfs);
@@ -318,9 +317,9 @@ private slots:
         // clang-format off
         QTest::addColumn<Op>("op");
         QTest::addColumn<bool>("linked");
-        const QList<QPair<const char *, Op>> saves{{"dictionary", SaveDictionary}, {"topic file", SaveTopics},
-                                                  {"word filed", FileWord},         {"settings", WriteIni},
-                                                  {"tool import", ToolImportTo}};
+        const QList<QPair<const char *, Op>> saves{{"dictionary", Op::SaveDictionary}, {"topic file", Op::SaveTopics},
+                                                  {"word filed", Op::FileWord},         {"settings", Op::WriteIni},
+                                                  {"tool import", Op::ToolImportTo}};
         for (const auto &[name, op] : saves) {
             QTest::newRow(qPrintable(QStringLiteral("%1, permissions").arg(QLatin1String(name)))) << op << false;
             QTest::newRow(qPrintable(QStringLiteral("%1, link").arg(QLatin1String(name)))) << op << true;
@@ -356,10 +355,10 @@ private slots:
         QTest::addColumn<Op>("op");
         QTest::addColumn<QString>("kind");
         const QList<QPair<const char *, Op>> ops{
-            {"dictionary load", LoadDictionary}, {"dictionary save", SaveDictionary}, {"topics load", LoadTopics},
-            {"topics save", SaveTopics},         {"topic names", TopicNames},         {"topic words", TopicWords},
-            {"word filed", FileWord},            {"settings read", ReadIni},          {"settings write", WriteIni},
-            {"tool export", ToolExport},         {"tool import", ToolImportFrom}};
+            {"dictionary load", Op::LoadDictionary}, {"dictionary save", Op::SaveDictionary}, {"topics load", Op::LoadTopics},
+            {"topics save", Op::SaveTopics},         {"topic names", Op::TopicNames},         {"topic words", Op::TopicWords},
+            {"word filed", Op::FileWord},            {"settings read", Op::ReadIni},          {"settings write", Op::WriteIni},
+            {"tool export", Op::ToolExport},         {"tool import", Op::ToolImportFrom}};
         for (const auto &[name, op] : ops) {
             for (const char *kind : {"pipe", "/dev/zero", "/dev/urandom", "folder"}) {
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(kind))))
@@ -408,9 +407,9 @@ private slots:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("cause");
         const QList<QPair<const char *, Op>> readers{
-            {"dictionary load", LoadDictionary}, {"topics load", LoadTopics}, {"tool export", ToolExport}};
+            {"dictionary load", Op::LoadDictionary}, {"topics load", Op::LoadTopics}, {"tool export", Op::ToolExport}};
         const QList<QPair<const char *, Op>> writers{
-            {"dictionary save", SaveDictionary}, {"topics save", SaveTopics}, {"tool import", ToolImportTo}};
+            {"dictionary save", Op::SaveDictionary}, {"topics save", Op::SaveTopics}, {"tool import", Op::ToolImportTo}};
         for (const auto &[name, op] : readers) {
             const QString n = QLatin1String(name);
             QTest::newRow(qPrintable(n + ", missing file")) << op << "missing file" << "soubor neexistuje";
@@ -581,7 +580,7 @@ private slots:
             QVERIFY(saving->locked());
         }
 
-        const Outcome o = run(SaveDictionary, "a.dct");
+        const Outcome o = run(Op::SaveDictionary, "a.dct");
         QVERIFY2(o.ok, qPrintable(o.message));
         QVERIFY(!QFileInfo::exists(leftover));
         QCOMPARE(QFileInfo::exists(name) || QFileInfo(name).isSymLink(), !removed);
@@ -597,16 +596,16 @@ private slots:
         const QString leftover = QStringLiteral(".a.dct.zzzzzzzzzzzzz");
         QVERIFY(writeFile(leftover, "half a dictionary"));
         QVERIFY(makeOld(leftover));
-        safefile::Writer first("a.dct");
-        QVERIFY(first.Open());
-        QVERIFY(first.Write("first"));
+        SafeFile::Writer first("a.dct");
+        QVERIFY(first.open());
+        QVERIFY(first.write("first"));
         QStringList temporaries = temporariesOf("a.dct");
         temporaries.removeOne(leftover);
         QCOMPARE(temporaries.size(), 1);
         QVERIFY(makeOld(temporaries.constFirst()));
-        QCOMPARE(safefile::WriteWhole("a.dct", "second"), 0);
+        QCOMPARE(SafeFile::writeWhole("a.dct", "second"), 0);
         QCOMPARE(temporariesOf("a.dct"), temporaries);
-        QVERIFY(first.Commit());
+        QVERIFY(first.commit());
         QCOMPARE(readFile("a.dct"), QByteArray("first"));
         QVERIFY(temporariesOf("a.dct").isEmpty());
     }

@@ -7,8 +7,6 @@
 
 #include <QTemporaryDir>
 
-namespace testutil {
-
 inline QString installedId()
 {
     return QStringLiteral("cz.vokarel.Vokarel");
@@ -33,5 +31,3 @@ private:
     QTemporaryDir m_dir;
     QString m_prefix;
 };
-
-}  // namespace testutil

@@ -11,8 +11,6 @@
 
 #include <memory>
 
-using namespace testutil;
-
 class TestInstall : public QObject
 {
     Q_OBJECT

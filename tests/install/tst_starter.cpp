@@ -6,8 +6,6 @@
 
 #include <memory>
 
-using namespace testutil;
-
 class TestStarter : public QObject
 {
     Q_OBJECT

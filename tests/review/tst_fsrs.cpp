@@ -8,8 +8,6 @@
 
 #include <ctime>
 
-using namespace review;
-
 namespace {
 
 // One answer and the state the reference gives after it.
@@ -93,11 +91,11 @@ private slots:
         QFETCH(QList<Step>, steps);
         // Far from day 0, so that nothing depends on where days start.
         const int first = 20000;
-        std::optional<CardState> state;
+        std::optional<Fsrs::CardState> state;
         int reps = 0;
         for (const Step &step : steps) {
             const QByteArray where = QByteArray::number(step.grade) + '@' + QByteArray::number(step.day);
-            state = Answer(state, Grade(step.grade), first + step.day);
+            state = Fsrs::answer(state, ReviewGrade(step.grade), first + step.day);
             ++reps;
             QVERIFY2(QByteArray::number(state->stability, 'f', 4) == step.stability,
                      where + " S=" + QByteArray::number(state->stability, 'f', 4));
@@ -114,23 +112,23 @@ private slots:
     // days have passed as the stability says.
     void retrievability()
     {
-        const CardState good = Answer(std::nullopt, Grade::Good, 100);
-        QCOMPARE(Retrievability(good, 100), 1.0);
-        CardState round = good;
+        const Fsrs::CardState good = Fsrs::answer(std::nullopt, ReviewGrade::Good, 100);
+        QCOMPARE(Fsrs::retrievability(good, 100), 1.0);
+        Fsrs::CardState round = good;
         round.stability = 10;
-        QCOMPARE(Retrievability(round, 110), 0.9);
-        QVERIFY(Retrievability(round, 120) < Retrievability(round, 111));
+        QCOMPARE(Fsrs::retrievability(round, 110), 0.9);
+        QVERIFY(Fsrs::retrievability(round, 120) < Fsrs::retrievability(round, 111));
         // A day before the last answer (a clock set back) counts as its day.
-        QCOMPARE(Retrievability(round, 90), 1.0);
+        QCOMPARE(Fsrs::retrievability(round, 90), 1.0);
     }
 
     // An answer dated before the card's last one does not move the card
     // back in time.
     void answerBeforeTheLastOne()
     {
-        const CardState first = Answer(std::nullopt, Grade::Good, 100);
-        const CardState sameDay = Answer(first, Grade::Good, 100);
-        QCOMPARE(Answer(first, Grade::Good, 97), sameDay);
+        const Fsrs::CardState first = Fsrs::answer(std::nullopt, ReviewGrade::Good, 100);
+        const Fsrs::CardState sameDay = Fsrs::answer(first, ReviewGrade::Good, 100);
+        QCOMPARE(Fsrs::answer(first, ReviewGrade::Good, 97), sameDay);
     }
 
     // Pairs of instants in Europe/Prague and how many learning days apart
@@ -184,29 +182,29 @@ private slots:
         const QTimeZone zone("Europe/Prague");
         QVERIFY(zone.isValid());
         // The zone given, and the local time (TZ is Europe/Prague here).
-        QCOMPARE(LearningDay(b, zone) - LearningDay(a, zone), apart);
-        QCOMPARE(LearningDay(a), LearningDay(a, zone));
-        QCOMPARE(LearningDay(b), LearningDay(b, zone));
+        QCOMPARE(LearningDay::of(b, zone) - LearningDay::of(a, zone), apart);
+        QCOMPARE(LearningDay::of(a), LearningDay::of(a, zone));
+        QCOMPARE(LearningDay::of(b), LearningDay::of(b, zone));
         // The way back: the day's date, and its start at 04:00 on it, the
         // last instant before `a` where a day begins.
-        const int day = LearningDay(a, zone);
-        QCOMPARE(DateOfLearningDay(day), date);
-        const QDateTime start = StartOfLearningDay(day, zone);
+        const int day = LearningDay::of(a, zone);
+        QCOMPARE(LearningDay::dateOf(day), date);
+        const QDateTime start = LearningDay::startOf(day, zone);
         QCOMPARE(start.toTimeZone(zone).time(), QTime(4, 0));
         QCOMPARE(start.toTimeZone(zone).date(), date);
         QVERIFY(start <= a);
-        QVERIFY(a < StartOfLearningDay(day + 1, zone));
-        QCOMPARE(StartOfLearningDay(day), start);
+        QVERIFY(a < LearningDay::startOf(day + 1, zone));
+        QCOMPARE(LearningDay::startOf(day), start);
     }
 
     // Day numbers count from the learning day of 1970-01-01.
     void dayNumbers()
     {
         const QTimeZone utc = QTimeZone::utc();
-        QCOMPARE(LearningDay(QDateTime(QDate(1970, 1, 1), QTime(4, 0), Qt::UTC), utc), 0);
-        QCOMPARE(LearningDay(QDateTime(QDate(1970, 1, 1), QTime(3, 59), Qt::UTC), utc), -1);
-        QCOMPARE(LearningDay(QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC), utc), 19723);
-        QCOMPARE(DateOfLearningDay(19723), QDate(2024, 1, 1));
+        QCOMPARE(LearningDay::of(QDateTime(QDate(1970, 1, 1), QTime(4, 0), Qt::UTC), utc), 0);
+        QCOMPARE(LearningDay::of(QDateTime(QDate(1970, 1, 1), QTime(3, 59), Qt::UTC), utc), -1);
+        QCOMPARE(LearningDay::of(QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC), utc), 19723);
+        QCOMPARE(LearningDay::dateOf(19723), QDate(2024, 1, 1));
     }
 };
 

@@ -24,12 +24,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace review;
-using testutil::FullDisk;
-using testutil::readFile;
-using testutil::WorkDir;
-using testutil::writeFile;
-
 namespace {
 
 QString g_self;  // this program, for the child processes
@@ -48,16 +42,16 @@ QStringList filesIn(const QString &folder)
 }
 
 // The history of `dictionary` as another process would see it.
-std::vector<LoggedAnswer> answersOf(const QString &dictionary)
+std::vector<History::LoggedAnswer> answersOf(const QString &dictionary)
 {
     History h;
-    h.Open(dictionary);
-    return h.Answers();
+    h.open(dictionary);
+    return h.answers();
 }
 
-std::optional<Card> cardOf(History &h, const QString &headword, Direction direction)
+std::optional<History::Card> cardOf(History &h, const QString &headword, ReviewDirection direction)
 {
-    for (const Card &c : h.Cards()) {
+    for (const History::Card &c : h.cards()) {
         if (c.headword == headword && c.direction == direction)
             return c;
     }
@@ -68,10 +62,10 @@ std::optional<Card> cardOf(History &h, const QString &headword, Direction direct
 bool makeHistory(const QString &dictionary)
 {
     History h;
-    h.Open(dictionary);
-    return h.Record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(0))
-           && h.Record(QStringLiteral("kočka"), Direction::Zpet, Grade::Again, at(1))
-           && h.Record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(3));
+    h.open(dictionary);
+    return h.record(QStringLiteral("pes"), ReviewDirection::Tam, ReviewGrade::Good, at(0))
+           && h.record(QStringLiteral("kočka"), ReviewDirection::Zpet, ReviewGrade::Again, at(1))
+           && h.record(QStringLiteral("pes"), ReviewDirection::Tam, ReviewGrade::Good, at(3));
 }
 
 bool setUserVersion(const QString &path, int version)
@@ -134,10 +128,10 @@ Attempt attemptInChild(const QString &dictionary, const std::function<void()> &s
         QDataStream s(&bytes, QIODevice::WriteOnly);
         {
             History h;
-            s << int(h.Open(dictionary)) << h.message() << int(h.Cards().size());
+            s << int(h.open(dictionary)) << h.message() << int(h.cards().size());
             if (stopGrowth && whileAnswering)
                 stopGrowth();
-            s << bool(h.Record(QStringLiteral("pes"), Direction::Tam, Grade::Good, at(10)));
+            s << bool(h.record(QStringLiteral("pes"), ReviewDirection::Tam, ReviewGrade::Good, at(10)));
             s << int(h.status()) << h.message();
         }
         const ssize_t wrote = ::write(out[1], bytes.constData(), size_t(bytes.size()));
@@ -164,10 +158,10 @@ Attempt attemptInChild(const QString &dictionary, const std::function<void()> &s
 int childRecord(const QString &dictionary, int count)
 {
     History h;
-    h.Open(dictionary);
+    h.open(dictionary);
     for (int i = 0; i < count; ++i) {
         const QString headword = QStringLiteral("slovo%1").arg(i % 10);
-        if (!h.Record(headword, Direction(i % 2), i % 3 ? Grade::Good : Grade::Again,
+        if (!h.record(headword, ReviewDirection(i % 2), i % 3 ? ReviewGrade::Good : ReviewGrade::Again,
                       QDateTime::currentDateTimeUtc())) {
             std::printf("fail %s\n", qPrintable(h.message()));
             return 1;
@@ -181,10 +175,10 @@ int childRecord(const QString &dictionary, int count)
 int childRecordForever(const QString &dictionary)
 {
     History h;
-    h.Open(dictionary);
+    h.open(dictionary);
     for (int i = 0;; ++i) {
         const QString headword = QStringLiteral("k%1").arg(i);
-        if (!h.Record(headword, Direction::Tam, Grade::Good, QDateTime::currentDateTimeUtc())) {
+        if (!h.record(headword, ReviewDirection::Tam, ReviewGrade::Good, QDateTime::currentDateTimeUtc())) {
             std::printf("fail %s\n", qPrintable(h.message()));
             return 1;
         }
@@ -251,7 +245,7 @@ private slots:
     {
         QFETCH(QString, dictionary);
         QFETCH(QString, history);
-        QCOMPARE(HistoryPathFor(dictionary), history);
+        QCOMPARE(HistoryFile::pathFor(dictionary), history);
     }
 
     // What is recorded comes back, in another History as in another
@@ -260,53 +254,56 @@ private slots:
     void recordAndReadBack()
     {
         History h;
-        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
-        QVERIFY(h.Cards().empty());
+        QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
+        QVERIFY(h.cards().empty());
         QVERIFY(!QFile::exists("slovnik.pokrok"));
 
         const QString horse = QStringLiteral("žluťoučký kůň");
         struct Given
         {
             QString headword;
-            Direction direction;
-            Grade grade;
+            ReviewDirection direction;
+            ReviewGrade grade;
             QDateTime time;
         };
         const std::vector<Given> given{
-            {"pes", Direction::Tam, Grade::Good, at(0)},      {horse, Direction::Zpet, Grade::Again, at(0, 5)},
-            {"pes", Direction::Zpet, Grade::Good, at(0, 10)}, {"pes", Direction::Tam, Grade::Good, at(3)},
-            {horse, Direction::Zpet, Grade::Good, at(1)},     {"Pes", Direction::Tam, Grade::Again, at(3, 1)},
-            {"pes", Direction::Tam, Grade::Again, at(17)},
+            {"pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)},
+            {horse, ReviewDirection::Zpet, ReviewGrade::Again, at(0, 5)},
+            {"pes", ReviewDirection::Zpet, ReviewGrade::Good, at(0, 10)},
+            {"pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)},
+            {horse, ReviewDirection::Zpet, ReviewGrade::Good, at(1)},
+            {"Pes", ReviewDirection::Tam, ReviewGrade::Again, at(3, 1)},
+            {"pes", ReviewDirection::Tam, ReviewGrade::Again, at(17)},
         };
-        std::map<std::pair<QString, int>, CardState> expected;
+        std::map<std::pair<QString, int>, Fsrs::CardState> expected;
         for (const Given &g : given) {
             const auto key = std::make_pair(g.headword, int(g.direction));
-            const auto before = expected.count(key) ? std::optional<CardState>(expected[key]) : std::nullopt;
-            expected[key] = Answer(before, g.grade, LearningDay(g.time));
-            const std::optional<CardState> after = h.Record(g.headword, g.direction, g.grade, g.time);
+            const auto before = expected.count(key) ? std::optional<Fsrs::CardState>(expected[key]) : std::nullopt;
+            expected[key] = Fsrs::answer(before, g.grade, LearningDay::of(g.time));
+            const std::optional<Fsrs::CardState> after = h.record(g.headword, g.direction, g.grade, g.time);
             QVERIFY2(after, qPrintable(h.message()));
             QCOMPARE(*after, expected[key]);
         }
         QVERIFY(QFile::exists("slovnik.pokrok"));
 
         History other;
-        QCOMPARE(other.Open("slovnik.dct"), History::Status::Ok);
-        QCOMPARE(other.Cards().size(), expected.size());
+        QCOMPARE(other.open("slovnik.dct"), History::Status::Ok);
+        QCOMPARE(other.cards().size(), expected.size());
         for (const auto &[key, state] : expected) {
-            const std::optional<Card> card = cardOf(other, key.first, Direction(key.second));
+            const std::optional<History::Card> card = cardOf(other, key.first, ReviewDirection(key.second));
             QVERIFY(card);
             QCOMPARE(card->state, state);
         }
-        const std::optional<Card> pes = cardOf(other, "pes", Direction::Tam);
+        const std::optional<History::Card> pes = cardOf(other, "pes", ReviewDirection::Tam);
         QCOMPARE(pes->firstDay, kDay0);
         QCOMPARE(pes->lastTimeMs, at(17).toMSecsSinceEpoch());
         QCOMPARE(pes->state.lapses, 1);
 
-        const std::vector<LoggedAnswer> log = other.Answers();
+        const std::vector<History::LoggedAnswer> log = other.answers();
         QCOMPARE(log.size(), given.size());
         QStringList order;
-        for (const LoggedAnswer &a : log)
-            order << QStringLiteral("%1/%2@%3").arg(a.headword, DirectionName(a.direction)).arg(a.day - kDay0);
+        for (const History::LoggedAnswer &a : log)
+            order << QStringLiteral("%1/%2@%3").arg(a.headword, History::directionName(a.direction)).arg(a.day - kDay0);
         QCOMPARE(order, QStringList({"pes/tam@0", "žluťoučký kůň/zpět@0", "pes/zpět@0", "žluťoučký kůň/zpět@1",
                                      "pes/tam@3", "Pes/tam@3", "pes/tam@17"}));
         // pes/tam: new, then 3 days after the first answer (due on day 3),
@@ -317,15 +314,15 @@ private slots:
         QCOMPARE(log[4].dueDayBefore, kDay0 + 3);
         QCOMPARE(log[6].elapsedDays, 14);
         QCOMPARE(log[6].dueDayBefore, kDay0 + 17);
-        QCOMPARE(log[6].grade, Grade::Again);
+        QCOMPARE(log[6].grade, ReviewGrade::Again);
         QCOMPARE(log[6].timeMs, at(17).toMSecsSinceEpoch());
 
-        QCOMPARE(other.NewCardsOn(kDay0), 3);
-        QCOMPARE(other.NewCardsOn(kDay0 + 3), 1);
-        QCOMPARE(other.AnswersOn(kDay0), 3);
-        QCOMPARE(other.AnswersOn(kDay0 + 3), 2);
-        QCOMPARE(other.AnswersOn(kDay0 + 2), 0);
-        const std::vector<DayStats> days = other.Days(kDay0, kDay0 + 16);
+        QCOMPARE(other.newCardsOn(kDay0), 3);
+        QCOMPARE(other.newCardsOn(kDay0 + 3), 1);
+        QCOMPARE(other.answersOn(kDay0), 3);
+        QCOMPARE(other.answersOn(kDay0 + 3), 2);
+        QCOMPARE(other.answersOn(kDay0 + 2), 0);
+        const std::vector<History::DayStats> days = other.days(kDay0, kDay0 + 16);
         QCOMPARE(days.size(), size_t(3));
         QCOMPARE(days[0].day, kDay0);
         QCOMPARE(days[0].right, 2);
@@ -342,19 +339,20 @@ private slots:
         QCOMPARE(days[2].dueAnswers, 1);
 
         for (const int day : {0, 1, 3, 4, 18, 30}) {
-            DirectionCounts due;
+            History::DirectionCounts due;
             for (const auto &[key, state] : expected) {
                 if (state.dueDay <= kDay0 + day)
-                    ++(key.second == int(Direction::Tam) ? due.tam : due.zpet);
+                    ++(key.second == int(ReviewDirection::Tam) ? due.tam : due.zpet);
             }
-            QCOMPARE(other.CountDue(kDay0 + day).tam, due.tam);
-            QCOMPARE(other.CountDue(kDay0 + day).zpet, due.zpet);
+            QCOMPARE(other.countDue(kDay0 + day).tam, due.tam);
+            QCOMPARE(other.countDue(kDay0 + day).zpet, due.zpet);
         }
-        QCOMPARE(other.CountDue(kDay0 - 1).total(), 0);
-        QCOMPARE(other.CountDue(kDay0 + 100).total(), 4);
+        QCOMPARE(other.countDue(kDay0 - 1).total(), 0);
+        QCOMPARE(other.countDue(kDay0 + 100).total(), 4);
 
         QStringList cards;
-        other.ForEachCard([&cards](const Card &c) { cards << c.headword + '/' + DirectionName(c.direction); });
+        other.forEachCard(
+            [&cards](const History::Card &c) { cards << c.headword + '/' + History::directionName(c.direction); });
         QCOMPARE(cards, QStringList({"Pes/tam", "pes/tam", "pes/zpět", "žluťoučký kůň/zpět"}));
     }
 
@@ -363,16 +361,16 @@ private slots:
     void recordAllOrNothing()
     {
         History h;
-        h.Open("slovnik.dct");
-        QVERIFY(!h.RecordAll(
-            {{"pes", Direction::Tam, Grade::Good, at(0)}, {"kočka", Direction::Tam, Grade::Good, QDateTime()}}));
+        h.open("slovnik.dct");
+        QVERIFY(!h.recordAll({{"pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)},
+                              {"kočka", ReviewDirection::Tam, ReviewGrade::Good, QDateTime()}}));
         QVERIFY(h.recording());
         QVERIFY(!QFile::exists("slovnik.pokrok"));
-        QVERIFY(h.RecordAll({{"pes", Direction::Tam, Grade::Good, at(0)},
-                             {"pes", Direction::Tam, Grade::Good, at(3)},
-                             {"kočka", Direction::Zpet, Grade::Again, at(3)}}));
+        QVERIFY(h.recordAll({{"pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)},
+                             {"pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)},
+                             {"kočka", ReviewDirection::Zpet, ReviewGrade::Again, at(3)}}));
         QCOMPARE(answersOf("slovnik.dct").size(), size_t(3));
-        QCOMPARE(cardOf(h, "pes", Direction::Tam)->state.reps, 2);
+        QCOMPARE(cardOf(h, "pes", ReviewDirection::Tam)->state.reps, 2);
     }
 
     // A file of no bytes (as a process killed while creating it leaves
@@ -381,10 +379,10 @@ private slots:
     {
         QVERIFY(writeFile("slovnik.pokrok", QByteArray()));
         History h;
-        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
-        QVERIFY(h.Cards().empty());
+        QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
+        QVERIFY(h.cards().empty());
         QCOMPARE(QFileInfo("slovnik.pokrok").size(), 0);
-        QVERIFY2(h.Record("pes", Direction::Tam, Grade::Good, at(0)), qPrintable(h.message()));
+        QVERIFY2(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)), qPrintable(h.message()));
         QCOMPARE(answersOf("slovnik.dct").size(), size_t(1));
     }
 
@@ -393,20 +391,20 @@ private slots:
     void dueQueue()
     {
         History h;
-        QVERIFY(h.Record("a", Direction::Tam, Grade::Good, at(0)));   // due on day 3
-        QVERIFY(h.Record("b", Direction::Tam, Grade::Again, at(0)));  // due on day 1
-        QVERIFY(h.Record("c", Direction::Zpet, Grade::Good, at(2)));  // due on day 5
-        QVERIFY(h.Record("d", Direction::Tam, Grade::Good, at(1)));   // due on day 4
-        QVERIFY(h.Record("d", Direction::Zpet, Grade::Good, at(1)));
-        const std::vector<DueCard> queue = h.DueQueue(kDay0 + 4);
+        QVERIFY(h.record("a", ReviewDirection::Tam, ReviewGrade::Good, at(0)));   // due on day 3
+        QVERIFY(h.record("b", ReviewDirection::Tam, ReviewGrade::Again, at(0)));  // due on day 1
+        QVERIFY(h.record("c", ReviewDirection::Zpet, ReviewGrade::Good, at(2)));  // due on day 5
+        QVERIFY(h.record("d", ReviewDirection::Tam, ReviewGrade::Good, at(1)));   // due on day 4
+        QVERIFY(h.record("d", ReviewDirection::Zpet, ReviewGrade::Good, at(1)));
+        const std::vector<History::DueCard> queue = h.dueQueue(kDay0 + 4);
         QStringList order;
-        for (const DueCard &c : queue)
-            order << c.headword + '/' + DirectionName(c.direction);
+        for (const History::DueCard &c : queue)
+            order << c.headword + '/' + History::directionName(c.direction);
         QCOMPARE(order, QStringList({"b/tam", "a/tam", "d/tam", "d/zpět"}));
         for (size_t i = 1; i < queue.size(); ++i)
             QVERIFY(queue[i - 1].retrievability <= queue[i].retrievability);
         QCOMPARE(queue[0].dueDay, kDay0 + 1);
-        QVERIFY(h.DueQueue(kDay0).empty());
+        QVERIFY(h.dueQueue(kDay0).empty());
     }
 
     // Another process's answers count: the card's state is read from the
@@ -415,25 +413,26 @@ private slots:
     {
         History first;
         History second;
-        first.Open("slovnik.dct");
-        second.Open("slovnik.dct");
-        QVERIFY(first.Cards().empty());
+        first.open("slovnik.dct");
+        second.open("slovnik.dct");
+        QVERIFY(first.cards().empty());
         // The file that the other made is found.
-        QVERIFY(second.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QCOMPARE(first.Cards().size(), size_t(1));
-        QCOMPARE(first.AnswersOn(kDay0), 1);
-        QVERIFY(first.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QCOMPARE(second.Cards().size(), size_t(1));
-        QCOMPARE(second.Record("pes", Direction::Tam, Grade::Good, at(3))->reps, 3);
-        QVERIFY(second.Record("kocka", Direction::Tam, Grade::Good, at(3)));
+        QVERIFY(second.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
+        QCOMPARE(first.cards().size(), size_t(1));
+        QCOMPARE(first.answersOn(kDay0), 1);
+        QVERIFY(first.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
+        QCOMPARE(second.cards().size(), size_t(1));
+        QCOMPARE(second.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(3))->reps, 3);
+        QVERIFY(second.record("kocka", ReviewDirection::Tam, ReviewGrade::Good, at(3)));
         // first has never seen the second answer, yet builds on it.
-        const std::optional<CardState> fourth = first.Record("pes", Direction::Tam, Grade::Good, at(17));
-        std::optional<CardState> expected;
+        const std::optional<Fsrs::CardState> fourth =
+            first.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(17));
+        std::optional<Fsrs::CardState> expected;
         for (const int day : {0, 0, 3, 17})
-            expected = Answer(expected, Grade::Good, kDay0 + day);
+            expected = Fsrs::answer(expected, ReviewGrade::Good, kDay0 + day);
         QCOMPARE(*fourth, *expected);
-        QCOMPARE(first.Cards().size(), size_t(2));
-        QCOMPARE(cardOf(second, "pes", Direction::Tam)->state.reps, 4);
+        QCOMPARE(first.cards().size(), size_t(2));
+        QCOMPARE(cardOf(second, "pes", ReviewDirection::Tam)->state.reps, 4);
     }
 
     // A rename carries both directions and the answers along; into a
@@ -442,21 +441,21 @@ private slots:
     void renameHeadword()
     {
         History h;
-        h.Open("slovnik.dct");
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QVERIFY(h.Record("pes", Direction::Zpet, Grade::Again, at(0)));
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(3)));
-        QVERIFY(h.Record("kočka", Direction::Tam, Grade::Good, at(1)));
-        const CardState pesTam = cardOf(h, "pes", Direction::Tam)->state;
-        const CardState pesZpet = cardOf(h, "pes", Direction::Zpet)->state;
+        h.open("slovnik.dct");
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Zpet, ReviewGrade::Again, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)));
+        QVERIFY(h.record("kočka", ReviewDirection::Tam, ReviewGrade::Good, at(1)));
+        const Fsrs::CardState pesTam = cardOf(h, "pes", ReviewDirection::Tam)->state;
+        const Fsrs::CardState pesZpet = cardOf(h, "pes", ReviewDirection::Zpet)->state;
 
-        QVERIFY(h.RenameHeadword("pes", "psík"));
-        QVERIFY(!cardOf(h, "pes", Direction::Tam));
-        QVERIFY(!cardOf(h, "pes", Direction::Zpet));
-        QCOMPARE(cardOf(h, "psík", Direction::Tam)->state, pesTam);
-        QCOMPARE(cardOf(h, "psík", Direction::Zpet)->state, pesZpet);
+        QVERIFY(h.renameHeadword("pes", "psík"));
+        QVERIFY(!cardOf(h, "pes", ReviewDirection::Tam));
+        QVERIFY(!cardOf(h, "pes", ReviewDirection::Zpet));
+        QCOMPARE(cardOf(h, "psík", ReviewDirection::Tam)->state, pesTam);
+        QCOMPARE(cardOf(h, "psík", ReviewDirection::Zpet)->state, pesZpet);
         int moved = 0;
-        for (const LoggedAnswer &a : answersOf("slovnik.dct")) {
+        for (const History::LoggedAnswer &a : answersOf("slovnik.dct")) {
             QVERIFY(a.headword != "pes");
             moved += a.headword == "psík";
         }
@@ -464,21 +463,21 @@ private slots:
 
         // kočka answered on days 1 and 2, psík/tam on days 0 and 3: merged,
         // answers on days 0, 1, 2 and 3.
-        QVERIFY(h.Record("kočka", Direction::Tam, Grade::Again, at(2)));
-        QVERIFY(h.RenameHeadword("psík", "kočka"));
-        std::optional<CardState> merged;
+        QVERIFY(h.record("kočka", ReviewDirection::Tam, ReviewGrade::Again, at(2)));
+        QVERIFY(h.renameHeadword("psík", "kočka"));
+        std::optional<Fsrs::CardState> merged;
         for (int day : {0, 1, 2, 3})
-            merged = Answer(merged, day == 2 ? Grade::Again : Grade::Good, kDay0 + day);
-        const std::optional<Card> tam = cardOf(h, "kočka", Direction::Tam);
+            merged = Fsrs::answer(merged, day == 2 ? ReviewGrade::Again : ReviewGrade::Good, kDay0 + day);
+        const std::optional<History::Card> tam = cardOf(h, "kočka", ReviewDirection::Tam);
         QCOMPARE(tam->state, *merged);
         QCOMPARE(tam->firstDay, kDay0);
         QCOMPARE(tam->lastTimeMs, at(3).toMSecsSinceEpoch());
-        QCOMPARE(cardOf(h, "kočka", Direction::Zpet)->state, pesZpet);
-        QVERIFY(!cardOf(h, "psík", Direction::Tam));
+        QCOMPARE(cardOf(h, "kočka", ReviewDirection::Zpet)->state, pesZpet);
+        QVERIFY(!cardOf(h, "psík", ReviewDirection::Tam));
         // The log tells the merged card's past.
-        std::vector<LoggedAnswer> log;
-        for (const LoggedAnswer &a : answersOf("slovnik.dct")) {
-            if (a.direction == Direction::Tam)
+        std::vector<History::LoggedAnswer> log;
+        for (const History::LoggedAnswer &a : answersOf("slovnik.dct")) {
+            if (a.direction == ReviewDirection::Tam)
                 log.push_back(a);
         }
         QCOMPARE(log.size(), size_t(4));
@@ -486,9 +485,9 @@ private slots:
         QCOMPARE(log[1].elapsedDays, 1);
         QCOMPARE(log[1].dueDayBefore, kDay0 + 3);
         History again;
-        again.Open("slovnik.dct");
-        QCOMPARE(again.NewCardsOn(kDay0 + 1), 0);
-        QCOMPARE(again.NewCardsOn(kDay0), 2);
+        again.open("slovnik.dct");
+        QCOMPARE(again.newCardsOn(kDay0 + 1), 0);
+        QCOMPARE(again.newCardsOn(kDay0), 2);
     }
 
     // An untitled dictionary's history is in memory until its first save,
@@ -497,23 +496,23 @@ private slots:
     void untitledSavedAs()
     {
         History empty;
-        QVERIFY(empty.SaveAs("prazdny.dct"));
+        QVERIFY(empty.saveAs("prazdny.dct"));
         QCOMPARE(filesIn("."), QStringList());
         QCOMPARE(empty.path(), "prazdny.pokrok");
 
         History h;
         QVERIFY(h.path().isEmpty());
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(3)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)));
         QCOMPARE(filesIn("."), QStringList());
-        QVERIFY2(h.SaveAs("novy.dct"), qPrintable(h.message()));
+        QVERIFY2(h.saveAs("novy.dct"), qPrintable(h.message()));
         QCOMPARE(h.path(), "novy.pokrok");
         QCOMPARE(answersOf("novy.dct").size(), size_t(2));
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(17)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(17)));
         QCOMPARE(answersOf("novy.dct").size(), size_t(3));
         History reopened;
-        reopened.Open("novy.dct");
-        QCOMPARE(cardOf(reopened, "pes", Direction::Tam)->state.reps, 3);
+        reopened.open("novy.dct");
+        QCOMPARE(cardOf(reopened, "pes", ReviewDirection::Tam)->state.reps, 3);
     }
 
     // Save As of a named dictionary: the history goes with it and is
@@ -522,14 +521,14 @@ private slots:
     {
         QVERIFY(makeHistory("stary.dct"));
         History h;
-        h.Open("stary.dct");
-        QVERIFY2(h.SaveAs("novy.dct"), qPrintable(h.message()));
-        QVERIFY(h.Record("nový", Direction::Tam, Grade::Good, at(5)));
+        h.open("stary.dct");
+        QVERIFY2(h.saveAs("novy.dct"), qPrintable(h.message()));
+        QVERIFY(h.record("nový", ReviewDirection::Tam, ReviewGrade::Good, at(5)));
         QCOMPARE(answersOf("stary.dct").size(), size_t(3));
         QCOMPARE(answersOf("novy.dct").size(), size_t(4));
 
         // Over an older history of that name: replaced, as the dictionary.
-        QVERIFY(h.SaveAs("stary.dct"));
+        QVERIFY(h.saveAs("stary.dct"));
         QCOMPARE(answersOf("stary.dct").size(), size_t(4));
     }
 
@@ -540,18 +539,18 @@ private slots:
         const QByteArray text = "pes\tdog\n";
         QVERIFY(writeFile("novy.pokrok", text));
         History h;
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(0)));
-        QVERIFY(!h.SaveAs("novy.dct"));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
+        QVERIFY(!h.saveAs("novy.dct"));
         QCOMPARE(h.status(), History::Status::WriteFailed);
         QCOMPARE(h.message(), QStringLiteral("Historii odpovědí nelze uložit do „novy.pokrok“: soubor je poškozený. "
                                              "Odpovědi se neukládají."));
         QCOMPARE(readFile("novy.pokrok"), text);
         QCOMPARE(filesIn("."), QStringList{"novy.pokrok"});
-        QVERIFY(!h.Record("pes", Direction::Tam, Grade::Good, at(3)));
-        QCOMPARE(h.Cards().size(), size_t(1));
+        QVERIFY(!h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(3)));
+        QCOMPARE(h.cards().size(), size_t(1));
         // The way clear, the copy can be made after all.
         QVERIFY(QFile::remove("novy.pokrok"));
-        QVERIFY(h.SaveAs("novy.dct"));
+        QVERIFY(h.saveAs("novy.dct"));
         QVERIFY(h.recording());
         QCOMPARE(answersOf("novy.dct").size(), size_t(1));
     }
@@ -565,19 +564,19 @@ private slots:
         child.start(g_self, {"--record", "slovnik.dct", "400"});
         QVERIFY(child.waitForStarted());
         History h;
-        h.Open("slovnik.dct");
+        h.open("slovnik.dct");
         int copies = 0;
         size_t previous = 0;
         bool finished = false;
         while (!finished || copies < 3) {
             finished = finished || child.waitForFinished(0);
             const QString name = QStringLiteral("kopie%1").arg(copies++);
-            QVERIFY2(h.CopyTo(name + ".pokrok"), qPrintable(h.message()));
+            QVERIFY2(h.copyTo(name + ".pokrok"), qPrintable(h.message()));
             History copy;
-            QCOMPARE(copy.Open(name + ".dct"), History::Status::Ok);
-            const std::vector<LoggedAnswer> log = copy.Answers();
+            QCOMPARE(copy.open(name + ".dct"), History::Status::Ok);
+            const std::vector<History::LoggedAnswer> log = copy.answers();
             int reps = 0;
-            for (const Card &c : copy.Cards())
+            for (const History::Card &c : copy.cards())
                 reps += c.state.reps;
             QCOMPARE(size_t(reps), log.size());
             QVERIFY(log.size() >= previous);
@@ -606,14 +605,14 @@ private slots:
         QCOMPARE(outA.count("ok "), 200);
         QCOMPARE(outB.count("ok "), 200);
         History h;
-        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
-        const std::vector<LoggedAnswer> log = h.Answers();
+        QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
+        const std::vector<History::LoggedAnswer> log = h.answers();
         QCOMPARE(log.size(), size_t(400));
         std::map<std::pair<QString, int>, int> answers;
-        for (const LoggedAnswer &answer : log)
+        for (const History::LoggedAnswer &answer : log)
             ++answers[{answer.headword, int(answer.direction)}];
-        QCOMPARE(h.Cards().size(), answers.size());
-        for (const Card &c : h.Cards())
+        QCOMPARE(h.cards().size(), answers.size());
+        for (const History::Card &c : h.cards())
             QCOMPARE(c.state.reps, (answers[{c.headword, int(c.direction)}]));
     }
 
@@ -636,13 +635,13 @@ private slots:
         QVERIFY(reported.size() >= 50);
 
         History h;
-        QCOMPARE(h.Open("slovnik.dct"), History::Status::Ok);
+        QCOMPARE(h.open("slovnik.dct"), History::Status::Ok);
         QSet<QString> stored;
-        for (const LoggedAnswer &a : h.Answers())
+        for (const History::LoggedAnswer &a : h.answers())
             stored.insert(a.headword);
         for (const QString &headword : reported)
             QVERIFY2(stored.contains(headword), qPrintable(headword));
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(0)));
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(0)));
     }
 
     // Opened on a background thread, used on the one that asked for it.
@@ -651,14 +650,14 @@ private slots:
         QVERIFY(makeHistory("slovnik.dct"));
         History h;
         std::unique_ptr<QThread> thread(QThread::create([&h] {
-            h.Open("slovnik.dct");
-            h.Cards();
+            h.open("slovnik.dct");
+            h.cards();
         }));
         thread->start();
         QVERIFY(thread->wait(60000));
         QCOMPARE(h.status(), History::Status::Ok);
-        QVERIFY(h.Record("pes", Direction::Tam, Grade::Good, at(20)));
-        QCOMPARE(cardOf(h, "pes", Direction::Tam)->state.reps, 3);
+        QVERIFY(h.record("pes", ReviewDirection::Tam, ReviewGrade::Good, at(20)));
+        QCOMPARE(cardOf(h, "pes", ReviewDirection::Tam)->state.reps, 3);
     }
 
     // A history that is damaged or cannot be written stops nothing: one
@@ -685,41 +684,41 @@ private slots:
             return QStringLiteral("Do historie odpovědí „%1“ nelze zapisovat: %2. Odpovědi se neukládají.")
                 .arg(path, cause);
         };
-        const int Ok = int(History::Status::Ok);
-        const int Damaged = int(History::Status::Damaged);
-        const int Unreadable = int(History::Status::Unreadable);
-        const int ReadOnly = int(History::Status::ReadOnly);
-        const int WriteFailed = int(History::Status::WriteFailed);
+        const int kOk = int(History::Status::Ok);
+        const int kDamaged = int(History::Status::Damaged);
+        const int kUnreadable = int(History::Status::Unreadable);
+        const int kReadOnly = int(History::Status::ReadOnly);
+        const int kWriteFailed = int(History::Status::WriteFailed);
         const QString full = QStringLiteral("nedostatek místa na disku");
         const QString tooLarge = QStringLiteral("soubor je příliš velký");
         // clang-format off
-        QTest::newRow("random bytes") << "random" << Damaged << Damaged << reading(damaged) << 0 << false;
-        QTest::newRow("truncated") << "truncated" << Damaged << Damaged << reading(damaged) << 0 << false;
-        QTest::newRow("only half its header") << "half header" << Damaged << Damaged << reading(damaged) << 0 << false;
-        QTest::newRow("a text file") << "text" << Damaged << Damaged << reading(damaged) << 0 << false;
+        QTest::newRow("random bytes") << "random" << kDamaged << kDamaged << reading(damaged) << 0 << false;
+        QTest::newRow("truncated") << "truncated" << kDamaged << kDamaged << reading(damaged) << 0 << false;
+        QTest::newRow("only half its header") << "half header" << kDamaged << kDamaged << reading(damaged) << 0 << false;
+        QTest::newRow("a text file") << "text" << kDamaged << kDamaged << reading(damaged) << 0 << false;
         QTest::newRow("another program's database")
-            << "foreign" << Damaged << Damaged << reading("soubor není historie odpovědí") << 0 << false;
+            << "foreign" << kDamaged << kDamaged << reading("soubor není historie odpovědí") << 0 << false;
         QTest::newRow("newer schema") << "newer" << int(History::Status::Newer) << int(History::Status::Newer)
             << reading("uložila ji novější verze programu") << 0 << false;
         QTest::newRow("a folder in its place")
-            << "folder" << Unreadable << Unreadable << reading("je to složka, ne soubor") << 0 << false;
+            << "folder" << kUnreadable << kUnreadable << reading("je to složka, ne soubor") << 0 << false;
         QTest::newRow("no permission to read")
-            << "unreadable" << Unreadable << Unreadable << reading("chybí oprávnění") << 0 << false;
+            << "unreadable" << kUnreadable << kUnreadable << reading("chybí oprávnění") << 0 << false;
         QTest::newRow("read-only file")
-            << "read-only file" << ReadOnly << ReadOnly << writing("slovnik.pokrok", "chybí oprávnění") << 2 << false;
+            << "read-only file" << kReadOnly << kReadOnly << writing("slovnik.pokrok", "chybí oprávnění") << 2 << false;
         QTest::newRow("no history yet, read-only folder")
-            << "none in read-only folder" << Ok << WriteFailed
+            << "none in read-only folder" << kOk << kWriteFailed
             << "Historii odpovědí „ro/slovnik.pokrok“ nelze vytvořit: chybí oprávnění. Odpovědi se neukládají."
             << 0 << false;
         QTest::newRow("read-only folder")
-            << "read-only folder" << ReadOnly << ReadOnly << writing("ro/slovnik.pokrok", "chybí oprávnění") << 2 << false;
-        QTest::newRow("full disk") << "full disk" << ReadOnly << ReadOnly << writing("disk/slovnik.pokrok", full) << 2 << true;
+            << "read-only folder" << kReadOnly << kReadOnly << writing("ro/slovnik.pokrok", "chybí oprávnění") << 2 << false;
+        QTest::newRow("full disk") << "full disk" << kReadOnly << kReadOnly << writing("disk/slovnik.pokrok", full) << 2 << true;
         QTest::newRow("disk full while answering")
-            << "full disk while answering" << Ok << WriteFailed << writing("disk/slovnik.pokrok", full) << 2 << false;
+            << "full disk while answering" << kOk << kWriteFailed << writing("disk/slovnik.pokrok", full) << 2 << false;
         QTest::newRow("file size limit")
-            << "size limit" << ReadOnly << ReadOnly << writing("slovnik.pokrok", tooLarge) << 2 << true;
+            << "size limit" << kReadOnly << kReadOnly << writing("slovnik.pokrok", tooLarge) << 2 << true;
         QTest::newRow("file size limit while answering")
-            << "size limit while answering" << Ok << WriteFailed << writing("slovnik.pokrok", tooLarge) << 2 << false;
+            << "size limit while answering" << kOk << kWriteFailed << writing("slovnik.pokrok", tooLarge) << 2 << false;
         // clang-format on
     }
     void damaged()
@@ -825,7 +824,7 @@ int main(int argc, char *argv[])
     // Learning days in local time: Prague's, clock changes and all.
     qputenv("TZ", "Europe/Prague");
     tzset();
-    kDay0 = LearningDay(at(0));
+    kDay0 = LearningDay::of(at(0));
     FullDisk::privateMounts();
     TestHistory test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -55,13 +55,13 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("vokarel.ini");
         writeFile(path, file);
-        QCOMPARE(QByteArray::fromStdString(profile::ReadString(path, "Vokarel", "LastFile", "Bezjmena")), expected);
+        QCOMPARE(QByteArray::fromStdString(Profile::readString(path, "Vokarel", "LastFile", "Bezjmena")), expected);
     }
 
     void readMissingFile()
     {
         QTemporaryDir dir;
-        QCOMPARE(profile::ReadString(dir.filePath("none.ini"), "Vokarel", "LastFile", "Bezjmena"),
+        QCOMPARE(Profile::readString(dir.filePath("none.ini"), "Vokarel", "LastFile", "Bezjmena"),
                  std::string("Bezjmena"));
     }
 
@@ -91,9 +91,9 @@ private slots:
         const QString path = dir.filePath("vokarel.ini");
         if (!before.isEmpty())
             writeFile(path, before);
-        QVERIFY(profile::WriteString(path, "Vokarel", "LastFile", "n.dct"));
+        QVERIFY(Profile::writeString(path, "Vokarel", "LastFile", "n.dct"));
         QCOMPARE(readFile(path), after);
-        QCOMPARE(profile::ReadString(path, "Vokarel", "LastFile", "x"), std::string("n.dct"));
+        QCOMPARE(Profile::readString(path, "Vokarel", "LastFile", "x"), std::string("n.dct"));
     }
 
     // Whatever name is written comes back exactly: blanks and quotes at its
@@ -130,9 +130,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("vokarel.ini");
         writeFile(path, "[Vokarel]\r\nLastFile=old.dct\r\n[Jine]\r\nA=1\r\n");
-        QVERIFY(profile::WriteString(path, "Vokarel", "LastFile", value.toStdString()));
-        QCOMPARE(QByteArray::fromStdString(profile::ReadString(path, "Vokarel", "LastFile", "-")), value);
-        QCOMPARE(profile::ReadString(path, "Jine", "A", "-"), std::string("1"));
+        QVERIFY(Profile::writeString(path, "Vokarel", "LastFile", value.toStdString()));
+        QCOMPARE(QByteArray::fromStdString(Profile::readString(path, "Vokarel", "LastFile", "-")), value);
+        QCOMPARE(Profile::readString(path, "Jine", "A", "-"), std::string("1"));
         if (!line.isEmpty())
             QCOMPARE(readFile(path), "[Vokarel]\r\n" + line + "\r\n[Jine]\r\nA=1\r\n");
     }
@@ -158,7 +158,7 @@ private slots:
         const QString path = dir.filePath("vokarel.ini");
         if (!before.isEmpty())
             writeFile(path, before);
-        QVERIFY(!profile::WriteString(path, "Vokarel", "LastFile", value.toStdString()));
+        QVERIFY(!Profile::writeString(path, "Vokarel", "LastFile", value.toStdString()));
         QCOMPARE(QFile::exists(path), !before.isEmpty());
         QCOMPARE(readFile(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), before.isEmpty() ? 0 : 1);
@@ -167,7 +167,7 @@ private slots:
     void writeFailsWithoutHarm()
     {
         QTemporaryDir dir;
-        QVERIFY(!profile::WriteString(dir.filePath("no/such/dir/vokarel.ini"), "Vokarel", "LastFile", "a"));
+        QVERIFY(!Profile::writeString(dir.filePath("no/such/dir/vokarel.ini"), "Vokarel", "LastFile", "a"));
     }
 };
 

@@ -32,7 +32,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, trimmed);
-        QCOMPARE(text::TrimBlanks(text).toString(), trimmed);
+        QCOMPARE(Characters::trimBlanks(text).toString(), trimmed);
     }
 
     void firstControlCharacter_data()
@@ -61,7 +61,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, at);
-        QCOMPARE(text::FirstControlCharacter(text), qsizetype(at));
+        QCOMPARE(Characters::firstControlCharacter(text), qsizetype(at));
     }
 
     void controlCharacterNames_data()
@@ -80,8 +80,8 @@ private slots:
     {
         QFETCH(uint, ch);
         QFETCH(QString, name);
-        QCOMPARE(text::ControlCharacterName(ch), name);
-        QCOMPARE(text::ControlCharacterMessage(QStringLiteral("Heslo"), ch),
+        QCOMPARE(Characters::controlCharacterName(ch), name);
+        QCOMPARE(Characters::controlCharacterMessage(QStringLiteral("Heslo"), ch),
                  QStringLiteral("Heslo obsahuje neviditelný řídicí znak ") + name
                      + QStringLiteral(". Odstraňte ho, prosím."));
     }

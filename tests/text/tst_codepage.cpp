@@ -13,11 +13,11 @@ private slots:
     {
         const QString text = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy ŠČŘŽÝÁÍÉŮÚĚŇŤĎ");
         std::string bytes;
-        QVERIFY(codepage::fromUnicode(text, &bytes));
+        QVERIFY(CodePage::fromUnicode(text, &bytes));
         QCOMPARE(bytes.size(), size_t(text.size()));
-        QCOMPARE(codepage::toUnicode(bytes), text);
+        QCOMPARE(CodePage::toUnicode(bytes), text);
         std::string zena;
-        QVERIFY(codepage::fromUnicode(QStringLiteral("žena"), &zena));
+        QVERIFY(CodePage::fromUnicode(QStringLiteral("žena"), &zena));
         QCOMPARE(zena, std::string("\x9e\x65\x6e\x61"));
     }
 
@@ -27,18 +27,18 @@ private slots:
         int defined = 0;
         for (int b = 0; b < 256; ++b) {
             const std::string one(1, char(b));
-            const QString u = codepage::toUnicode(one);
+            const QString u = CodePage::toUnicode(one);
             std::string utf8 = "kept ";
-            codepage::appendUtf8(one, utf8);
+            CodePage::appendUtf8(one, utf8);
             QCOMPARE(utf8, "kept " + u.toUtf8().toStdString());
             if (u == QChar(0xFFFD))
                 continue;
             ++defined;
             std::string back;
-            QVERIFY2(codepage::fromUnicode(u, &back), qPrintable(QString::number(b, 16)));
+            QVERIFY2(CodePage::fromUnicode(u, &back), qPrintable(QString::number(b, 16)));
             QCOMPARE(back, one);
             std::string fromUtf8;
-            QVERIFY(codepage::fromUtf8(utf8.substr(5), &fromUtf8));
+            QVERIFY(CodePage::fromUtf8(utf8.substr(5), &fromUtf8));
             QCOMPARE(fromUtf8, one);
         }
         QCOMPARE(defined, 251);
@@ -50,14 +50,14 @@ private slots:
     {
         std::map<char16_t, char> bytes;
         for (int b = 0; b < 256; ++b) {
-            const QChar c = codepage::toUnicode(std::string(1, char(b))).at(0);
+            const QChar c = CodePage::toUnicode(std::string(1, char(b))).at(0);
             if (c != QChar(0xFFFD))
                 bytes[c.unicode()] = char(b);
         }
         for (int c = 0; c <= 0xFFFF; ++c) {
             std::string out = "untouched";
             const auto it = bytes.find(char16_t(c));
-            const bool stored = codepage::fromUnicode(QString(QChar(char16_t(c))), &out);
+            const bool stored = CodePage::fromUnicode(QString(QChar(char16_t(c))), &out);
             QVERIFY2(stored == (it != bytes.end()), qPrintable(QString::number(c, 16)));
             QCOMPARE(out, stored ? std::string(1, it->second) : std::string("untouched"));
         }
@@ -69,16 +69,16 @@ private slots:
         for (int b = 0; b < 256; ++b)
             all.push_back(char(b));
         std::string utf8;
-        codepage::appendUtf8(all, utf8);
-        QCOMPARE(utf8, codepage::toUnicode(all).toUtf8().toStdString());
+        CodePage::appendUtf8(all, utf8);
+        QCOMPARE(utf8, CodePage::toUnicode(all).toUtf8().toStdString());
 
         const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy „…“ € ™");
         std::string bytes, expected;
-        QVERIFY(codepage::fromUtf8(czech.toUtf8().toStdString(), &bytes));
-        QVERIFY(codepage::fromUnicode(czech, &expected));
+        QVERIFY(CodePage::fromUtf8(czech.toUtf8().toStdString(), &bytes));
+        QVERIFY(CodePage::fromUnicode(czech, &expected));
         QCOMPARE(bytes, expected);
         std::string appended = "kept ";
-        QVERIFY(codepage::appendFromUtf8(czech.toUtf8().toStdString(), appended));
+        QVERIFY(CodePage::appendFromUtf8(czech.toUtf8().toStdString(), appended));
         QCOMPARE(appended, "kept " + expected);
     }
 
@@ -103,11 +103,11 @@ private slots:
     {
         QFETCH(QByteArray, utf8);
         std::string out = "untouched";
-        QVERIFY(!codepage::fromUtf8(utf8.toStdString(), &out));
+        QVERIFY(!CodePage::fromUtf8(utf8.toStdString(), &out));
         QCOMPARE(out, std::string("untouched"));
         // Appending after text that converted: that text stays, nothing is added.
         std::string appended = "kept";
-        QVERIFY(!codepage::appendFromUtf8("ok " + utf8.toStdString(), appended));
+        QVERIFY(!CodePage::appendFromUtf8("ok " + utf8.toStdString(), appended));
         QCOMPARE(appended, std::string("kept"));
     }
 
@@ -122,7 +122,7 @@ private slots:
     void undefinedBytesShowAsReplacement()
     {
         QFETCH(int, byte);
-        QCOMPARE(codepage::toUnicode(std::string(1, char(byte))), QString(QChar(0xFFFD)));
+        QCOMPARE(CodePage::toUnicode(std::string(1, char(byte))), QString(QChar(0xFFFD)));
     }
 
     void textTheCodePageCannotHold_data()
@@ -139,9 +139,9 @@ private slots:
     {
         QFETCH(QString, text);
         std::string out = "untouched";
-        QVERIFY(!codepage::fromUnicode(text, &out));
+        QVERIFY(!CodePage::fromUnicode(text, &out));
         QCOMPARE(out, std::string("untouched"));
-        QVERIFY(codepage::fromUnicodeLossy(text).find('?') != std::string::npos);
+        QVERIFY(CodePage::fromUnicodeLossy(text).find('?') != std::string::npos);
     }
 
     // The refusal names what it refuses: each character once, an invisible
@@ -162,7 +162,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, named);
-        QCOMPARE(codepage::unsupportedTextMessage(text),
+        QCOMPARE(CodePage::unsupportedTextMessage(text),
                  QStringLiteral("Text obsahuje znaky, ktere vokarel neumi ulozit: ") + named);
     }
 };

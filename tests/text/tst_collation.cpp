@@ -18,7 +18,7 @@ int sign(int v)
 
 QString unicode(const std::string &bytes)
 {
-    return codepage::toUnicode(bytes);
+    return CodePage::toUnicode(bytes);
 }
 
 QString shown(const std::string &bytes)
@@ -38,14 +38,14 @@ std::vector<size_t> collatorOrder(const std::vector<std::string> &texts)
     std::vector<size_t> order(texts.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return collation::compare(u[a], u[b]) < 0; });
+                     [&](size_t a, size_t b) { return Collation::compare(u[a], u[b]) < 0; });
     return order;
 }
 
-std::vector<size_t> quickOrder(const std::vector<std::string> &texts, const collation::Table *table = nullptr)
+std::vector<size_t> quickOrder(const std::vector<std::string> &texts, const CollationTable *table = nullptr)
 {
     const std::vector<std::string_view> views(texts.begin(), texts.end());
-    return table ? collation::sortOrder(*table, views) : collation::sortOrder(views);
+    return table ? Collation::sortOrder(*table, views) : Collation::sortOrder(views);
 }
 
 // Headwords as a dictionary has them: subject labels, symbols, digits,
@@ -84,7 +84,7 @@ std::vector<std::string> vocabulary(int count)
             out.push_back(out[rng() % out.size()]);
             continue;
         }
-        out.push_back(testutil::cp(head));
+        out.push_back(cp(head));
     }
     return out;
 }
@@ -100,22 +100,22 @@ private slots:
     void czechOrder()
     {
         QStringList words{"chata", "hrad", "Čaj", "cukr", "ahoj", "pes", "Pes", "ibis", "řeka", "rak", "Žába", "zub"};
-        collation::sort(words);
+        Collation::sort(words);
         QCOMPARE(words, (QStringList{"ahoj", "cukr", "Čaj", "hrad", "chata", "ibis", "pes", "Pes", "rak", "řeka", "zub",
                                      "Žába"}));
     }
 
     void caseIgnoredExceptAsTieBreak()
     {
-        QVERIFY(collation::compare("Pes", "pet") < 0);
-        QVERIFY(collation::compare("pes", "Pet") < 0);
-        QVERIFY(collation::compare("pes", "Pes") != 0);
+        QVERIFY(Collation::compare("Pes", "pet") < 0);
+        QVERIFY(Collation::compare("pes", "Pet") < 0);
+        QVERIFY(Collation::compare("pes", "Pes") != 0);
     }
 
     void equalStringsKeepTheirOrder()
     {
         QStringList words{"b", "a", "b", "a"};
-        collation::sort(words);
+        Collation::sort(words);
         QCOMPARE(words, (QStringList{"a", "a", "b", "b"}));
     }
 
@@ -123,20 +123,20 @@ private slots:
     // changed ICU shows here first.
     void tableIsTheCollators()
     {
-        const collation::Derivation d = collation::deriveTable();
+        const CollationDerivation d = CollationDerivation::deriveTable();
         QVERIFY2(d.notes.isEmpty(), qPrintable(d.notes.join('\n')));
         for (int b = 0; b < 256; ++b) {
             QVERIFY2(
-                d.table.bytes[size_t(b)] == collation::kCzechTable.bytes[size_t(b)],
+                d.table.bytes[size_t(b)] == kCzechTable.bytes[size_t(b)],
                 qPrintable(QStringLiteral("byte 0x%1 differs; regenerate the table").arg(b, 2, 16, QLatin1Char('0'))));
         }
-        QVERIFY2(d.table == collation::kCzechTable, "contractions differ; regenerate the table");
+        QVERIFY2(d.table == kCzechTable, "contractions differ; regenerate the table");
     }
 
     void everyByteHasAQuickKey()
     {
         for (int b = 0; b < 256; ++b)
-            QVERIFY2(collation::quickKey(std::string(1, char(b))), qPrintable(QString::number(b, 16)));
+            QVERIFY2(Collation::quickKey(std::string(1, char(b))), qPrintable(QString::number(b, 16)));
     }
 
     // The quick keys must order exactly as the collator does.
@@ -157,7 +157,7 @@ private slots:
         // Contractions ("ch", "l·") broken or not by any byte between, and
         // expansions and ignored bytes beside every byte.
         QByteArrayList triples;
-        const QByteArray around = testutil::cp(QStringLiteral("cChHlL·aß…™\x01")).c_str();
+        const QByteArray around = cp(QStringLiteral("cChHlL·aß…™\x01")).c_str();
         for (char x : around) {
             for (int b = 0; b < 256; ++b) {
                 for (char z : around)
@@ -187,13 +187,13 @@ private slots:
         std::vector<std::string> keys;
         for (const QByteArray &t : texts) {
             bytes.push_back(t.toStdString());
-            std::optional<std::string> k = collation::quickKey(bytes.back());
+            std::optional<std::string> k = Collation::quickKey(bytes.back());
             QVERIFY2(k, qPrintable(shown(bytes.back())));
             keys.push_back(*k);
         }
         auto check = [&](size_t i, size_t j) {
             const int quick = sign(keys[i].compare(keys[j]));
-            const int full = sign(collation::compare(unicode(bytes[i]), unicode(bytes[j])));
+            const int full = sign(Collation::compare(unicode(bytes[i]), unicode(bytes[j])));
             if (quick != full) {
                 QFAIL(qPrintable(QStringLiteral("\"%1\" vs \"%2\": quick %3, collator %4")
                                      .arg(shown(bytes[i]), shown(bytes[j]))
@@ -258,11 +258,11 @@ private slots:
     void vocabularySortsAsTheCollator()
     {
         QFETCH(bool, freedict);
-        testutil::WorkDir dir;
+        WorkDir dir;
         std::vector<std::string> texts;
         if (freedict) {
-            const testutil::FreeDict real =
-                testutil::readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
+            const FreeDict real =
+                readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
             if (!real.installed)
                 QSKIP("dict-freedict-eng-ces is not installed; the generated vocabulary stands in");
             QVERIFY2(real.error.isEmpty(), qPrintable(real.error));
@@ -274,7 +274,7 @@ private slots:
         QStringList expected;
         for (const std::string &t : texts)
             expected << unicode(t);
-        collation::sort(expected);
+        Collation::sort(expected);
         QStringList sorted;
         for (size_t i : quickOrder(texts))
             sorted << unicode(texts[i]);
@@ -300,13 +300,13 @@ private slots:
     void textsWithoutQuickKeysTakeTheCollator()
     {
         QFETCH(QString, left);
-        collation::Table table = collation::kCzechTable;
-        for (char b : testutil::cp(left))
-            table.bytes[static_cast<unsigned char>(b)].count = collation::kNoKey;
+        CollationTable table = kCzechTable;
+        for (char b : cp(left))
+            table.bytes[static_cast<unsigned char>(b)].count = CollationTable::kNoKey;
         const std::vector<std::string> texts = vocabulary(4000);
         const size_t slow = size_t(std::count_if(texts.begin(), texts.end(), [&](const std::string &t) {
             std::string key;
-            return !collation::appendQuickKey(table, t, key);
+            return !Collation::appendQuickKey(table, t, key);
         }));
         QVERIFY(slow > 10 && slow < texts.size() / 2);
         QCOMPARE(quickOrder(texts, &table), collatorOrder(texts));

@@ -8,8 +8,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-using namespace testutil;
-
 namespace {
 
 struct Run

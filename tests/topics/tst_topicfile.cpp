@@ -6,9 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace testutil;
-using namespace topics;
-
 namespace {
 
 // "A:w1,w2|B:" for the list, in Unicode.
@@ -17,9 +14,9 @@ QString dump(const TopicList &list)
     QStringList topicsText;
     for (int t = 0; t < list.GetCount(); ++t) {
         QStringList words;
-        for (const std::string &w : list.Words(t))
-            words << codepage::toUnicode(w);
-        topicsText << codepage::toUnicode(list.Name(t)) + ":" + words.join(',');
+        for (const std::string &w : list.words(t))
+            words << CodePage::toUnicode(w);
+        topicsText << CodePage::toUnicode(list.name(t)) + ":" + words.join(',');
     }
     return topicsText.join('|');
 }
@@ -37,30 +34,30 @@ void edit(TopicEdits &edits, const QStringList &steps)
         const QString verb = step.section(':', 0, 0);
         const QString rest = step.section(':', 1);
         if (verb == "add") {
-            edits.AddTopic(cp(rest));
+            edits.addTopic(cp(rest));
         } else if (verb == "rename") {
-            edits.SetName(edits.Find(cp(rest.section('>', 0, 0))), cp(rest.section('>', 1)));
+            edits.setName(edits.find(cp(rest.section('>', 0, 0))), cp(rest.section('>', 1)));
         } else if (verb == "remove") {
-            edits.RemoveTopicAt(edits.Find(cp(rest)));
+            edits.RemoveTopicAt(edits.find(cp(rest)));
         } else {
             const QString words = rest.section('=', 1);
-            edits.SetWords(edits.Find(cp(rest.section('=', 0, 0))),
+            edits.setWords(edits.find(cp(rest.section('=', 0, 0))),
                            cp(words.isEmpty() ? QStringList() : words.split(',')));
         }
     }
 }
 
 // "Recreated:New<Opened", "KeptRemoved:Name", "Joined:Name".
-QStringList describe(const std::vector<EditConflict> &conflicts)
+QStringList describe(const std::vector<TopicFile::EditConflict> &conflicts)
 {
     QStringList out;
-    for (const EditConflict &c : conflicts) {
+    for (const TopicFile::EditConflict &c : conflicts) {
         switch (c.kind) {
-        case EditConflict::Kind::Recreated:
-            out << "Recreated:" + codepage::toUnicode(c.name) + "<" + codepage::toUnicode(c.opened);
+        case TopicFile::EditConflict::Kind::Recreated:
+            out << "Recreated:" + CodePage::toUnicode(c.name) + "<" + CodePage::toUnicode(c.opened);
             break;
-        case EditConflict::Kind::KeptRemoved: out << "KeptRemoved:" + codepage::toUnicode(c.name); break;
-        case EditConflict::Kind::Joined: out << "Joined:" + codepage::toUnicode(c.name); break;
+        case TopicFile::EditConflict::Kind::KeptRemoved: out << "KeptRemoved:" + CodePage::toUnicode(c.name); break;
+        case TopicFile::EditConflict::Kind::Joined: out << "Joined:" + CodePage::toUnicode(c.name); break;
         }
     }
     return out;
@@ -95,7 +92,7 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("topics");
         QTest::addColumn<QString>("names");  // ReadTopicNames, joined with '|'
-        const int loaded = int(LoadOutcome::Loaded);
+        const int loaded = int(TopicFile::LoadOutcome::Loaded);
         QTest::newRow("crlf") << bytes("[Zvířata]\r\npes\r\nkočka\r\n") << loaded << "Zvířata:pes,kočka" << "Zvířata";
         QTest::newRow("lf, no final line end") << QByteArray("[A]\nslovo") << loaded << "A:slovo" << "A";
         QTest::newRow("no closing bracket") << bytes("[Jídlo\r\nchléb\r\n") << loaded << "Jídl:chléb" << "Jídl";
@@ -113,12 +110,12 @@ private slots:
         QTest::newRow("long line read whole") << QByteArray("[A]\r\n" + QByteArray(130, 'w') + "\r\n") << loaded
                                               << "A:" + QString(130, 'w') << "A";
         QTest::newRow("header with text after the bracket") << QByteArray("[A] x\r\n") << loaded << "A] :" << "A] ";
-        QTest::newRow("first line empty") << QByteArray("\r\n[A]\r\n") << int(LoadOutcome::BadStructure) << ""
+        QTest::newRow("first line empty") << QByteArray("\r\n[A]\r\n") << int(TopicFile::LoadOutcome::BadStructure) << ""
                                           << "A";
-        QTest::newRow("first line a word") << QByteArray("pes\n[A]\nx\n") << int(LoadOutcome::BadStructure) << ""
+        QTest::newRow("first line a word") << QByteArray("pes\n[A]\nx\n") << int(TopicFile::LoadOutcome::BadStructure) << ""
                                            << "A";
-        QTest::newRow("empty file") << QByteArray("") << int(LoadOutcome::Empty) << "" << "";
-        QTest::newRow("no file") << QByteArray("-") << int(LoadOutcome::NoFile) << "" << "";
+        QTest::newRow("empty file") << QByteArray("") << int(TopicFile::LoadOutcome::Empty) << "" << "";
+        QTest::newRow("no file") << QByteArray("-") << int(TopicFile::LoadOutcome::NoFile) << "" << "";
         // clang-format on
     }
     void load()
@@ -130,7 +127,7 @@ private slots:
         if (file != "-")
             QVERIFY(writeFile("temata.txt", file));
         TopicList list;
-        list.AddTopic("stale");
+        list.addTopic("stale");
         QCOMPARE(int(LoadTopicFile(list)), outcome);
         QCOMPARE(dump(list), topics);
         QCOMPARE(unicode(ReadTopicNames()).join('|'), names);
@@ -150,7 +147,7 @@ private slots:
         QFETCH(QByteArray, file);
         QVERIFY(writeFile("temata.txt", file));
         TopicList list;
-        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Loaded);
         QVERIFY(SaveTopicFile(list));
         QCOMPARE(readFile("temata.txt"), file);
     }
@@ -160,14 +157,14 @@ private slots:
         TopicList list;
         QVERIFY(SaveTopicFile(list));
         QCOMPARE(readFile("temata.txt"), QByteArray());
-        list.AddTopic("A");
-        list.SetWords(0, {"x", "", "y"});
-        list.AddTopic("B");
+        list.addTopic("A");
+        list.setWords(0, {"x", "", "y"});
+        list.addTopic("B");
         QVERIFY(SaveTopicFile(list));
         QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\n\r\ny\r\n[B]\r\n"));
         // Each reader gives back what was written.
         TopicList back;
-        QCOMPARE(LoadTopicFile(back), LoadOutcome::Loaded);
+        QCOMPARE(LoadTopicFile(back), TopicFile::LoadOutcome::Loaded);
         QCOMPARE(dump(back), QStringLiteral("A:x,,y|B:"));
         QCOMPARE(unicode(ReadTopicNames()), (QStringList{"A", "B"}));
         QCOMPARE(unicode(*ReadTopicWords("A")), (QStringList{"x", "", "y"}));
@@ -177,7 +174,7 @@ private slots:
     void failedSaveKeepsTheFile()
     {
         TopicList list;
-        list.AddTopic("A");
+        list.addTopic("A");
         QVERIFY(QDir().mkdir("temata.txt"));
         QVERIFY(!SaveTopicFile(list));
         QVERIFY(QFileInfo("temata.txt").isDir());
@@ -187,17 +184,17 @@ private slots:
     void topicListLookupAndRemoval()
     {
         TopicList list;
-        list.AddTopic("A");
-        list.AddTopic("B");
-        list.AddTopic("A");
-        list.SetWords(1, {"b"});
-        list.SetWords(2, {"second a"});
-        QCOMPARE(list.Find("A"), 0);
-        QCOMPARE(list.Find("B"), 1);
-        QCOMPARE(list.Find("a"), 3);  // case matters; not found is the count
+        list.addTopic("A");
+        list.addTopic("B");
+        list.addTopic("A");
+        list.setWords(1, {"b"});
+        list.setWords(2, {"second a"});
+        QCOMPARE(list.find("A"), 0);
+        QCOMPARE(list.find("B"), 1);
+        QCOMPARE(list.find("a"), 3);  // case matters; not found is the count
         list.RemoveTopicAt(0);
         QCOMPARE(dump(list), QStringLiteral("B:b|A:second a"));
-        QCOMPARE(list.Find("A"), 1);
+        QCOMPARE(list.find("A"), 1);
         list.RemoveTopicAt(5);
         QCOMPARE(list.GetCount(), 2);
     }
@@ -263,7 +260,7 @@ private slots:
         QFETCH(bool, filed);
         QVERIFY(writeFile("temata.txt", before));
         QString error;
-        QCOMPARE(AddWordToTopic(name.toStdString(), word.toStdString(), TopicFileName(), &error), filed);
+        QCOMPARE(AddWordToTopic(name.toStdString(), word.toStdString(), TopicFile::fileName(), &error), filed);
         QCOMPARE(error.isEmpty(), filed);
         QCOMPARE(readFile("temata.txt"), after);
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
@@ -280,7 +277,7 @@ private slots:
     void addWordWithoutTheFileChangesNothing()
     {
         QString error;
-        QVERIFY(!AddWordToTopic("A", "x", TopicFileName(), &error));
+        QVERIFY(!AddWordToTopic("A", "x", TopicFile::fileName(), &error));
         QVERIFY2(error.contains("temata.txt"), qPrintable(error));
         QVERIFY(!QFile::exists("temata.txt"));
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
@@ -310,8 +307,8 @@ private slots:
         QVERIFY(QFile::link("shared/temata.txt", "temata.txt"));
         QVERIFY(AddWordToTopic("A", "x"));
         TopicList list;
-        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
-        list.AddTopic("B");
+        QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Loaded);
+        list.addTopic("B");
         QVERIFY(SaveTopicFile(list));
         QVERIFY(QFileInfo("temata.txt").isSymLink());
         QCOMPARE(readFile("shared/temata.txt"), QByteArray("[A]\r\nx\r\n[B]\r\n"));
@@ -337,10 +334,10 @@ private slots:
         if (before != "-")
             QVERIFY(writeFile("temata.txt", before));
         TopicList added;
-        added.SetWords(added.AddTopic(cp("Lekce 1")), cp(QStringList{"kůň", "myš"}));
-        added.AddTopic(cp("Prázdné"));
+        added.setWords(added.addTopic(cp("Lekce 1")), cp(QStringList{"kůň", "myš"}));
+        added.addTopic(cp("Prázdné"));
         QString error;
-        QVERIFY(AppendTopics(added, TopicFileName(), &error));
+        QVERIFY(TopicFile::appendTopics(added, TopicFile::fileName(), &error));
         QVERIFY(error.isEmpty());
         QCOMPARE(readFile("temata.txt"), after);
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"temata.txt"});
@@ -349,9 +346,9 @@ private slots:
     void appendTopicsWithoutTheFolderSaysWhy()
     {
         TopicList added;
-        added.AddTopic("A");
+        added.addTopic("A");
         QString error;
-        QVERIFY(!AppendTopics(added, "chybi/temata.txt", &error));
+        QVERIFY(!TopicFile::appendTopics(added, "chybi/temata.txt", &error));
         QVERIFY2(error.contains("chybi/temata.txt"), qPrintable(error));
     }
 
@@ -450,7 +447,7 @@ private slots:
         TopicList list;
         if (opened != "-") {
             QVERIFY(writeFile("temata.txt", opened));
-            QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+            QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Loaded);
         }
         TopicEdits edits(list);
         edit(edits, steps);
@@ -458,7 +455,7 @@ private slots:
         if (now != "-")
             QVERIFY(writeFile("temata.txt", now));
         const ino_t before = inode("temata.txt");
-        const ApplyResult result = ApplyTopicEdits(edits);
+        const TopicFile::ApplyResult result = TopicFile::applyTopicEdits(edits);
         QVERIFY(result.ok);
         QCOMPARE(describe(result.conflicts), conflicts);
         QCOMPARE(QFile::exists("temata.txt"), after != "-");
@@ -475,26 +472,27 @@ private slots:
     {
         QVERIFY(writeFile("temata.txt", "[A]\r\n"));
         TopicList list;
-        QCOMPARE(LoadTopicFile(list), LoadOutcome::Loaded);
+        QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Loaded);
         TopicEdits edits(list);
-        edits.AddTopic("B");
+        edits.addTopic("B");
         QVERIFY(QFile::remove("temata.txt"));
         QVERIFY(QDir().mkdir("temata.txt"));
-        const ApplyResult result = ApplyTopicEdits(edits);
+        const TopicFile::ApplyResult result = TopicFile::applyTopicEdits(edits);
         QVERIFY(!result.ok);
         QVERIFY2(result.error.contains("temata.txt"), qPrintable(result.error));
         QVERIFY(QFileInfo("temata.txt").isDir());
-        QCOMPARE(LoadTopicFile(list), LoadOutcome::Unreadable);
+        QCOMPARE(LoadTopicFile(list), TopicFile::LoadOutcome::Unreadable);
     }
 
     // The one message names every topic and says what was kept.
     void conflictMessage()
     {
-        const std::vector<EditConflict> conflicts{{EditConflict::Kind::Recreated, cp("Zvířata"), "A"},
-                                                  {EditConflict::Kind::Recreated, "B", "B"},
-                                                  {EditConflict::Kind::KeptRemoved, "C", "C"},
-                                                  {EditConflict::Kind::Joined, "D", "D"}};
-        QCOMPARE(ConflictMessage(conflicts),
+        const std::vector<TopicFile::EditConflict> conflicts{
+            {TopicFile::EditConflict::Kind::Recreated, cp("Zvířata"), "A"},
+            {TopicFile::EditConflict::Kind::Recreated, "B", "B"},
+            {TopicFile::EditConflict::Kind::KeptRemoved, "C", "C"},
+            {TopicFile::EditConflict::Kind::Joined, "D", "D"}};
+        QCOMPARE(TopicFile::conflictMessage(conflicts),
                  QStringLiteral("Soubor temata.txt mezitím změnil jiný program nebo jiná kopie Vokarelu. "
                                 "Aby se nic neztratilo:\n"
                                 "– Téma „A“ mezitím někdo odebral; je znovu uloženo pod názvem „Zvířata“ s vašimi "
@@ -539,24 +537,24 @@ private slots:
                     const std::string word = "p" + std::to_string(p) + "w" + std::to_string(i);
                     if (appends && p == 1) {
                         TopicList added;
-                        added.SetWords(added.AddTopic("T" + std::to_string(i)), {word});
-                        failed += !AppendTopics(added);
+                        added.setWords(added.addTopic("T" + std::to_string(i)), {word});
+                        failed += !TopicFile::appendTopics(added);
                     } else if (other == Editing && p == 1) {
                         // The editor opens, the user adds a word and renames
                         // a topic, and OK applies it.
                         TopicList opened;
-                        if (LoadTopicFile(opened) != LoadOutcome::Loaded) {
+                        if (LoadTopicFile(opened) != TopicFile::LoadOutcome::Loaded) {
                             ++failed;
                             continue;
                         }
                         TopicEdits edits(opened);
-                        const int a = edits.Find("A");
-                        std::vector<std::string> words = edits.Words(a);
+                        const int a = edits.find("A");
+                        std::vector<std::string> words = edits.words(a);
                         words.push_back(word);
-                        edits.SetWords(a, std::move(words));
-                        const bool plain = edits.Find("B") < edits.GetCount();
-                        edits.SetName(edits.Find(plain ? "B" : "B2"), plain ? "B2" : "B");
-                        const ApplyResult applied = ApplyTopicEdits(edits);
+                        edits.setWords(a, std::move(words));
+                        const bool plain = edits.find("B") < edits.GetCount();
+                        edits.setName(edits.find(plain ? "B" : "B2"), plain ? "B2" : "B");
+                        const TopicFile::ApplyResult applied = TopicFile::applyTopicEdits(edits);
                         failed += !applied.ok || !applied.written || !applied.conflicts.empty();
                     } else {
                         failed += !AddWordToTopic("A", word);

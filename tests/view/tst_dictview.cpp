@@ -11,8 +11,7 @@
 #include <QClipboard>
 #include <QSignalSpy>
 
-using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 
 namespace {
 
@@ -49,13 +48,13 @@ bool writeEntry(const QString &path, const QByteArray &headword, const QList<QBy
     for (const QByteArray &b : meanings)
         m.push_back(b.toStdString());
     words.SetAt(headword.toStdString(), CWordData(headword.toStdString(), m, int(m.size())));
-    return dictfile::SaveDictionary(path, words).ok();
+    return SaveDictionary(path, words).ok();
 }
 
 QList<QByteArray> meaningBytes(const CWordData &entry)
 {
     QList<QByteArray> out;
-    entry.ForEachMeaning([&out](std::string_view m) { out << QByteArray(m.data(), qsizetype(m.size())); });
+    entry.forEachMeaning([&out](std::string_view m) { out << QByteArray(m.data(), qsizetype(m.size())); });
     return out;
 }
 
@@ -94,7 +93,7 @@ class TestDictView : public QObject
         }
         m_view = std::make_unique<CDictView>();
         m_view->resize(550, 300);
-        startWith([&](StartLoad &load) { m_view->OnCreate(load); });
+        startWith([&](StartLoad &load) { m_view->onCreate(load); });
         m_view->show();
         (void)QTest::qWaitForWindowExposed(m_view.get());
         m_view->wordList()->doItemsLayout();
@@ -173,22 +172,22 @@ private slots:
                  (QStringList{"ahoj", "cukr", "čaj", "hrad", "chata", "pes", "Pes", "žena"}));
         // Each of the two case forms shows its own entry.
         clickLine(5);
-        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.pane()->currentWord().GetHeadword(), std::string("pes"));
         clickLine(6);
-        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("Pes"));
-        QCOMPARE(meaningsOf(v.document().Words(), "Pes"), QStringList{"Dog"});
+        QCOMPARE(v.pane()->currentWord().GetHeadword(), std::string("Pes"));
+        QCOMPARE(meaningsOf(v.document().words(), "Pes"), QStringList{"Dog"});
     }
 
     void selectionDrawsTheEntry()
     {
         CDictView &v = start();
-        QVERIFY(v.pane()->IsPaneEmpty());
+        QVERIFY(v.pane()->isPaneEmpty());
         clickLine(lineOf("pes"));
-        QVERIFY(!v.pane()->IsPaneEmpty());
-        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("pes"));
-        QCOMPARE(v.pane()->ContentHeight(), v.pane()->HeadingHeight() + 2 * v.pane()->LineStep());
+        QVERIFY(!v.pane()->isPaneEmpty());
+        QCOMPARE(v.pane()->currentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.pane()->contentHeight(), v.pane()->headingHeight() + 2 * v.pane()->lineStep());
         clickLine(lineOf("hroch"));
-        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("hroch"));
+        QCOMPARE(v.pane()->currentWord().GetHeadword(), std::string("hroch"));
         QVERIFY(Script::messages().isEmpty());
     }
 
@@ -200,9 +199,9 @@ private slots:
         QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Vokarel"));
         // An empty entry is drawn: one empty line's height.
-        QVERIFY(!v.pane()->IsPaneEmpty());
-        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string());
-        QCOMPARE(v.pane()->ContentHeight(), v.pane()->HeadingHeight() + v.pane()->LineStep());
+        QVERIFY(!v.pane()->isPaneEmpty());
+        QCOMPARE(v.pane()->currentWord().GetHeadword(), std::string());
+        QCOMPARE(v.pane()->contentHeight(), v.pane()->headingHeight() + v.pane()->lineStep());
     }
 
     void scrollRangeFollowsTheEntry()
@@ -219,35 +218,35 @@ private slots:
         const CWordData shortEntry("pes", {"dog"}, 1);
 
         v.DrawWord(tall);
-        const int content = v.pane()->HeadingHeight() + 40 * v.pane()->LineStep();
-        QCOMPARE(v.pane()->ContentHeight(), content);
-        QVERIFY(v.pane()->ClientHeight() < content);
-        CMeaningPane::ScrollInfo s = v.pane()->GetScrollInfo();
+        const int content = v.pane()->headingHeight() + 40 * v.pane()->lineStep();
+        QCOMPARE(v.pane()->contentHeight(), content);
+        QVERIFY(v.pane()->clientHeight() < content);
+        MeaningPane::ScrollInfo s = v.pane()->getScrollInfo();
         QCOMPARE(s.max, content - 1);
-        QCOMPARE(s.page, v.pane()->ClientHeight());
+        QCOMPARE(s.page, v.pane()->clientHeight());
         QCOMPARE(s.pos, 0);
 
-        v.pane()->OnVScroll(CMeaningPane::SB_PAGEDOWN, 0);
-        QCOMPARE(v.pane()->ScrollPos(), v.pane()->ClientHeight());
+        v.pane()->onVScroll(MeaningPane::ScrollPageDown, 0);
+        QCOMPARE(v.pane()->scrollPos(), v.pane()->clientHeight());
         // Drawing a short entry removes the bar and returns to the top.
         v.DrawWord(shortEntry);
-        s = v.pane()->GetScrollInfo();
+        s = v.pane()->getScrollInfo();
         QCOMPARE(s.max, 0);
         QCOMPARE(s.page, 0);
-        QCOMPARE(v.pane()->ScrollPos(), 0);
-        QCOMPARE(v.pane()->PageHeight(), 0);
+        QCOMPARE(v.pane()->scrollPos(), 0);
+        QCOMPARE(v.pane()->pageHeight(), 0);
 
         // A tall entry drawn while scrolled keeps the position within range.
         v.DrawWord(tall);
-        v.pane()->OnVScroll(CMeaningPane::SB_THUMBTRACK, 100);
-        QCOMPARE(v.pane()->ScrollPos(), 100);
+        v.pane()->onVScroll(MeaningPane::ScrollThumbTrack, 100);
+        QCOMPARE(v.pane()->scrollPos(), 100);
         v.DrawWord(tall);
-        QCOMPARE(v.pane()->ScrollPos(), 100);
+        QCOMPARE(v.pane()->scrollPos(), 100);
         // A resize always returns to the top.
         v.resize(560, 320);
-        QCOMPARE(v.pane()->ScrollPos(), 0);
-        QCOMPARE(v.pane()->ClientHeight(), 320);
-        QCOMPARE(v.pane()->GetScrollInfo().page, 320);
+        QCOMPARE(v.pane()->scrollPos(), 0);
+        QCOMPARE(v.pane()->clientHeight(), 320);
+        QCOMPARE(v.pane()->getScrollInfo().page, 320);
         QCOMPARE(v.wordList()->geometry(), QRect(0, 0, 195, 320));
     }
 
@@ -258,18 +257,18 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("thumb");
         QTest::addColumn<QString>("expected");  // "end" = content height - page
-        QTest::newRow("line down") << 0 << int(CMeaningPane::SB_LINEDOWN) << 0 << "10";
-        QTest::newRow("line up at top") << 0 << int(CMeaningPane::SB_LINEUP) << 0 << "0";
-        QTest::newRow("line up stops at 0") << 5 << int(CMeaningPane::SB_LINEUP) << 0 << "0";
-        QTest::newRow("page down") << 0 << int(CMeaningPane::SB_PAGEDOWN) << 0 << "page";
-        QTest::newRow("page up stops at 0") << 30 << int(CMeaningPane::SB_PAGEUP) << 0 << "0";
-        QTest::newRow("thumb track") << 0 << int(CMeaningPane::SB_THUMBTRACK) << 77 << "77";
-        QTest::newRow("thumb past the end") << 0 << int(CMeaningPane::SB_THUMBTRACK) << 100000 << "end";
-        QTest::newRow("line down stops at end") << -1 << int(CMeaningPane::SB_LINEDOWN) << 0 << "end";
-        QTest::newRow("thumb position ignored") << 20 << int(CMeaningPane::SB_THUMBPOSITION) << 70 << "20";
-        QTest::newRow("top ignored") << 20 << int(CMeaningPane::SB_TOP) << 0 << "20";
-        QTest::newRow("bottom ignored") << 20 << int(CMeaningPane::SB_BOTTOM) << 0 << "20";
-        QTest::newRow("end scroll ignored") << 20 << int(CMeaningPane::SB_ENDSCROLL) << 0 << "20";
+        QTest::newRow("line down") << 0 << int(MeaningPane::ScrollLineDown) << 0 << "10";
+        QTest::newRow("line up at top") << 0 << int(MeaningPane::ScrollLineUp) << 0 << "0";
+        QTest::newRow("line up stops at 0") << 5 << int(MeaningPane::ScrollLineUp) << 0 << "0";
+        QTest::newRow("page down") << 0 << int(MeaningPane::ScrollPageDown) << 0 << "page";
+        QTest::newRow("page up stops at 0") << 30 << int(MeaningPane::ScrollPageUp) << 0 << "0";
+        QTest::newRow("thumb track") << 0 << int(MeaningPane::ScrollThumbTrack) << 77 << "77";
+        QTest::newRow("thumb past the end") << 0 << int(MeaningPane::ScrollThumbTrack) << 100000 << "end";
+        QTest::newRow("line down stops at end") << -1 << int(MeaningPane::ScrollLineDown) << 0 << "end";
+        QTest::newRow("thumb position ignored") << 20 << int(MeaningPane::ScrollThumbPosition) << 70 << "20";
+        QTest::newRow("top ignored") << 20 << int(MeaningPane::ScrollTop) << 0 << "20";
+        QTest::newRow("bottom ignored") << 20 << int(MeaningPane::ScrollBottom) << 0 << "20";
+        QTest::newRow("end scroll ignored") << 20 << int(MeaningPane::ScrollEnd) << 0 << "20";
         // clang-format on
     }
     void scrollCodes()
@@ -281,30 +280,30 @@ private slots:
         CDictView &v = start({});
         CWordData::StringArray meanings(80, "m");
         v.DrawWord(CWordData("x", meanings, 80));
-        const int end = v.pane()->ContentHeight() - v.pane()->PageHeight();
+        const int end = v.pane()->contentHeight() - v.pane()->pageHeight();
         QVERIFY(end > 20);
-        v.pane()->OnVScroll(CMeaningPane::SB_THUMBTRACK, startPos < 0 ? end - 3 : startPos);
-        v.pane()->OnVScroll(code, thumb);
-        const int want = expected == "end" ? end : expected == "page" ? v.pane()->PageHeight() : expected.toInt();
-        QCOMPARE(v.pane()->ScrollPos(), want);
-        QCOMPARE(v.pane()->GetScrollInfo().pos, want);
+        v.pane()->onVScroll(MeaningPane::ScrollThumbTrack, startPos < 0 ? end - 3 : startPos);
+        v.pane()->onVScroll(code, thumb);
+        const int want = expected == "end" ? end : expected == "page" ? v.pane()->pageHeight() : expected.toInt();
+        QCOMPARE(v.pane()->scrollPos(), want);
+        QCOMPARE(v.pane()->getScrollInfo().pos, want);
     }
 
     void newWord()
     {
         CDictView &v = start();
         clickLine(lineOf("pes"));
-        const int selected = v.wordList()->GetCurSel();
+        const int selected = v.wordList()->getCurSel();
         Script::queueDialog(fillWordDialog("kočka", "cat\n\npussy-cat"));
         v.OnNewWord();
-        QCOMPARE(meaningsOf(v.document().Words(), "kočka"), (QStringList{"cat", "pussy-cat"}));
+        QCOMPARE(meaningsOf(v.document().words(), "kočka"), (QStringList{"cat", "pussy-cat"}));
         QVERIFY(v.wordList()->displayTexts().contains("kočka"));
         QCOMPARE(v.wordList()->GetCount(), 6);
         // Selection and pane stay; the caption shows the change.
-        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
+        QCOMPARE(v.wordList()->getDisplayText(v.wordList()->getCurSel()), QStringLiteral("pes"));
         QVERIFY(selected >= 0);
-        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("pes"));
-        QVERIFY(v.document().IsModified());
+        QCOMPARE(v.pane()->currentWord().GetHeadword(), std::string("pes"));
+        QVERIFY(v.document().isModified());
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
     }
 
@@ -332,8 +331,8 @@ private slots:
         v.OnNewWord();
         QVERIFY(stayedOpen[0] && stayedOpen[1] && stayedOpen[2]);
         QCOMPARE(Script::messageTexts(), QStringList{"Text obsahuje znaky, ktere vokarel neumi ulozit: к о т"});
-        QCOMPARE(v.document().Words().GetCount(), 5);
-        QVERIFY(!v.document().IsModified());
+        QCOMPARE(v.document().words().GetCount(), 5);
+        QVERIFY(!v.document().isModified());
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct"));
     }
 
@@ -364,7 +363,7 @@ private slots:
         v.OnEditWord();
         QVERIFY(v.OnSaveDictionary());
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary("zvirata.dct", back).ok());
+        QVERIFY(LoadDictionary("zvirata.dct", back).ok());
         QCOMPARE(meaningsOf(back, head), (QStringList{"dog", meaning}));
     }
 
@@ -372,8 +371,8 @@ private slots:
     {
         // clang-format off
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes replaces") << int(platform::IDYES);
-        QTest::newRow("no keeps") << int(platform::IDNO);
+        QTest::newRow("yes replaces") << int(Platform::Yes);
+        QTest::newRow("no keeps") << int(Platform::No);
         // clang-format on
     }
     void newWordThatExists()
@@ -388,9 +387,9 @@ private slots:
                  QStringLiteral("Heslo pes uz ve vokarelu je. Chcete nahradit jeho vyznamy?"));
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
         QCOMPARE(v.wordList()->displayTexts().count("pes"), 1);
-        const bool yes = answer == platform::IDYES;
-        QCOMPARE(meaningsOf(v.document().Words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
-        QCOMPARE(v.document().IsModified(), yes);
+        const bool yes = answer == Platform::Yes;
+        QCOMPARE(meaningsOf(v.document().words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
+        QCOMPARE(v.document().isModified(), yes);
     }
 
     // Blanks around a typed headword do not make a new one: "pes " is "pes",
@@ -406,9 +405,9 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::newRow("spaces only") << "   " << "cat" << 0 << false << "" << QStringList();
         QTest::newRow("tab and no-break space only") << "\t\u00A0 " << "cat" << 0 << false << "" << QStringList();
-        QTest::newRow("trailing blank, No") << "pes " << "cur" << int(platform::IDNO) << true << ""
+        QTest::newRow("trailing blank, No") << "pes " << "cur" << int(Platform::No) << true << ""
                                              << QStringList();
-        QTest::newRow("leading blank, Yes") << " pes" << "cur" << int(platform::IDYES) << true << "pes"
+        QTest::newRow("leading blank, Yes") << " pes" << "cur" << int(Platform::Yes) << true << "pes"
                                             << QStringList{"cur"};
         QTest::newRow("padded headword and meanings") << "\u00A0kocour\t" << " tomcat \n \t\nmale\u00A0cat\u00A0"
                                                       << 0 << true << "kocour" << QStringList{"tomcat", "male\u00A0cat"};
@@ -442,18 +441,18 @@ private slots:
             QVERIFY(Script::messages().isEmpty());
         }
         // No headword looks like another: every one is stored without blanks at its ends.
-        v.document().Words().ForEach([](const CWordData &e) {
-            const QString h = codepage::toUnicode(e.GetHeadword());
-            QCOMPARE(h, text::TrimBlanks(h).toString());
+        v.document().words().forEach([](const CWordData &e) {
+            const QString h = CodePage::toUnicode(e.GetHeadword());
+            QCOMPARE(h, Characters::trimBlanks(h).toString());
         });
         QCOMPARE(v.wordList()->displayTexts().count("pes"), 1);
-        QCOMPARE(v.wordList()->GetCount(), v.document().Words().GetCount());
+        QCOMPARE(v.wordList()->GetCount(), v.document().words().GetCount());
         if (headword.isEmpty()) {
-            QCOMPARE(v.document().Words().GetCount(), 5);
-            QCOMPARE(meaningsOf(v.document().Words(), "pes"), (QStringList{"dog", "hound"}));
-            QVERIFY(!v.document().IsModified());
+            QCOMPARE(v.document().words().GetCount(), 5);
+            QCOMPARE(meaningsOf(v.document().words(), "pes"), (QStringList{"dog", "hound"}));
+            QVERIFY(!v.document().isModified());
         } else {
-            QCOMPARE(meaningsOf(v.document().Words(), headword), stored);
+            QCOMPARE(meaningsOf(v.document().words(), headword), stored);
             QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
         }
     }
@@ -518,9 +517,9 @@ private slots:
             v.OnNewWord();
         QVERIFY(stayedOpen);
         QCOMPARE(Script::messageTexts(), QStringList{message});
-        QCOMPARE(v.document().Words().GetCount(), 5);
-        QVERIFY(v.document().FindHistory().empty());
-        QVERIFY(!v.document().IsModified());
+        QCOMPARE(v.document().words().GetCount(), 5);
+        QVERIFY(v.document().findHistory().empty());
+        QVERIFY(!v.document().isModified());
     }
 
     // F4 and OK without a change leave the entry as it was, byte for byte,
@@ -562,9 +561,9 @@ private slots:
         QVERIFY(Script::messages().isEmpty());
         // Confirmed, not refused.
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - a.dct*"));
-        QCOMPARE(v.document().Words().GetCount(), 1);
+        QCOMPARE(v.document().words().GetCount(), 1);
         QCOMPARE(v.wordList()->GetCount(), 1);
-        const CWordData *entry = v.document().Find(headword.toStdString());
+        const CWordData *entry = v.document().find(headword.toStdString());
         QVERIFY(entry);
         QCOMPARE(meaningBytes(*entry), meanings);
         QVERIFY(v.OnSaveDictionary());
@@ -613,8 +612,8 @@ private slots:
         v.OnEditWord();
         QCOMPARE(shown, QStringLiteral("a\nb\n\nold\nx\ny\n kept "));
         QVERIFY(Script::messages().isEmpty());
-        QCOMPARE(meaningBytes(*v.document().Find("pes")), expected);
-        QCOMPARE(meaningBytes(v.pane()->CurrentWord()), expected);
+        QCOMPARE(meaningBytes(*v.document().find("pes")), expected);
+        QCOMPARE(meaningBytes(v.pane()->currentWord()), expected);
     }
 
     // A stored meaning comes back only whole: all its lines, in a row, once.
@@ -660,7 +659,7 @@ private slots:
         });
         v.OnEditWord();
         QVERIFY(Script::messages().isEmpty());
-        QCOMPARE(meaningBytes(*v.document().Find("pes")), expected);
+        QCOMPARE(meaningBytes(*v.document().find("pes")), expected);
     }
 
     // The same edit made with the keys: the line of "old" retyped.
@@ -685,7 +684,7 @@ private slots:
             QTest::mouseClick(d.findChild<QPushButton *>("okButton"), Qt::LeftButton);
         });
         v.OnEditWord();
-        QCOMPARE(meaningBytes(*v.document().Find("pes")),
+        QCOMPARE(meaningBytes(*v.document().find("pes")),
                  (QList<QByteArray>{"a\nb", "", QByteArray::fromStdString(cp("nový")), "x\ry"}));
     }
 
@@ -707,19 +706,19 @@ private slots:
         });
         v.OnEditWord();
         QCOMPARE(shown, QStringLiteral("dog\nhound"));
-        QCOMPARE(meaningsOf(v.document().Words(), "pes"), (QStringList{"dog", "mutt"}));
+        QCOMPARE(meaningsOf(v.document().words(), "pes"), (QStringList{"dog", "mutt"}));
         int n = 0;
         CWordData::StringArray drawn;
-        v.pane()->CurrentWord().GetMeanings(drawn, n);
+        v.pane()->currentWord().GetMeanings(drawn, n);
         QCOMPARE(drawn, (CWordData::StringArray{"dog", "mutt"}));
-        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
+        QCOMPARE(v.wordList()->getDisplayText(v.wordList()->getCurSel()), QStringLiteral("pes"));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
 
         // Cancel changes nothing, not even the flag.
         QVERIFY(v.OnSaveDictionary());
         Script::queueDialog([](QDialog &d) { d.reject(); });
         v.OnEditWord();
-        QVERIFY(!v.document().IsModified());
+        QVERIFY(!v.document().isModified());
     }
 
     void editRenames()
@@ -728,21 +727,21 @@ private slots:
         clickLine(lineOf("pes"));
         Script::queueDialog(fillWordDialog("psisko", "doggy"));
         v.OnEditWord();
-        QVERIFY(!v.document().Words().Find("pes"));
-        QCOMPARE(meaningsOf(v.document().Words(), "psisko"), QStringList{"doggy"});
+        QVERIFY(!v.document().words().find("pes"));
+        QCOMPARE(meaningsOf(v.document().words(), "psisko"), QStringList{"doggy"});
         QVERIFY(!v.wordList()->displayTexts().contains("pes"));
         QCOMPARE(v.wordList()->displayTexts().count("psisko"), 1);
-        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("psisko"));
-        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("psisko"));
-        QCOMPARE(v.document().Words().GetCount(), 5);
+        QCOMPARE(v.wordList()->getDisplayText(v.wordList()->getCurSel()), QStringLiteral("psisko"));
+        QCOMPARE(v.pane()->currentWord().GetHeadword(), std::string("psisko"));
+        QCOMPARE(v.document().words().GetCount(), 5);
     }
 
     void editRenamesOntoAnother_data()
     {
         // clang-format off
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(platform::IDYES);
-        QTest::newRow("no") << int(platform::IDNO);
+        QTest::newRow("yes") << int(Platform::Yes);
+        QTest::newRow("no") << int(Platform::No);
         // clang-format on
     }
     void editRenamesOntoAnother()
@@ -754,16 +753,16 @@ private slots:
         Script::queueAnswer(answer);
         v.OnEditWord();
         QCOMPARE(Script::messageTexts(), QStringList{"Heslo hroch uz ve vokarelu je. Chcete nahradit jeho vyznamy?"});
-        if (answer == platform::IDYES) {
-            QVERIFY(!v.document().Words().Find("pes"));
-            QCOMPARE(meaningsOf(v.document().Words(), "hroch"), QStringList{"big"});
+        if (answer == Platform::Yes) {
+            QVERIFY(!v.document().words().find("pes"));
+            QCOMPARE(meaningsOf(v.document().words(), "hroch"), QStringList{"big"});
             QCOMPARE(v.wordList()->displayTexts(), (QStringList{"hroch", "chobotnice", "Kočka", "kůň"}));
-            QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("hroch"));
+            QCOMPARE(v.wordList()->getDisplayText(v.wordList()->getCurSel()), QStringLiteral("hroch"));
         } else {
-            QCOMPARE(meaningsOf(v.document().Words(), "pes"), (QStringList{"dog", "hound"}));
-            QCOMPARE(meaningsOf(v.document().Words(), "hroch"), QStringList{"hippo"});
+            QCOMPARE(meaningsOf(v.document().words(), "pes"), (QStringList{"dog", "hound"}));
+            QCOMPARE(meaningsOf(v.document().words(), "hroch"), QStringList{"hippo"});
             QCOMPARE(v.wordList()->GetCount(), 5);
-            QVERIFY(!v.document().IsModified());
+            QVERIFY(!v.document().isModified());
         }
     }
 
@@ -771,8 +770,8 @@ private slots:
     {
         // clang-format off
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(platform::IDYES);
-        QTest::newRow("no") << int(platform::IDNO);
+        QTest::newRow("yes") << int(Platform::Yes);
+        QTest::newRow("no") << int(Platform::No);
         // clang-format on
     }
     void deleteWord()
@@ -788,17 +787,17 @@ private slots:
         QCOMPARE(Script::messages().size(), 1);
         QCOMPARE(Script::messages().constFirst().text, QStringLiteral("Chcete smazat heslo:Kočka?"));
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
-        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
-        if (answer == platform::IDYES) {
-            QVERIFY(!v.document().Words().Find(cp("Kočka")));
+        QCOMPARE(Script::messages().constFirst().buttons, Platform::Buttons::YesNo);
+        if (answer == Platform::Yes) {
+            QVERIFY(!v.document().words().find(cp("Kočka")));
             QCOMPARE(v.wordList()->GetCount(), 4);
-            QCOMPARE(v.wordList()->GetCurSel(), -1);
-            QVERIFY(v.pane()->IsPaneEmpty());
+            QCOMPARE(v.wordList()->getCurSel(), -1);
+            QVERIFY(v.pane()->isPaneEmpty());
             QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
         } else {
             QCOMPARE(v.wordList()->GetCount(), 5);
-            QVERIFY(!v.pane()->IsPaneEmpty());
-            QVERIFY(!v.document().IsModified());
+            QVERIFY(!v.pane()->isPaneEmpty());
+            QVERIFY(!v.document().isModified());
         }
     }
 
@@ -833,15 +832,15 @@ private slots:
         });
         v.OnFindWord();
         if (selected.isEmpty()) {
-            QCOMPARE(v.wordList()->GetCurSel(), -1);
-            QVERIFY(v.pane()->IsPaneEmpty());
-            QVERIFY(v.document().FindHistory().empty());
+            QCOMPARE(v.wordList()->getCurSel(), -1);
+            QVERIFY(v.pane()->isPaneEmpty());
+            QVERIFY(v.document().findHistory().empty());
         } else {
-            QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), selected);
-            QCOMPARE(codepage::toUnicode(v.pane()->CurrentWord().GetHeadword()), selected);
-            QCOMPARE(v.document().FindHistory(), std::deque<std::string>{cp(typed)});
+            QCOMPARE(v.wordList()->getDisplayText(v.wordList()->getCurSel()), selected);
+            QCOMPARE(CodePage::toUnicode(v.pane()->currentWord().GetHeadword()), selected);
+            QCOMPARE(v.document().findHistory(), std::deque<std::string>{cp(typed)});
         }
-        QVERIFY(!v.document().IsModified());
+        QVERIFY(!v.document().isModified());
     }
 
     void findWithoutMatch()
@@ -850,9 +849,9 @@ private slots:
         clickLine(lineOf("pes"));
         QSignalSpy changed(&v, &CDictView::findHistoryChanged);
         QVERIFY(!v.FindHeadword("xyz"));
-        QCOMPARE(v.wordList()->GetDisplayText(v.wordList()->GetCurSel()), QStringLiteral("pes"));
-        QCOMPARE(v.pane()->CurrentWord().GetHeadword(), std::string("pes"));
-        QCOMPARE(v.document().FindHistory(), std::deque<std::string>{"xyz"});
+        QCOMPARE(v.wordList()->getDisplayText(v.wordList()->getCurSel()), QStringLiteral("pes"));
+        QCOMPARE(v.pane()->currentWord().GetHeadword(), std::string("pes"));
+        QCOMPARE(v.document().findHistory(), std::deque<std::string>{"xyz"});
         QCOMPARE(changed.count(), 1);
         QVERIFY(Script::messages().isEmpty());
     }
@@ -864,16 +863,16 @@ private slots:
         v.FindHeadword("pes");
         v.FindHeadword("pes");
         v.FindHeadword("Pes");
-        QCOMPARE(v.document().FindHistory(), (std::deque<std::string>{"pes", "Pes"}));
+        QCOMPARE(v.document().findHistory(), (std::deque<std::string>{"pes", "Pes"}));
         QCOMPARE(changed.count(), 2);
         for (int i = 0; i < 49; ++i)
             v.FindHeadword("t" + std::to_string(i));
-        QCOMPARE(int(v.document().FindHistory().size()), 50);
-        QCOMPARE(v.document().FindHistory().front(), std::string("Pes"));
-        QCOMPARE(v.document().FindHistory().back(), std::string("t48"));
+        QCOMPARE(int(v.document().findHistory().size()), 50);
+        QCOMPARE(v.document().findHistory().front(), std::string("Pes"));
+        QCOMPARE(v.document().findHistory().back(), std::string("t48"));
         // An entry already there stays where it is.
         v.FindHeadword("t3");
-        QCOMPARE(v.document().FindHistory().back(), std::string("t48"));
+        QCOMPARE(v.document().findHistory().back(), std::string("t48"));
         QCOMPARE(changed.count(), 51);
     }
 
@@ -884,7 +883,7 @@ private slots:
         v.wordList()->AddString("aaa");
         QVERIFY(v.FindHeadword("aa"));
         QCOMPARE(Script::messageTexts(), QStringList{"Neco se posralo"});
-        QVERIFY(v.pane()->IsPaneEmpty());
+        QVERIFY(v.pane()->isPaneEmpty());
     }
 
     // The pane is painted by hand; a screen reader reads it as one text,
@@ -892,11 +891,11 @@ private slots:
     void paneIsReadAloud()
     {
         CDictView &v = start();
-        CMeaningPane *pane = v.pane();
+        MeaningPane *pane = v.pane();
         g_announced.clear();
         g_announcer = pane;
-        CMeaningPane::s_announce = recordAnnouncement;
-        auto restore = qScopeGuard([] { CMeaningPane::s_announce = &QAccessible::updateAccessibility; });
+        MeaningPane::s_announce = recordAnnouncement;
+        auto restore = qScopeGuard([] { MeaningPane::s_announce = &QAccessible::updateAccessibility; });
 
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(pane);
         QVERIFY(iface);
@@ -938,7 +937,7 @@ private slots:
     {
         QFETCH(QPalette, palette);
         QFETCH(bool, dark);
-        const CMeaningPane::Colors c = CMeaningPane::ColorsFor(palette);
+        const MeaningPane::Colors c = MeaningPane::colorsFor(palette);
         if (!dark) {
             QCOMPARE(c.background, QColor(Qt::white));
             QCOMPARE(c.text, QColor(0, 0, 0));
@@ -956,7 +955,7 @@ private slots:
         }
 
         // And it paints with them.
-        CMeaningPane pane;
+        MeaningPane pane;
         pane.setPalette(palette);
         pane.resize(300, 120);
         pane.DrawWord(CWordData(cp("MMM"), {cp("WWWW"), cp("xx")}, 2));

@@ -6,8 +6,7 @@
 #include "view/meaningpane.h"
 #include "widgets/sortedlistbox.h"
 
-using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 
 namespace {
 
@@ -37,7 +36,7 @@ class TestFileCommands : public QObject
             writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=ovoce.dct\r\n");
         m_view = std::make_unique<CDictView>();
         m_view->resize(550, 300);
-        startWith([&](StartLoad &load) { m_view->OnCreate(load); });
+        startWith([&](StartLoad &load) { m_view->onCreate(load); });
         return *m_view;
     }
 
@@ -46,7 +45,7 @@ class TestFileCommands : public QObject
     {
         Script::queueDialog(fillWordDialog("nove", "new"));
         v.OnNewWord();
-        QVERIFY(v.document().IsModified());
+        QVERIFY(v.document().isModified());
     }
 
     int lines() const { return m_view->wordList()->GetCount(); }
@@ -67,9 +66,9 @@ private slots:
         QTest::addColumn<bool>("emptied");
         QTest::addColumn<bool>("saved");
         QTest::newRow("clean: no question") << false << 0 << true << false;
-        QTest::newRow("cancel") << true << int(platform::IDCANCEL) << false << false;
-        QTest::newRow("no") << true << int(platform::IDNO) << true << false;
-        QTest::newRow("yes") << true << int(platform::IDYES) << true << true;
+        QTest::newRow("cancel") << true << int(Platform::Cancel) << false << false;
+        QTest::newRow("no") << true << int(Platform::No) << true << false;
+        QTest::newRow("yes") << true << int(Platform::Yes) << true << true;
         // clang-format on
     }
     void newDictionary()
@@ -89,16 +88,16 @@ private slots:
         QCOMPARE(Script::messageTexts(), modified ? QStringList{prompt("ovoce.dct")} : QStringList());
         if (modified) {
             QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
-            QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNoCancel);
+            QCOMPARE(Script::messages().constFirst().buttons, Platform::Buttons::YesNoCancel);
         }
         QCOMPARE(lines() == 0, emptied);
-        QCOMPARE(v.pane()->IsPaneEmpty(), emptied);
+        QCOMPARE(v.pane()->isPaneEmpty(), emptied);
         QCOMPARE(v.windowTitle(),
                  emptied ? QStringLiteral("Vokarel - Bezjmena") : QStringLiteral("Vokarel - ovoce.dct*"));
         QCOMPARE(readFile("ovoce.dct") != before, saved);
         if (saved) {
             WordMap back;
-            QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
+            QVERIFY(LoadDictionary("ovoce.dct", back).ok());
             QCOMPARE(back.GetCount(), 4);
         }
     }
@@ -110,7 +109,7 @@ private slots:
         change(v);
         Script::queueFileName(QString("novy"));
         QVERIFY(v.OnSaveDictionary());
-        QCOMPARE(Script::fileDialogKinds(), QList<platform::FileDialogKind>{platform::FileDialogKind::Save});
+        QCOMPARE(Script::fileDialogKinds(), QList<Platform::FileDialogKind>{Platform::FileDialogKind::Save});
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - novy.dct"));
         QVERIFY(QFile::exists("novy.dct"));
     }
@@ -130,7 +129,7 @@ private slots:
         QFETCH(bool, dialogCancelled);
         CDictView &v = start(false);
         change(v);
-        Script::queueAnswer(platform::IDYES);
+        Script::queueAnswer(Platform::Yes);
         if (dialogCancelled) {
             Script::queueFileName(std::nullopt);
         } else {
@@ -148,7 +147,7 @@ private slots:
         }
         // And the close is refused the same way.
         Script::reset();
-        Script::queueAnswer(platform::IDYES);
+        Script::queueAnswer(Platform::Yes);
         Script::queueFileName(std::nullopt);
         QVERIFY(!v.ConfirmClose());
     }
@@ -165,7 +164,7 @@ private slots:
         v.OnOpenDictionary();
         QCOMPARE(v.wordList()->displayTexts(), (QStringList{"hruška", "třešeň"}));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - dalsi.dct"));
-        QVERIFY(v.pane()->IsPaneEmpty());
+        QVERIFY(v.pane()->isPaneEmpty());
         QVERIFY(Script::messages().isEmpty());
     }
 
@@ -243,9 +242,9 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray csv = QByteArray("Heslo;Význam\r\npes;dog\r\nkočka;\"cat, pussy\"\r\n");
         QTest::newRow("spreadsheet") << csv << false << 0 << QStringList{"Heslo", "kočka", "pes"} << "";
-        QTest::newRow("asks first, no") << csv << true << int(platform::IDNO) << QStringList{"Heslo", "kočka", "pes"}
+        QTest::newRow("asks first, no") << csv << true << int(Platform::No) << QStringList{"Heslo", "kočka", "pes"}
                                         << "Vokarel: ovoce.dct byl zmenen.Chcete ho ulozit?";
-        QTest::newRow("asks first, cancel") << csv << true << int(platform::IDCANCEL) << QStringList()
+        QTest::newRow("asks first, cancel") << csv << true << int(Platform::Cancel) << QStringList()
                                             << "Vokarel: ovoce.dct byl zmenen.Chcete ho ulozit?";
         QTest::newRow("untypeable") << QByteArray("a\tb\nкот\tcat\n") << false << 0 << QStringList() << "řádek 2";
         // clang-format on
@@ -265,11 +264,11 @@ private slots:
         writeFile("slova.csv", file);
         if (answer)
             Script::queueAnswer(answer);
-        if (answer != platform::IDCANCEL)
+        if (answer != Platform::Cancel)
             Script::queueFileName(m_session.file("slova.csv"));
-        v.OnImportDictionary();
-        if (answer != platform::IDCANCEL)
-            QCOMPARE(Script::fileDialogKinds(), QList<platform::FileDialogKind>{platform::FileDialogKind::Import});
+        v.onImportDictionary();
+        if (answer != Platform::Cancel)
+            QCOMPARE(Script::fileDialogKinds(), QList<Platform::FileDialogKind>{Platform::FileDialogKind::Import});
         if (message.isEmpty())
             QVERIFY(Script::messages().isEmpty());
         else
@@ -281,11 +280,11 @@ private slots:
         }
         QCOMPARE(v.wordList()->displayTexts(), lines);
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - Bezjmena*"));
-        QCOMPARE(meaningsOf(v.document().Words(), "kočka"), QStringList{"cat, pussy"});
+        QCOMPARE(meaningsOf(v.document().words(), "kočka"), QStringList{"cat, pussy"});
         // Saving asks for a name: the imported file is never overwritten.
         Script::queueFileName(std::nullopt);
         QVERIFY(!v.OnSaveDictionary());
-        QCOMPARE(Script::fileDialogKinds().last(), platform::FileDialogKind::Save);
+        QCOMPARE(Script::fileDialogKinds().last(), Platform::FileDialogKind::Save);
     }
 
     void saveWritesBackWithoutDialog()
@@ -296,8 +295,8 @@ private slots:
         QCOMPARE(Script::fileDialogsShown(), 0);
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - ovoce.dct"));
         WordMap back;
-        QVERIFY(dictfile::LoadDictionary("ovoce.dct", back).ok());
-        QVERIFY(back.Find("nove"));
+        QVERIFY(LoadDictionary("ovoce.dct", back).ok());
+        QVERIFY(back.find("nove"));
     }
 
     // Two copies on one dictionary: the later save asks before it replaces
@@ -306,8 +305,8 @@ private slots:
     {
         // clang-format off
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes saves") << int(platform::IDYES);
-        QTest::newRow("no keeps the other's file") << int(platform::IDNO);
+        QTest::newRow("yes saves") << int(Platform::Yes);
+        QTest::newRow("no keeps the other's file") << int(Platform::No);
         // clang-format on
     }
     void savingOverAFileChangedMeanwhile()
@@ -318,11 +317,11 @@ private slots:
         writeDictionary("ovoce.dct", kMore);
         const QByteArray theirs = readFile("ovoce.dct");
         Script::queueAnswer(answer);
-        const bool yes = answer == platform::IDYES;
+        const bool yes = answer == Platform::Yes;
         QCOMPARE(v.OnSaveDictionary(), yes);
         QCOMPARE(Script::messageTexts(),
                  QStringList{"Soubor ovoce.dct byl mezitím změněn jiným programem. Přesto uložit?"});
-        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
+        QCOMPARE(Script::messages().constFirst().buttons, Platform::Buttons::YesNo);
         QCOMPARE(readFile("ovoce.dct") == theirs, !yes);
         QCOMPARE(v.windowTitle(), yes ? QStringLiteral("Vokarel - ovoce.dct") : QStringLiteral("Vokarel - ovoce.dct*"));
     }
@@ -354,8 +353,8 @@ private slots:
     {
         // clang-format off
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes replaces") << int(platform::IDYES);
-        QTest::newRow("no keeps both") << int(platform::IDNO);
+        QTest::newRow("yes replaces") << int(Platform::Yes);
+        QTest::newRow("no keeps both") << int(Platform::No);
         // clang-format on
     }
     void saveAsOntoAnExistingFile()
@@ -365,11 +364,11 @@ private slots:
         const QByteArray before = readFile("dalsi.dct");
         Script::queueFileName(QString("dalsi"));
         Script::queueAnswer(answer);
-        const bool yes = answer == platform::IDYES;
+        const bool yes = answer == Platform::Yes;
         QCOMPARE(v.OnSaveDictionaryAs(), yes);
         QCOMPARE(Script::messageTexts(), QStringList{"Soubor dalsi.dct uz existuje. Chcete ho nahradit?"});
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
-        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
+        QCOMPARE(Script::messages().constFirst().buttons, Platform::Buttons::YesNo);
         QCOMPARE(readFile("dalsi.dct") == before, !yes);
         QCOMPARE(v.windowTitle(), yes ? QStringLiteral("Vokarel - dalsi.dct") : QStringLiteral("Vokarel - ovoce.dct"));
     }
@@ -409,11 +408,11 @@ private slots:
         const QByteArray old = "[Vokarel]\r\nLastFile=stary.dct\r\n";
         const QByteArray written = "[Vokarel]\r\nLastFile=ovoce.dct\r\nRecent1=ovoce.dct\r\n";
         QTest::newRow("named, clean") << true << false << 0 << true << written;
-        QTest::newRow("named, cancel") << true << true << int(platform::IDCANCEL) << false << old;
-        QTest::newRow("named, no") << true << true << int(platform::IDNO) << true << written;
-        QTest::newRow("named, yes") << true << true << int(platform::IDYES) << true << written;
+        QTest::newRow("named, cancel") << true << true << int(Platform::Cancel) << false << old;
+        QTest::newRow("named, no") << true << true << int(Platform::No) << true << written;
+        QTest::newRow("named, yes") << true << true << int(Platform::Yes) << true << written;
         QTest::newRow("untitled, clean") << false << false << 0 << true << old;
-        QTest::newRow("untitled, no") << false << true << int(platform::IDNO) << true << old;
+        QTest::newRow("untitled, no") << false << true << int(Platform::No) << true << old;
         // clang-format on
     }
     void close()

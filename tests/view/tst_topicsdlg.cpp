@@ -15,8 +15,7 @@
 
 #include <sys/stat.h>
 
-using namespace testutil;
-using platform::Script;
+using Script = Platform::Script;
 
 namespace {
 
@@ -68,7 +67,7 @@ class TestTopicsDlg : public QObject
     {
         QStringList out;
         for (int t = 0; t < m_dlg->m_topics.GetCount(); ++t)
-            out << codepage::toUnicode(m_dlg->m_topics.Name(t));
+            out << CodePage::toUnicode(m_dlg->m_topics.name(t));
         return out;
     }
     void click(const char *button) { QTest::mouseClick(m_dlg->findChild<QPushButton *>(button), Qt::LeftButton); }
@@ -375,7 +374,7 @@ private slots:
         QFETCH(QString, boxAfter);
         open("[A]\r\na\r\n[B]\r\nb\r\n[C]\r\nc\r\n");
         select(removed);
-        Script::queueAnswer(platform::IDYES);
+        Script::queueAnswer(Platform::Yes);
         click("removeTopic");
         QVERIFY(!items().contains(removed));
         QCOMPARE(selected(), selectedAfter);
@@ -395,16 +394,16 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QByteArray>("after");  // the file after OK
         const QByteArray file = bytes("[Zvířata]\r\npes\r\nkočka\r\n[Prázdné]\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
-        QTest::newRow("Ano removes") << "Zvířata" << "-" << int(platform::IDYES)
+        QTest::newRow("Ano removes") << "Zvířata" << "-" << int(Platform::Yes)
             << "Téma Zvířata obsahuje 2 slova. Opravdu ho odebrat i se slovy?"
             << bytes("[Prázdné]\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
-        QTest::newRow("Ne keeps") << "Zvířata" << "-" << int(platform::IDNO)
+        QTest::newRow("Ne keeps") << "Zvířata" << "-" << int(Platform::No)
             << "Téma Zvířata obsahuje 2 slova. Opravdu ho odebrat i se slovy?" << file;
-        QTest::newRow("five words") << "Čísla" << "-" << int(platform::IDNO)
+        QTest::newRow("five words") << "Čísla" << "-" << int(Platform::No)
             << "Téma Čísla obsahuje 5 slov. Opravdu ho odebrat i se slovy?" << file;
         QTest::newRow("empty topic goes without asking") << "Prázdné" << "-" << 0 << ""
             << bytes("[Zvířata]\r\npes\r\nkočka\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
-        QTest::newRow("words typed into an empty topic count") << "Prázdné" << "myš" << int(platform::IDNO)
+        QTest::newRow("words typed into an empty topic count") << "Prázdné" << "myš" << int(Platform::No)
             << "Téma Prázdné obsahuje 1 slovo. Opravdu ho odebrat i se slovy?"
             << bytes("[Zvířata]\r\npes\r\nkočka\r\n[Prázdné]\r\nmyš\r\n[Čísla]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
         QTest::newRow("words deleted from the box do not") << "Zvířata" << "" << 0 << ""
@@ -427,15 +426,15 @@ private slots:
         click("removeTopic");
         if (answer) {
             QCOMPARE(Script::messages().size(), 1);
-            const platform::ShownMessage &asked = Script::messages().front();
+            const Platform::ShownMessage &asked = Script::messages().front();
             QCOMPARE(asked.text, question);
             QCOMPARE(asked.caption, QStringLiteral("Potvrzeni"));
-            QCOMPARE(asked.buttons, platform::Buttons::YesNo);
-            QCOMPARE(asked.defaultAnswer, int(platform::IDNO));
+            QCOMPARE(asked.buttons, Platform::Buttons::YesNo);
+            QCOMPARE(asked.defaultAnswer, int(Platform::No));
         } else {
             QVERIFY(Script::messages().isEmpty());
         }
-        const bool removed = !answer || answer == platform::IDYES;
+        const bool removed = !answer || answer == Platform::Yes;
         QCOMPARE(items().contains(topic), !removed);
         if (!removed) {
             // Nothing changed: the topic is shown as it was.
@@ -452,7 +451,7 @@ private slots:
     {
         CTopicsDlg &d = open("[A]\r\na\r\n[B]\r\n");
         click("removeTopic");  // B, empty: no question
-        Script::queueAnswer(platform::IDYES);
+        Script::queueAnswer(Platform::Yes);
         click("removeTopic");
         QCOMPARE(list()->count(), 0);
         QVERIFY(box()->isReadOnly());
@@ -485,11 +484,11 @@ private slots:
         // The box shows the empty words too; left as shown, they stay.
         QCOMPARE(box()->toPlainText(), QStringLiteral("b\n\n"));
         if (meanwhile == 1) {
-            QVERIFY(topics::AddWordToTopic("A", "x"));
+            QVERIFY(AddWordToTopic("A", "x"));
         } else if (meanwhile == 2) {
-            topics::TopicList lessons;
-            lessons.SetWords(lessons.AddTopic("Lekce 1"), {"l"});
-            QVERIFY(topics::AppendTopics(lessons));
+            TopicList lessons;
+            lessons.setWords(lessons.addTopic("Lekce 1"), {"l"});
+            QVERIFY(TopicFile::appendTopics(lessons));
         }
         const QByteArray before = readFile("temata.txt");
         const ino_t id = inode("temata.txt");
@@ -509,11 +508,11 @@ private slots:
         select("B");
         list()->editItem(list()->item(items().indexOf("B")));
         typeLabel("C");
-        QVERIFY(topics::AddWordToTopic("A", "x"));
-        QVERIFY(topics::AddWordToTopic("B", "y"));
-        topics::TopicList lessons;
-        lessons.SetWords(lessons.AddTopic("Lekce 1"), {"l"});
-        QVERIFY(topics::AppendTopics(lessons));
+        QVERIFY(AddWordToTopic("A", "x"));
+        QVERIFY(AddWordToTopic("B", "y"));
+        TopicList lessons;
+        lessons.setWords(lessons.addTopic("Lekce 1"), {"l"});
+        QVERIFY(TopicFile::appendTopics(lessons));
         click("okButton");
         QVERIFY(!d.isVisible());
         QCOMPARE(readFile("temata.txt"), QByteArray("[A]\r\nx\r\na\r\nmoje\r\n[C]\r\ny\r\nb\r\n[Lekce 1]\r\nl\r\n"));
@@ -529,7 +528,7 @@ private slots:
         list()->editItem(list()->item(items().indexOf("A")));
         typeLabel("C");
         select("B");
-        Script::queueAnswer(platform::IDYES);
+        Script::queueAnswer(Platform::Yes);
         click("removeTopic");
         QCOMPARE(items(), QStringList{"C"});
         // Meanwhile another copy removed A and filed a word under B.
@@ -639,11 +638,11 @@ private slots:
         writeDictionary("barvy.dct", {{"modrá", "blue"}, {"pes", "dog"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=barvy.dct\r\n");
         CDictView view;
-        startWith([&](StartLoad &load) { view.OnCreate(load); });
+        startWith([&](StartLoad &load) { view.onCreate(load); });
         view.OnAssignTopic();  // no headword selected: nothing opens
         QCOMPARE(Script::dialogsRun(), 0);
 
-        view.wordList()->SetCurSel(0);
+        view.wordList()->setCurSel(0);
         QString caption;
         QStringList offered;
         int initial = 0;
@@ -688,8 +687,8 @@ private slots:
         writeDictionary("d.dct", {{headword, "meaning"}});
         writeFile("vokarel.ini", "[Vokarel]\r\nLastFile=d.dct\r\n");
         CDictView view;
-        startWith([&](StartLoad &load) { view.OnCreate(load); });
-        view.wordList()->SetCurSel(0);
+        startWith([&](StartLoad &load) { view.onCreate(load); });
+        view.wordList()->setCurSel(0);
         Script::queueDialog([&](QDialog &d) {
             d.findChild<QComboBox *>("topicCombo")->setCurrentIndex(0);
             if (removeFile)

@@ -58,10 +58,10 @@ struct Entries
 {
     explicit Entries(const std::vector<std::string> &texts)
     {
-        map.InitHashTable(WordMap::BucketCountFor(int(texts.size())));
+        map.InitHashTable(WordMap::bucketCountFor(int(texts.size())));
         for (const std::string &t : texts) {
             const std::string_view meaning = "m";
-            const CWordData &stored = map.SetAt(t, map.MakeEntry(t, {&meaning, 1}));
+            const CWordData &stored = map.SetAt(t, map.makeEntry(t, {&meaning, 1}));
             if (std::find(order.begin(), order.end(), &stored) == order.end())
                 order.push_back(&stored);
         }
@@ -91,14 +91,14 @@ std::vector<std::string> collatorOrder(const std::vector<std::string> &texts)
 {
     const std::vector<std::string_view> views(texts.begin(), texts.end());
     std::vector<std::string> out;
-    for (size_t i : collation::sortOrder(views))
+    for (size_t i : Collation::sortOrder(views))
         out.push_back(texts[i]);
     return out;
 }
 
 CWordData entry(const QString &headword, const QString &meaning)
 {
-    return CWordData(testutil::cp(headword), {testutil::cp(meaning)}, 1);
+    return CWordData(cp(headword), {cp(meaning)}, 1);
 }
 
 // The first line in list order that begins with the prefix in any case.
@@ -110,8 +110,8 @@ int scanFor(const WordListModel &model, std::string_view prefix)
             continue;
         bool same = true;
         for (size_t k = 0; k < prefix.size() && same; ++k)
-            same = codepage::foldCase(static_cast<unsigned char>(line[k]))
-                   == codepage::foldCase(static_cast<unsigned char>(prefix[k]));
+            same = CodePage::foldCase(static_cast<unsigned char>(line[k]))
+                   == CodePage::foldCase(static_cast<unsigned char>(prefix[k]));
         if (same)
             return i;
     }
@@ -158,12 +158,12 @@ private slots:
         QCOMPARE(lines(merged), expected);
 
         // Sorted by two threads at once, as a start sorts them.
-        lineorder::LineSort shared(entries.order);
-        std::thread helper([&shared] { shared.Work(); });
-        shared.Work();
+        LineSort shared(entries.order);
+        std::thread helper([&shared] { shared.work(); });
+        shared.work();
         helper.join();
         WordListModel presorted;
-        presorted.setSortedEntries(shared.Take(), shared.Unkeyed());
+        presorted.setSortedEntries(shared.take(), shared.unkeyed());
         QCOMPARE(lines(presorted), expected);
     }
 
@@ -203,9 +203,8 @@ private slots:
     // all, stands in the list in the collator's order, line for line.
     void realVocabularyInTheCollatorsOrder()
     {
-        testutil::WorkDir dir;
-        const testutil::FreeDict real =
-            testutil::readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
+        WorkDir dir;
+        const FreeDict real = readFreeDict(QStringLiteral(FREEDICT_SCRIPT), QStringLiteral(FREEDICT_INDEX), dir.path());
         if (!real.installed)
             QSKIP("dict-freedict-eng-ces is not installed");
         QVERIFY2(real.error.isEmpty(), qPrintable(real.error));
@@ -215,8 +214,8 @@ private slots:
         model.setEntries(entries.order);
         QStringList expected;
         for (const CWordData *e : entries.order)
-            expected << codepage::toUnicode(e->GetHeadword());
-        collation::sort(expected);
+            expected << CodePage::toUnicode(e->GetHeadword());
+        Collation::sort(expected);
         QCOMPARE(model.count(), int(expected.size()));
         for (int n = 0; n < model.count(); ++n)
             QVERIFY2(model.displayText(n) == expected[n],
@@ -244,13 +243,13 @@ private slots:
                                  "b"),
                  -1);
 
-        model.removeEntry(*entries.map.Find("a\x01"
+        model.removeEntry(*entries.map.find("a\x01"
                                             "b"));
         QCOMPARE(lines(model), collatorOrder({"ab",
                                               "a\x02"
                                               "b",
                                               "aa", "ac"}));
-        model.removeEntry(*entries.map.Find("ab"));
+        model.removeEntry(*entries.map.find("ab"));
         QCOMPARE(lines(model), collatorOrder({"a\x02"
                                               "b",
                                               "aa", "ac"}));
@@ -263,10 +262,10 @@ private slots:
         WordListModel model;
         model.addString("pes");
         model.addString("ghost");
-        QCOMPARE(model.addEntry(*entries.map.Find("pes")), 1);
+        QCOMPARE(model.addEntry(*entries.map.find("pes")), 1);
         QCOMPARE(model.count(), 2);
         // The line refers to the entry now: it goes with it.
-        model.removeEntry(*entries.map.Find("pes"));
+        model.removeEntry(*entries.map.find("pes"));
         QCOMPARE(lines(model), std::vector<std::string>{"ghost"});
         model.deleteString(0);
         QCOMPARE(model.count(), 0);
@@ -288,45 +287,45 @@ private slots:
     void windowListFollowsTheDocument()
     {
         QFETCH(QString, step);
-        testutil::ScriptedSession session;
+        ScriptedSession session;
         session.start();
-        testutil::writeDictionary("zvirata.dct",
-                                  {{"pes", "dog"}, {"kočka", "cat"}, {"hroch", "hippo"}, {"chobotnice", "octopus"}});
-        testutil::writeDictionary("dalsi.dct", {{"pes", "hound"}, {"žirafa", "giraffe"}});
+        writeDictionary("zvirata.dct",
+                        {{"pes", "dog"}, {"kočka", "cat"}, {"hroch", "hippo"}, {"chobotnice", "octopus"}});
+        writeDictionary("dalsi.dct", {{"pes", "hound"}, {"žirafa", "giraffe"}});
         {
             CDictView view;
             view.resize(550, 300);
             view.show();
             DictDocument &doc = view.document();
-            QVERIFY(doc.Open("zvirata.dct").ok());
+            QVERIFY(doc.open("zvirata.dct").ok());
             SortedListBox *list = view.wordList();
-            list->SetCurSel(list->FindStringExact("pes"));
+            list->setCurSel(list->findStringExact("pes"));
             list->viewport()->repaint();
 
             if (step == "remove")
-                QVERIFY(doc.RemoveWord("pes"));
+                QVERIFY(doc.removeWord("pes"));
             else if (step == "rename")
-                doc.ReplaceWord("pes", entry("psisko", "doggy"));
+                doc.replaceWord("pes", entry("psisko", "doggy"));
             else if (step == "rename onto another")
-                doc.ReplaceWord("pes", entry("hroch", "big"));
+                doc.replaceWord("pes", entry("hroch", "big"));
             else if (step == "new meanings")
-                doc.SetWord(entry("pes", "cur"));
+                doc.setWord(entry("pes", "cur"));
             else if (step == "new")
-                doc.New();
+                doc.newDictionary();
             else if (step == "open another")
-                QVERIFY(doc.Open("dalsi.dct").ok());
+                QVERIFY(doc.open("dalsi.dct").ok());
             else if (step == "open a missing file")
-                QVERIFY(!doc.Open("chybi.dct").ok());
+                QVERIFY(!doc.open("chybi.dct").ok());
             else if (step == "merge")
-                QVERIFY(doc.Merge("dalsi.dct").ok());
+                QVERIFY(doc.merge("dalsi.dct").ok());
             else if (step == "leave")
-                doc.SetListener(nullptr);
+                doc.setListener(nullptr);
 
             list->viewport()->repaint();
             QStringList headwords;
-            doc.Words().ForEach(
-                [&headwords](const CWordData &e) { headwords << codepage::toUnicode(e.GetHeadword()); });
-            collation::sort(headwords);
+            doc.words().forEach(
+                [&headwords](const CWordData &e) { headwords << CodePage::toUnicode(e.GetHeadword()); });
+            Collation::sort(headwords);
             QCOMPARE(list->displayTexts(), step == "leave" ? QStringList() : headwords);
         }
         QCOMPARE(session.finish(), 0);
@@ -357,18 +356,18 @@ private slots:
     {
         QFETCH(QString, moves);
         QFETCH(QString, selected);
-        testutil::ScriptedSession session;
+        ScriptedSession session;
         session.start();
         QList<QStringList> rows;
         for (int i = 0; i < 200; ++i)
             rows.append({QStringLiteral("slovo%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("word")});
-        testutil::writeDictionary("slova.dct", rows);
+        writeDictionary("slova.dct", rows);
         {
             CDictView view;
             view.resize(550, 300);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
-            QVERIFY(view.document().Open("slova.dct").ok());
+            QVERIFY(view.document().open("slova.dct").ok());
             SortedListBox *list = view.wordList();
             QCOMPARE(list->GetCount(), 200);
             view.activateWindow();
@@ -408,7 +407,7 @@ private slots:
                                  : selected == QLatin1String("199-page") ? 199 - page
                                  : selected == QLatin1String("top")      ? top
                                                                          : selected.toInt();
-            QCOMPARE(list->GetCurSel(), expected);
+            QCOMPARE(list->getCurSel(), expected);
             const QRect line = list->visualRect(list->model()->index(expected, 0));
             QVERIFY2(list->viewport()->rect().contains(line), qPrintable(moves));
             QCOMPARE(list->indexAt(line.center()).row(), expected);
@@ -422,14 +421,14 @@ private slots:
     // and fewer of them fit.
     void linesFollowTheFont()
     {
-        testutil::ScriptedSession session;
+        ScriptedSession session;
         session.start();
-        testutil::writeDictionary("zvirata.dct", {{"pes", "dog"}, {"kočka", "cat"}});
+        writeDictionary("zvirata.dct", {{"pes", "dog"}, {"kočka", "cat"}});
         {
             CDictView view;
             view.resize(550, 300);
             view.show();
-            QVERIFY(view.document().Open("zvirata.dct").ok());
+            QVERIFY(view.document().open("zvirata.dct").ok());
             SortedListBox *list = view.wordList();
             const int before = list->visualRect(list->model()->index(1, 0)).top();
             QFont larger = list->font();

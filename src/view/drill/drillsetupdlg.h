@@ -36,8 +36,8 @@ private:
     void OnInitDialog();
 
     QListWidget *m_wndTopicChecks;
-    QRadioButton *m_btnInOrder;
-    QRadioButton *m_btnRandom;
+    QRadioButton *m_inOrderButton;
+    QRadioButton *m_randomButton;
     QSlider *m_wndSpeed;
-    bool m_bInitialised = false;
+    bool m_initialised = false;
 };

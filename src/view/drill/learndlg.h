@@ -10,17 +10,17 @@ class QPushButton;
 
 // "Učení": the drill list's headwords one after another with their
 // meanings, stepped by the timer once "Spustit" is pressed.
-class CLearnDlg : public CRunDlg
+class CLearnDlg : public RunDlg
 {
     Q_OBJECT
 
 public:
     // With no timer given the dialog uses a window timer of its own.
-    CLearnDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer = nullptr,
-              const drill::DrillClock &clock = drill::DrillClock::System(), QWidget *parent = nullptr);
+    CLearnDlg(DrillList words, DrillSettings settings, DrillTimer *timer = nullptr,
+              const DrillClock &clock = DrillClock::system(), QWidget *parent = nullptr);
     ~CLearnDlg() override;
 
-    const drill::LearningRun &Run() const { return *m_run; }
+    const LearningRun &run() const { return *m_run; }
 
     void OnStart();
     void OnTimer() override;
@@ -28,14 +28,14 @@ public:
     void OnNext();
     void OnRestore();
     // Space: starts a ready run, pauses a running one, continues a paused one.
-    void OnSpace();
+    void onSpace();
 
 private:
-    void ShowControls() override;
+    void showControls() override;
 
-    std::unique_ptr<drill::LearningRun> m_run;
+    std::unique_ptr<LearningRun> m_run;
     QPushButton *m_btnStart;
     QPushButton *m_btnPause;
-    QPushButton *m_btnNext;
+    QPushButton *m_nextButton;
     QPushButton *m_btnRestore;
 };

@@ -10,8 +10,8 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Otázka"));
-    setFixedSize(platform::DialogRect(this, 0, 0, 245, 38).size());
-    m_wndText = platform::AddLabel(this, QString(), 13, 6, 204, 8);
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 245, 38).size());
+    m_wndText = DialogUnits::addLabel(this, QString(), 13, 6, 204, 8);
     m_wndText->setObjectName(QStringLiteral("questionText"));
     // A word from the topic file is text, never markup.
     m_wndText->setTextFormat(Qt::PlainText);
@@ -23,20 +23,20 @@ CQuestionDlg::CQuestionDlg(QWidget *parent)
         int x;
         int result;
     };
-    const Choice choices[] = {{"Ano", "yesButton", 7, IDYES},
-                              {"Ne", "noButton", 64, IDNO},
-                              {"Ano všem", "yesToAllButton", 119, IDYESTOALL},
-                              {"Ne všem", "noToAllButton", 177, IDNOTOALL}};
+    const Choice choices[] = {{"Ano", "yesButton", 7, Yes},
+                              {"Ne", "noButton", 64, No},
+                              {"Ano všem", "yesToAllButton", 119, YesToAll},
+                              {"Ne všem", "noToAllButton", 177, NoToAll}};
     for (const Choice &c : choices) {
         QPushButton *b =
-            platform::AddButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == IDYES);
+            DialogUnits::addButton(this, QString::fromUtf8(c.text), c.name, c.x, 17, 50, 14, c.result == Yes);
         connect(b, &QPushButton::clicked, this, [this, result = c.result] { done(result); });
     }
 }
 
 void CQuestionDlg::showEvent(QShowEvent *event)
 {
-    m_wndText->setText(drill::QuestionText(m_strWord));
+    m_wndText->setText(DrillListBuilder::questionText(m_strWord));
     // The text is read whole, however long the word.
     m_wndText->adjustSize();
     if (m_wndText->geometry().right() >= width())

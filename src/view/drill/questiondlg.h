@@ -13,7 +13,7 @@ class CQuestionDlg : public QDialog
     Q_OBJECT
 
 public:
-    enum Result { IDYES = 6, IDNO = 7, IDYESTOALL = 1023, IDNOTOALL = 1024 };
+    enum Result { Yes = 6, No = 7, YesToAll = 1023, NoToAll = 1024 };
 
     explicit CQuestionDlg(QWidget *parent = nullptr);
 

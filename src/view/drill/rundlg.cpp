@@ -8,14 +8,12 @@
 
 #include <QListView>
 
-using platform::DialogRect;
-
-CRunDlg::CRunDlg(const QString &title, int height, int meaningsHeight, drill::DrillTimer *timer, QWidget *parent)
+RunDlg::RunDlg(const QString &title, int height, int meaningsHeight, DrillTimer *timer, QWidget *parent)
     : QDialog(parent)
     , m_timer(timer)
 {
     setWindowTitle(title);
-    setFixedSize(DialogRect(this, 0, 0, 229, height).size());
+    setFixedSize(DialogUnits::dialogRect(this, 0, 0, 229, height).size());
     if (!m_timer) {
         m_ownTimer = std::make_unique<EventLoopTimer>([this] { OnTimer(); });
         m_timer = m_ownTimer.get();
@@ -23,24 +21,24 @@ CRunDlg::CRunDlg(const QString &title, int height, int meaningsHeight, drill::Dr
     m_wndWordList = new QListView(this);
     m_wndWordList->setObjectName(QStringLiteral("wordList"));
     m_wndWordList->setAccessibleName(QStringLiteral("Hesla"));
-    m_wndWordList->setGeometry(DialogRect(this, 7, 7, 89, 117));
+    m_wndWordList->setGeometry(DialogUnits::dialogRect(this, 7, 7, 89, 117));
     m_wndMeanings = new CWideListBox(this);
     m_wndMeanings->setObjectName(QStringLiteral("meanings"));
     m_wndMeanings->setAccessibleName(QStringLiteral("Významy"));
-    m_wndMeanings->setGeometry(DialogRect(this, 119, 7, 95, meaningsHeight));
+    m_wndMeanings->setGeometry(DialogUnits::dialogRect(this, 119, 7, 95, meaningsHeight));
 }
 
-CRunDlg::~CRunDlg() = default;
+RunDlg::~RunDlg() = default;
 
-void CRunDlg::ShowLists(drill::DrillRun &run, std::function<void(int)> onUserSelection)
+void RunDlg::showLists(DrillRun &run, std::function<void(int)> onUserSelection)
 {
-    m_lists = new CRunListsView(
-        run.Lists(), m_wndWordList, m_wndMeanings, [this] { ShowControls(); }, this);
-    m_lists->SetOnUserSelection(std::move(onUserSelection));
-    run.SetListener(m_lists);
+    m_lists = new RunListsView(
+        run.lists(), m_wndWordList, m_wndMeanings, [this] { showControls(); }, this);
+    m_lists->setOnUserSelection(std::move(onUserSelection));
+    run.setListener(m_lists);
 }
 
-void CRunDlg::reject()
+void RunDlg::reject()
 {
     accept();
 }

@@ -5,19 +5,17 @@
 #include <functional>
 #include <memory>
 
-class CRunListsView;
+class RunListsView;
 class CWideListBox;
 class QListView;
 class EventLoopTimer;
 
-namespace drill {
 class DrillRun;
 class DrillTimer;
-}  // namespace drill
 
 // What the learning and the testing dialog share: the run's timer, its
 // headword list at the left and its meaning list at the right.
-class CRunDlg : public QDialog
+class RunDlg : public QDialog
 {
     Q_OBJECT
 
@@ -28,23 +26,23 @@ public slots:
 protected:
     // The lists at the template's places; the meaning list `meaningsHeight`
     // dialog units tall. With no timer given the dialog uses one of its own.
-    CRunDlg(const QString &title, int height, int meaningsHeight, drill::DrillTimer *timer, QWidget *parent);
-    ~CRunDlg() override;
+    RunDlg(const QString &title, int height, int meaningsHeight, DrillTimer *timer, QWidget *parent);
+    ~RunDlg() override;
 
     // The timer the run is to use.
-    drill::DrillTimer &Timer() { return *m_timer; }
+    DrillTimer &drillTimer() { return *m_timer; }
     // Once the run exists: its lists shown and followed, a line the user
     // picks reported.
-    void ShowLists(drill::DrillRun &run, std::function<void(int)> onUserSelection);
+    void showLists(DrillRun &run, std::function<void(int)> onUserSelection);
 
     virtual void OnTimer() = 0;
-    virtual void ShowControls() = 0;
+    virtual void showControls() = 0;
 
     QListView *m_wndWordList;
     CWideListBox *m_wndMeanings;
-    CRunListsView *m_lists = nullptr;
+    RunListsView *m_lists = nullptr;
 
 private:
     std::unique_ptr<EventLoopTimer> m_ownTimer;
-    drill::DrillTimer *m_timer;
+    DrillTimer *m_timer;
 };

@@ -11,7 +11,7 @@
 #include <QListView>
 #include <QPushButton>
 
-QString WithMnemonic(const QString &text, QChar letter)
+QString withMnemonic(const QString &text, QChar letter)
 {
     QString out = text;
     const qsizetype at = out.indexOf(letter, 0, Qt::CaseInsensitive);
@@ -20,14 +20,14 @@ QString WithMnemonic(const QString &text, QChar letter)
     return out;
 }
 
-void ShowButton(QPushButton *button, const drill::ButtonState &state, QChar letter)
+void showButton(QPushButton *button, const ButtonState &state, QChar letter)
 {
-    button->setText(WithMnemonic(state.text, letter));
+    button->setText(withMnemonic(state.text, letter));
     button->setAccessibleName(state.text);
     button->setEnabled(state.enabled);
 }
 
-void ShowLine(QLabel *label, const QString &text)
+void showLine(QLabel *label, const QString &text)
 {
     label->setTextFormat(Qt::PlainText);  // a meaning may hold "<"
     const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
@@ -37,27 +37,27 @@ void ShowLine(QLabel *label, const QString &text)
     label->setVisible(!text.isEmpty());
 }
 
-RunWordModel::RunWordModel(const drill::RunLists &lists, QObject *parent)
+RunWordModel::RunWordModel(const RunLists &lists, QObject *parent)
     : QAbstractListModel(parent)
     , m_lists(lists)
 {}
 
 int RunWordModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_lists.LineCount();
+    return parent.isValid() ? 0 : m_lists.lineCount();
 }
 
 QVariant RunWordModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lists.LineCount())
+    if (!index.isValid() || index.row() >= m_lists.lineCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return codepage::toUnicode(m_lists.LineText(index.row()));
+        return CodePage::toUnicode(m_lists.lineText(index.row()));
     return {};
 }
 
-CRunListsView::CRunListsView(const drill::RunLists &lists, QListView *words, CWideListBox *meanings,
-                             std::function<void()> onControls, QObject *parent)
+RunListsView::RunListsView(const RunLists &lists, QListView *words, CWideListBox *meanings,
+                           std::function<void()> onControls, QObject *parent)
     : QObject(parent)
     , m_lists(lists)
     , m_model(lists)
@@ -70,44 +70,44 @@ CRunListsView::CRunListsView(const drill::RunLists &lists, QListView *words, CWi
     m_words->setSelectionMode(QAbstractItemView::SingleSelection);
     m_words->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_words->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_bProgrammatic || !m_onUserSelection)
+        if (m_programmatic || !m_onUserSelection)
             return;
         const QModelIndexList rows = m_words->selectionModel()->selectedRows();
         m_onUserSelection(rows.isEmpty() ? -1 : rows.constFirst().row());
     });
-    SelectionChanged();
-    MeaningsChanged();
+    selectionChanged();
+    meaningsChanged();
 }
 
-void CRunListsView::LinesAboutToReset()
+void RunListsView::linesAboutToReset()
 {
-    m_bProgrammatic = true;
-    m_model.AboutToReset();
+    m_programmatic = true;
+    m_model.aboutToReset();
 }
 
-void CRunListsView::LinesReset()
+void RunListsView::linesReset()
 {
-    m_model.Reset();
-    m_bProgrammatic = false;
+    m_model.reset();
+    m_programmatic = false;
 }
 
-void CRunListsView::LineAboutToBeRemoved(int line)
+void RunListsView::lineAboutToBeRemoved(int line)
 {
-    m_bProgrammatic = true;
-    m_model.AboutToRemove(line);
+    m_programmatic = true;
+    m_model.aboutToRemove(line);
 }
 
-void CRunListsView::LineRemoved(int)
+void RunListsView::lineRemoved(int)
 {
-    m_model.Removed();
-    m_bProgrammatic = false;
+    m_model.removed();
+    m_programmatic = false;
 }
 
-void CRunListsView::SelectionChanged()
+void RunListsView::selectionChanged()
 {
     // A selection made by the run is no user's choice.
-    m_bProgrammatic = true;
-    const int line = m_lists.Selection();
+    m_programmatic = true;
+    const int line = m_lists.selection();
     QItemSelectionModel *selection = m_words->selectionModel();
     if (line < 0) {
         selection->clear();
@@ -116,17 +116,17 @@ void CRunListsView::SelectionChanged()
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         m_words->scrollTo(index);
     }
-    m_bProgrammatic = false;
+    m_programmatic = false;
 }
 
-void CRunListsView::MeaningsChanged()
+void RunListsView::meaningsChanged()
 {
     m_meanings->ResetContent();
-    for (const std::string &m : m_lists.Meanings())
-        m_meanings->AddString(codepage::toUnicode(m));
+    for (const std::string &m : m_lists.meanings())
+        m_meanings->AddString(CodePage::toUnicode(m));
 }
 
-void CRunListsView::ControlsChanged()
+void RunListsView::controlsChanged()
 {
     if (m_onControls)
         m_onControls();

@@ -12,23 +12,21 @@ class QLabel;
 class QListView;
 class QPushButton;
 
-namespace drill {
 class RunLists;
 struct ButtonState;
-}  // namespace drill
 
 // The text with `letter` marked as its Alt mnemonic at its first occurrence,
 // either case; the text as it is when the letter is not in it.
-QString WithMnemonic(const QString &text, QChar letter);
+QString withMnemonic(const QString &text, QChar letter);
 
 // A run button as the run shows it, pressed with Alt+`letter`. A reader
 // hears the text without the mark.
-void ShowButton(QPushButton *button, const drill::ButtonState &state, QChar letter);
+void showButton(QPushButton *button, const ButtonState &state, QChar letter);
 
 // A line of text that may be longer than its label: cut with "…" to the
 // label's width, read whole by a screen reader and in the tool tip, hidden
 // when empty.
-void ShowLine(QLabel *label, const QString &text);
+void showLine(QLabel *label, const QString &text);
 
 // The headword lines of a run as a list model, following the run line by
 // line, so that a list of any length is never read again whole.
@@ -37,48 +35,48 @@ class RunWordModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    explicit RunWordModel(const drill::RunLists &lists, QObject *parent = nullptr);
+    explicit RunWordModel(const RunLists &lists, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    void AboutToReset() { beginResetModel(); }
-    void Reset() { endResetModel(); }
-    void AboutToRemove(int line) { beginRemoveRows(QModelIndex(), line, line); }
-    void Removed() { endRemoveRows(); }
+    void aboutToReset() { beginResetModel(); }
+    void reset() { endResetModel(); }
+    void aboutToRemove(int line) { beginRemoveRows(QModelIndex(), line, line); }
+    void removed() { endRemoveRows(); }
 
 private:
-    const drill::RunLists &m_lists;
+    const RunLists &m_lists;
 };
 
 // What the learning and the testing dialog share: their headword list (1011)
 // and meaning list (1014) shown from the run's lists. Buttons and the rest
 // are the dialog's, told through `onControls`.
-class CRunListsView : public QObject, public drill::RunListener
+class RunListsView : public QObject, public RunListener
 {
     Q_OBJECT
 
 public:
-    CRunListsView(const drill::RunLists &lists, QListView *words, CWideListBox *meanings,
-                  std::function<void()> onControls, QObject *parent = nullptr);
+    RunListsView(const RunLists &lists, QListView *words, CWideListBox *meanings, std::function<void()> onControls,
+                 QObject *parent = nullptr);
 
     // The user picked a line with the mouse or the keys.
-    void SetOnUserSelection(std::function<void(int)> onSelection) { m_onUserSelection = std::move(onSelection); }
+    void setOnUserSelection(std::function<void(int)> onSelection) { m_onUserSelection = std::move(onSelection); }
 
-    void LinesAboutToReset() override;
-    void LinesReset() override;
-    void LineAboutToBeRemoved(int line) override;
-    void LineRemoved(int line) override;
-    void SelectionChanged() override;
-    void MeaningsChanged() override;
-    void ControlsChanged() override;
+    void linesAboutToReset() override;
+    void linesReset() override;
+    void lineAboutToBeRemoved(int line) override;
+    void lineRemoved(int line) override;
+    void selectionChanged() override;
+    void meaningsChanged() override;
+    void controlsChanged() override;
 
 private:
-    const drill::RunLists &m_lists;
+    const RunLists &m_lists;
     RunWordModel m_model;
     QListView *m_words;
     CWideListBox *m_meanings;
     std::function<void()> m_onControls;
     std::function<void(int)> m_onUserSelection;
-    bool m_bProgrammatic = false;
+    bool m_programmatic = false;
 };

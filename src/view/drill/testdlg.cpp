@@ -11,42 +11,39 @@
 #include <QListView>
 #include <QPushButton>
 
-using platform::DialogRect;
-
 // One row more than the classic layout: the line under the answer box.
-CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer,
-                   const drill::DrillClock &clock, QWidget *parent)
-    : CRunDlg(QStringLiteral("Zkoušení"), 187, 84, timer, parent)
-    , m_run(std::make_unique<drill::TestingRun>(std::move(words), settings, Timer(), clock))
+CTestDlg::CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer, const DrillClock &clock, QWidget *parent)
+    : RunDlg(QStringLiteral("Zkoušení"), 187, 84, timer, parent)
+    , m_run(std::make_unique<TestingRun>(std::move(words), settings, drillTimer(), clock))
 {
     // Created in the order of the layout, which is the tab order.
 
-    QLabel *label = platform::AddLabel(this, QStringLiteral("Zk&ouška:"), 122, 105, 31, 8);
+    QLabel *label = DialogUnits::addLabel(this, QStringLiteral("Zk&ouška:"), 122, 105, 31, 8);
     m_wndAnswer = new QLineEdit(this);
     m_wndAnswer->setObjectName(QStringLiteral("answer"));
     m_wndAnswer->setAccessibleName(QStringLiteral("Zkouška"));
-    m_wndAnswer->setGeometry(DialogRect(this, 122, 115, 86, 14));
+    m_wndAnswer->setGeometry(DialogUnits::dialogRect(this, 122, 115, 86, 14));
     label->setBuddy(m_wndAnswer);
 
     // Why an answer was wrong, and at the end which words were: one at a
     // time, on the same line.
     auto addLine = [this](const char *name) {
-        QLabel *line = platform::AddLabel(this, QString(), 7, 132, 215, 8);
+        QLabel *line = DialogUnits::addLabel(this, QString(), 7, 132, 215, 8);
         line->setObjectName(QString::fromLatin1(name));
-        line->setGeometry(DialogRect(this, 7, 132, 215, 8));
+        line->setGeometry(DialogUnits::dialogRect(this, 7, 132, 215, 8));
         return line;
     };
-    m_wndExplanation = addLine("explanation");
-    m_wndMissed = addLine("missedWords");
+    m_explanationLabel = addLine("explanation");
+    m_missedLabel = addLine("missedWords");
 
-    m_btnKnow = platform::AddButton(this, QString(), "knowButton", 7, 147, 50, 14);
-    m_btnDontKnow = platform::AddButton(this, QString(), "dontKnowButton", 60, 147, 50, 14);
-    m_btnShow = platform::AddButton(this, QString(), "showButton", 115, 147, 50, 14);
-    m_btnTry = platform::AddButton(this, QString(), "tryButton", 168, 147, 50, 14);
-    m_wndScore = platform::AddLabel(this, QString(), 7, 168, 86, 8);
+    m_btnKnow = DialogUnits::addButton(this, QString(), "knowButton", 7, 147, 50, 14);
+    m_btnDontKnow = DialogUnits::addButton(this, QString(), "dontKnowButton", 60, 147, 50, 14);
+    m_btnShow = DialogUnits::addButton(this, QString(), "showButton", 115, 147, 50, 14);
+    m_btnTry = DialogUnits::addButton(this, QString(), "tryButton", 168, 147, 50, 14);
+    m_wndScore = DialogUnits::addLabel(this, QString(), 7, 168, 86, 8);
     m_wndScore->setObjectName(QStringLiteral("score"));
-    m_btnRetry = platform::AddButton(this, QString(), "retryButton", 100, 166, 62, 14);
-    QPushButton *end = platform::AddButton(this, QStringLiteral("&Konec"), "endButton", 168, 166, 50, 14);
+    m_retryButton = DialogUnits::addButton(this, QString(), "retryButton", 100, 166, 62, 14);
+    QPushButton *end = DialogUnits::addButton(this, QStringLiteral("&Konec"), "endButton", 168, 166, 50, 14);
     end->setAccessibleName(QStringLiteral("Konec"));
     // No default button: Enter in the answer box tries the answer.
     for (QPushButton *b : findChildren<QPushButton *>())
@@ -55,12 +52,12 @@ CTestDlg::CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill:
     connect(m_btnDontKnow, &QPushButton::clicked, this, &CTestDlg::OnDontKnow);
     connect(m_btnShow, &QPushButton::clicked, this, &CTestDlg::OnShow);
     connect(m_btnTry, &QPushButton::clicked, this, &CTestDlg::OnTry);
-    connect(m_btnRetry, &QPushButton::clicked, this, &CTestDlg::OnRetry);
+    connect(m_retryButton, &QPushButton::clicked, this, &CTestDlg::onRetry);
     connect(m_wndAnswer, &QLineEdit::returnPressed, this, &CTestDlg::OnTry);
     connect(end, &QPushButton::clicked, this, &QDialog::accept);
 
-    ShowLists(*m_run, [this](int line) { m_run->OnSelchangeWordList(line); });
-    ShowControls();
+    showLists(*m_run, [this](int line) { m_run->OnSelchangeWordList(line); });
+    showControls();
 }
 
 CTestDlg::~CTestDlg() = default;
@@ -71,24 +68,24 @@ void CTestDlg::showEvent(QShowEvent *event)
     m_wndAnswer->setFocus();
 }
 
-void CTestDlg::ShowControls()
+void CTestDlg::showControls()
 {
-    ShowButton(m_btnKnow, m_run->KnowButton(), u'v');
-    ShowButton(m_btnDontKnow, m_run->DontKnowButton(), u'n');
-    ShowButton(m_btnShow, m_run->ShowButton(), u'z');
-    ShowButton(m_btnTry, m_run->TryButton(), u'u');
-    const drill::ButtonState retry = m_run->RetryButton();
-    ShowButton(m_btnRetry, retry, u'c');
-    m_btnRetry->setVisible(retry.enabled);
-    const QString score = m_run->ScoreText();
+    showButton(m_btnKnow, m_run->knowButton(), u'v');
+    showButton(m_btnDontKnow, m_run->dontKnowButton(), u'n');
+    showButton(m_btnShow, m_run->showButton(), u'z');
+    showButton(m_btnTry, m_run->tryButton(), u'u');
+    const ButtonState retry = m_run->retryButton();
+    showButton(m_retryButton, retry, u'c');
+    m_retryButton->setVisible(retry.enabled);
+    const QString score = m_run->scoreText();
     m_wndScore->setText(score);
     m_wndScore->setAccessibleName(score);
-    m_wndMeanings->setVisible(m_run->MeaningsVisible());
-    ShowLine(m_wndExplanation, m_run->ExplanationText());
-    ShowLine(m_wndMissed, m_run->MissedText());
+    m_wndMeanings->setVisible(m_run->meaningsVisible());
+    showLine(m_explanationLabel, m_run->explanationText());
+    showLine(m_missedLabel, m_run->missedText());
 }
 
-void CTestDlg::ReadyForAnswer()
+void CTestDlg::readyForAnswer()
 {
     m_wndAnswer->selectAll();
     m_wndAnswer->setFocus();
@@ -97,37 +94,37 @@ void CTestDlg::ReadyForAnswer()
 void CTestDlg::OnKnow()
 {
     m_run->OnKnow();
-    ReadyForAnswer();
+    readyForAnswer();
 }
 
 void CTestDlg::OnDontKnow()
 {
     m_run->OnDontKnow();
-    ReadyForAnswer();
+    readyForAnswer();
 }
 
 void CTestDlg::OnShow()
 {
     m_run->OnShow();
-    ReadyForAnswer();
+    readyForAnswer();
 }
 
 void CTestDlg::OnTry()
 {
     std::string answer;
-    if (!codepage::fromUnicode(m_wndAnswer->text(), &answer)) {
-        platform::MessageBox(codepage::unsupportedTextMessage(m_wndAnswer->text()));
+    if (!CodePage::fromUnicode(m_wndAnswer->text(), &answer)) {
+        Platform::messageBox(CodePage::unsupportedTextMessage(m_wndAnswer->text()));
         m_wndAnswer->setFocus();
         return;
     }
     m_run->OnTry(answer);
-    ReadyForAnswer();
+    readyForAnswer();
 }
 
-void CTestDlg::OnRetry()
+void CTestDlg::onRetry()
 {
-    m_run->OnRetry();
-    ReadyForAnswer();
+    m_run->onRetry();
+    readyForAnswer();
 }
 
 void CTestDlg::OnTimer()

@@ -12,42 +12,42 @@ class QPushButton;
 
 // "Zkoušení": each headword is asked; the user knows it, does not, or types
 // an answer that is tried against its meanings, and the score is counted.
-class CTestDlg : public CRunDlg
+class CTestDlg : public RunDlg
 {
     Q_OBJECT
 
 public:
     // With no timer given the dialog uses a window timer of its own.
-    CTestDlg(drill::DrillList words, drill::DrillSettings settings, drill::DrillTimer *timer = nullptr,
-             const drill::DrillClock &clock = drill::DrillClock::System(), QWidget *parent = nullptr);
+    CTestDlg(DrillList words, DrillSettings settings, DrillTimer *timer = nullptr,
+             const DrillClock &clock = DrillClock::system(), QWidget *parent = nullptr);
     ~CTestDlg() override;
 
-    const drill::TestingRun &Run() const { return *m_run; }
+    const TestingRun &run() const { return *m_run; }
 
     void OnKnow();
     void OnDontKnow();
     void OnShow();
     void OnTry();
-    void OnRetry();
+    void onRetry();
     void OnTimer() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void ShowControls() override;
+    void showControls() override;
     // After an answer the box keeps its text, all of it selected, so the
     // next answer is simply typed over it.
-    void ReadyForAnswer();
+    void readyForAnswer();
 
-    std::unique_ptr<drill::TestingRun> m_run;
+    std::unique_ptr<TestingRun> m_run;
     QLineEdit *m_wndAnswer;
     QPushButton *m_btnKnow;
     QPushButton *m_btnDontKnow;
     QPushButton *m_btnShow;
     QPushButton *m_btnTry;
-    QPushButton *m_btnRetry;
+    QPushButton *m_retryButton;
     QLabel *m_wndScore;
-    QLabel *m_wndExplanation;
-    QLabel *m_wndMissed;
+    QLabel *m_explanationLabel;
+    QLabel *m_missedLabel;
 };

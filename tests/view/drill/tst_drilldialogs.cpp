@@ -22,10 +22,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 
-using namespace testutil;
-using platform::Script;
-using runfixture::SetClock;
-using runfixture::SteppedTimer;
+using Script = Platform::Script;
 
 namespace {
 
@@ -127,7 +124,7 @@ struct Driven
     Dialog d;
 
     Driven(const QString &words, int interval)
-        : d(runfixture::makeList(words), {interval, false}, &timer, clock)
+        : d(makeList(words), {interval, false}, &timer, clock)
     {
         timer.onExpiry = [this] { d.OnTimer(); };
         d.show();
@@ -157,7 +154,7 @@ class TestDrillDialogs : public QObject
         if (!topics.isEmpty())
             writeFile("temata.txt", QByteArray::fromStdString(cp(QString::fromUtf8(topics))));
         m_view = std::make_unique<CDictView>();
-        startWith([&](StartLoad &load) { m_view->OnCreate(load); });
+        startWith([&](StartLoad &load) { m_view->onCreate(load); });
         return *m_view;
     }
 
@@ -228,7 +225,7 @@ private slots:
         QCOMPARE(runCaption, testing ? QStringLiteral("Zkoušení") : QStringLiteral("Učení"));
         QCOMPARE(seen, drilled);
         QVERIFY(Script::messages().isEmpty());
-        QVERIFY(!v.document().IsModified());
+        QVERIFY(!v.document().isModified());
     }
 
     void cancelledSetUpRunsNothing()
@@ -311,7 +308,7 @@ private slots:
         QCOMPARE(buttons, (QStringList{"Ano", "Ne", "Ano všem", "Ne všem"}));
         QCOMPARE(preset, QStringLiteral("kůň"));
         QCOMPARE(seen, (QStringList{"kůň bělouš", "pes"}));
-        QCOMPARE(meaningsOf(v.document().Words(), "kůň bělouš"), QStringList{"white horse"});
+        QCOMPARE(meaningsOf(v.document().words(), "kůň bělouš"), QStringList{"white horse"});
         QVERIFY(v.wordList()->displayTexts().contains("kůň bělouš"));
         QCOMPARE(v.windowTitle(), QStringLiteral("Vokarel - zvirata.dct*"));
     }
@@ -328,13 +325,13 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("drilled");
         QTest::newRow("renamed onto pes, Ano") << QByteArray("[T]\r\nkůň\r\nkočka\r\n") << "pes"
-                                               << int(platform::IDYES) << QStringList{"pes", "kočka"};
+                                               << int(Platform::Yes) << QStringList{"pes", "kočka"};
         QTest::newRow("renamed onto pes, Ne") << QByteArray("[T]\r\nkůň\r\nkočka\r\n") << "pes"
-                                              << int(platform::IDNO) << QStringList{"kočka"};
+                                              << int(Platform::No) << QStringList{"kočka"};
         QTest::newRow("topic word with a trailing blank, Ano") << QByteArray("[T]\r\npes \r\nkočka\r\n") << ""
-                                                               << int(platform::IDYES) << QStringList{"pes", "kočka"};
+                                                               << int(Platform::Yes) << QStringList{"pes", "kočka"};
         QTest::newRow("topic word with a trailing blank, Ne") << QByteArray("[T]\r\npes \r\nkočka\r\n") << ""
-                                                              << int(platform::IDNO) << QStringList{"kočka"};
+                                                              << int(Platform::No) << QStringList{"kočka"};
         // clang-format on
     }
     void addedWordThatExists()
@@ -364,13 +361,13 @@ private slots:
         QCOMPARE(Script::messages().constFirst().text,
                  QStringLiteral("Heslo pes uz ve vokarelu je. Chcete nahradit jeho vyznamy?"));
         QCOMPARE(Script::messages().constFirst().caption, QStringLiteral("Potvrzeni"));
-        QCOMPARE(Script::messages().constFirst().buttons, platform::Buttons::YesNo);
+        QCOMPARE(Script::messages().constFirst().buttons, Platform::Buttons::YesNo);
         QCOMPARE(seen, drilled);
-        const bool yes = answer == platform::IDYES;
-        QCOMPARE(meaningsOf(v.document().Words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
+        const bool yes = answer == Platform::Yes;
+        QCOMPARE(meaningsOf(v.document().words(), "pes"), yes ? QStringList{"cur"} : (QStringList{"dog", "hound"}));
         QCOMPARE(v.wordList()->displayTexts(), (QStringList{"kočka", "modrá", "pes"}));
-        QCOMPARE(v.document().Words().GetCount(), 3);
-        QCOMPARE(v.document().IsModified(), yes);
+        QCOMPARE(v.document().words().GetCount(), 3);
+        QCOMPARE(v.document().isModified(), yes);
         QCOMPARE(v.windowTitle(),
                  yes ? QStringLiteral("Vokarel - zvirata.dct*") : QStringLiteral("Vokarel - zvirata.dct"));
     }
@@ -430,20 +427,20 @@ private slots:
         auto *restore = d.findChild<QPushButton *>("restoreButton");
         QCOMPARE(lines(words), (QStringList{"a", "b", "c"}));
         QCOMPARE(selectedLine(words), 0);
-        QCOMPARE(meanings->Texts(), (QStringList{"a1", "a2"}));
+        QCOMPARE(meanings->texts(), (QStringList{"a1", "a2"}));
         QVERIFY(start->isEnabled() && !pause->isEnabled() && restore->isEnabled());
         QCOMPARE(d.findChild<QPushButton *>("nextButton")->accessibleName(), QStringLiteral("Dalsi"));
 
         // The user cannot pick another headword.
         clickLine(words, 2);
         QCOMPARE(selectedLine(words), 0);
-        QCOMPARE(meanings->Texts(), (QStringList{"a1", "a2"}));
+        QCOMPARE(meanings->texts(), (QStringList{"a1", "a2"}));
 
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(!start->isEnabled() && pause->isEnabled() && !restore->isEnabled());
         timer.advance(1000);
         QCOMPARE(lines(words), (QStringList{"b", "c"}));
-        QCOMPARE(meanings->Texts(), QStringList{"b1"});
+        QCOMPARE(meanings->texts(), QStringList{"b1"});
         QTest::mouseClick(pause, Qt::LeftButton);
         QCOMPARE(pause->accessibleName(), QStringLiteral("Pokracovat"));
         timer.advance(5000);
@@ -452,7 +449,7 @@ private slots:
         QCOMPARE(pause->accessibleName(), QStringLiteral("Pozastavit"));
         timer.advance(2000);
         QCOMPARE(lines(words), QStringList());
-        QVERIFY(meanings->Texts().isEmpty());
+        QVERIFY(meanings->texts().isEmpty());
         QVERIFY(start->isEnabled() && !pause->isEnabled() && restore->isEnabled());
         QTest::mouseClick(restore, Qt::LeftButton);
         QCOMPARE(lines(words), (QStringList{"a", "b", "c"}));
@@ -465,17 +462,17 @@ private slots:
         CWideListBox list;
         list.resize(80, 100);
         list.AddString("short");
-        const int narrow = list.MaxExtent();
+        const int narrow = list.maxExtent();
         const QString wide(60, 'w');
         list.AddString(wide);
         const int w = QFontMetrics(list.font()).horizontalAdvance(wide) + 3;
-        QCOMPARE(list.MaxExtent(), w);
+        QCOMPARE(list.maxExtent(), w);
         list.show();
         QVERIFY(list.horizontalScrollBar()->maximum() > 0);
         QCOMPARE(list.DeleteString(1), 1);
-        QCOMPARE(list.MaxExtent(), narrow);
+        QCOMPARE(list.maxExtent(), narrow);
         list.ResetContent();
-        QCOMPARE(list.MaxExtent(), 0);
+        QCOMPARE(list.maxExtent(), 0);
     }
 
     void testingDialog()
@@ -497,7 +494,7 @@ private slots:
         QCOMPARE(score->text(), QStringLiteral("Správně: 0  Špatně: 0"));
         QCOMPARE(score->accessibleName(), score->text());
         QVERIFY(!meanings->isVisible());
-        QCOMPARE(meanings->Texts(), QStringList{"pes, čokl (hanlivě)"});
+        QCOMPARE(meanings->texts(), QStringList{"pes, čokl (hanlivě)"});
         for (QPushButton *b : four)
             QVERIFY(!b->isDefault() && !b->autoDefault());
 
@@ -515,7 +512,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(score->text(), QStringLiteral("Správně: 1  Špatně: 1"));
         QVERIFY(meanings->isVisible());
-        QCOMPARE(meanings->Texts(), QStringList{"b1"});
+        QCOMPARE(meanings->texts(), QStringList{"b1"});
         QVERIFY(std::none_of(four.begin(), four.end(), [](QPushButton *b) { return b->isEnabled(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // nothing while it shows
         QCOMPARE(score->text(), QStringLiteral("Správně: 1  Špatně: 1"));
@@ -551,7 +548,7 @@ private slots:
         auto *words = d.findChild<QListView *>("wordList");
         clickLine(words, 2);
         QCOMPARE(selectedLine(words), 2);
-        QCOMPARE(d.findChild<CWideListBox *>("meanings")->Texts(), QStringList{"c1"});
+        QCOMPARE(d.findChild<CWideListBox *>("meanings")->texts(), QStringList{"c1"});
         QTest::mouseClick(d.findChild<QPushButton *>("knowButton"), Qt::LeftButton);
         QCOMPARE(lines(words), (QStringList{"a", "b"}));
         QCOMPARE(selectedLine(words), 0);
@@ -561,12 +558,12 @@ private slots:
     {
         SteppedTimer timer;
         SetClock clock;
-        CLearnDlg learn(runfixture::makeList("a:a1|b:b1"), {1000, false}, &timer, clock);
+        CLearnDlg learn(makeList("a:a1|b:b1"), {1000, false}, &timer, clock);
         checkMnemonics(learn);
         learn.OnStart();
         learn.OnPause();  // "Pokracovat"
         checkMnemonics(learn);
-        CTestDlg test(runfixture::makeList("a:a1"), {1000, false}, &timer, clock);
+        CTestDlg test(makeList("a:a1"), {1000, false}, &timer, clock);
         checkMnemonics(test);
         test.OnDontKnow();
         test.OnTimer();  // over, with "Znovu chybná"
@@ -681,14 +678,14 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), d.findChild<QWidget *>(focus));
         auto *words = d.findChild<QListView *>("wordList");
         press(d, Qt::Key_Space);
-        QVERIFY(d.Run().IsRunning() && !d.Run().IsPaused());
+        QVERIFY(d.run().isRunning() && !d.run().isPaused());
         QVERIFY(timer.running);
         press(d, Qt::Key_Space);
-        QVERIFY(d.Run().IsPaused());
+        QVERIFY(d.run().isPaused());
         QCOMPARE(lines(words), (QStringList{"a", "b", "c"}));
         timer.advance(5000);
         press(d, Qt::Key_Space);
-        QVERIFY(d.Run().IsRunning() && !d.Run().IsPaused());
+        QVERIFY(d.run().isRunning() && !d.run().isPaused());
         timer.advance(1000);
         QCOMPARE(lines(words), (QStringList{"b", "c"}));
         QCOMPARE(selectedLine(words), 0);
@@ -709,20 +706,20 @@ private slots:
         start->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), start);
         press(d, Qt::Key_Space);
-        QVERIFY(d.Run().IsRunning());
+        QVERIFY(d.run().isRunning());
         QCOMPARE(QApplication::focusWidget(), pause);
         press(d, Qt::Key_Return);
-        QVERIFY(d.Run().IsPaused());
+        QVERIFY(d.run().isPaused());
         QCOMPARE(lines(words), (QStringList{"a", "b"}));
         pressMnemonic(d, pause, Qt::Key_P);  // "Pokracovat" keeps its letter
-        QVERIFY(!d.Run().IsPaused());
+        QVERIFY(!d.run().isPaused());
         timer.advance(2000);
-        QVERIFY(!d.Run().IsRunning());
+        QVERIFY(!d.run().isRunning());
         QCOMPARE(QApplication::focusWidget(), start);
         pressMnemonic(d, d.findChild<QPushButton *>("restoreButton"), Qt::Key_O);
         QCOMPARE(lines(words), (QStringList{"a", "b"}));
         pressMnemonic(d, start, Qt::Key_S);
-        QVERIFY(d.Run().IsRunning());
+        QVERIFY(d.run().isRunning());
         pressMnemonic(d, d.findChild<QPushButton *>("nextButton"), Qt::Key_D);
         QCOMPARE(lines(words), QStringList{"b"});
         press(d, Qt::Key_Escape);
@@ -777,8 +774,8 @@ private slots:
     {
         SteppedTimer timer;
         SetClock clock;
-        CTestDlg test(runfixture::makeList("a:a1"), {1000, false}, &timer, clock);
-        CLearnDlg learn(runfixture::makeList("a:a1"), {1000, false}, &timer, clock);
+        CTestDlg test(makeList("a:a1"), {1000, false}, &timer, clock);
+        CLearnDlg learn(makeList("a:a1"), {1000, false}, &timer, clock);
         for (QDialog *d : {static_cast<QDialog *>(&test), static_cast<QDialog *>(&learn)}) {
             for (QWidget *w : d->findChildren<QWidget *>()) {
                 if (qobject_cast<QPushButton *>(w) || qobject_cast<QAbstractItemView *>(w)
