@@ -35,11 +35,11 @@ namespace {
 // AddressSanitizer its value is marked unreadable meanwhile, so that the
 // sanitizer build catches whoever still uses the entry.
 #if defined(__SANITIZE_ADDRESS__)
-void Poison(const void *p, size_t n)
+void poison(const void *p, size_t n)
 {
     ASAN_POISON_MEMORY_REGION(p, n);
 }
-void Unpoison(const void *p, size_t n)
+void unpoison(const void *p, size_t n)
 {
     ASAN_UNPOISON_MEMORY_REGION(p, n);
 }
